@@ -1,0 +1,71 @@
+// What the engine sees of its plug-in object: transport queries, the MIDI output queue,
+// host notification, the monitor-text hooks and the engine-to-editor notifications.
+// The shell's plug-in base implements it; tests use a recording fake.
+//
+// Every notification does nothing until an editor exists, except the engine parts of
+// GUI_SetSequencePos and GUI_UpdateProgram, which the base bodies here carry: an
+// override calls them so the core runs complete without an editor.
+#pragma once
+
+#include "core/engine/midi_msg.h"
+
+#include <cstdint>
+
+struct ArpEngine;
+
+class PlugInterface
+{
+public:
+    virtual ~PlugInterface() = default;
+
+    // Audio thread, inside processing.
+    virtual float HostSampleRate() = 0;
+    virtual float HostPosition() = 0; // quarter notes
+    virtual bool IsTransportPlaying() = 0;
+    virtual float HostTempo() = 0;
+
+    // Any thread: the audio thread inside processing, and the editor's or the host's
+    // controller thread for the chain messages of parameter reactions. The implementation
+    // makes that safe; the message leaves with the next processing call.
+    virtual bool QueueMidiOut(const MidiMsg& msg) = 0;
+
+    // Any thread. The host must hear of the change on its UI thread; the implementation
+    // delivers it there and never loses the request.
+    virtual void NotifyHostParam(int32_t index) = 0;
+
+    // Hooks, empty in this system.
+    virtual void ProgramSelectedHook() {}
+    virtual void ProgramNameHook() {}
+    virtual void ChainNameHook() {}
+    virtual void ChainChangedHook() {}
+    virtual void SequencePosHook() {}
+    virtual void BlockDoneHook() {}
+    virtual void InputKeysTextHook(const char*) {}
+    virtual void PlayListTextHook(const char*) {}
+    virtual void ChordTextHook(const char*) {}
+    virtual void NotesOutTextHook(const char*) {}
+
+    // Engine-to-editor notifications. Called on the thread of their caller.
+    virtual void GUI_SetStepLed(int32_t) {}
+    virtual void GUI_SetPageLed(int32_t) {}
+    virtual void GUI_ShowPage(int32_t) {}
+    virtual void GUI_SetSequencePos(int32_t pos); // stores the engine's chain slot
+    virtual void GUI_SelectLane(int32_t) {}
+    virtual void GUI_ShowMessage(const char*) {}
+    virtual void GUI_ShowMessageTimed(const char*) {}
+    virtual void GUI_UpdateParam(int32_t) {}
+    virtual void GUI_UpdateProgram(); // runs the engine's page bookkeeping
+    virtual void GUI_UpdateGlobals() {}
+    virtual void GUI_UpdateChains() {}
+    virtual void GUI_UpdateProgramName() {}
+    virtual void GUI_UpdateChainName() {}
+    virtual void GUI_RedrawMatrix() {}
+    virtual void GUI_RedrawLane(int32_t) {}
+    virtual void GUI_UpdateLaneTitle(int32_t) {}
+    virtual void GUI_UpdatePageButtons(int32_t) {}
+    virtual void GUI_ShowParamInfo(int32_t) {}
+    virtual void GUI_RedrawAll() {}
+
+    // The engine this plug-in object embeds; set by its constructor.
+    ArpEngine* Engine = nullptr;
+};

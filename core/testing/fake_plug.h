@@ -1,0 +1,87 @@
+// A recording fake of the plug-in interface: a settable transport, the queued MIDI
+// messages and every call in order, with the thread that made it.
+#pragma once
+
+#include "core/engine/arp_engine.h"
+#include "core/engine/plug_interface.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct FakeCall
+{
+    std::string name; // "GUI_UpdateParam(11)", "NotifyHostParam(62)", ...
+    std::thread::id thread;
+};
+
+class FakePlug : public PlugInterface
+{
+public:
+    float sampleRate = 44100.0f;
+    float position = 0.0f;
+    bool playing = false;
+    float tempo = 120.0f;
+
+    std::vector<MidiMsg> midiOut;
+    std::vector<std::thread::id> midiOutThreads;
+    std::vector<FakeCall> calls;
+    std::vector<int32_t> hostParams;
+    std::vector<std::string> messages; // GUI_ShowMessage and GUI_ShowMessageTimed texts
+
+    float HostSampleRate() override { return sampleRate; }
+    float HostPosition() override { return position; }
+    bool IsTransportPlaying() override { return playing; }
+    float HostTempo() override { return tempo; }
+    bool QueueMidiOut(const MidiMsg& msg) override;
+    void NotifyHostParam(int32_t index) override;
+
+    void ProgramSelectedHook() override { record("ProgramSelectedHook"); }
+    void ChainChangedHook() override { record("ChainChangedHook"); }
+    void InputKeysTextHook(const char* t) override { record("InputKeysTextHook", t); }
+    void PlayListTextHook(const char* t) override { record("PlayListTextHook", t); }
+    void ChordTextHook(const char* t) override { record("ChordTextHook", t); }
+    void NotesOutTextHook(const char* t) override { record("NotesOutTextHook", t); }
+
+    void GUI_SetStepLed(int32_t i) override { record("GUI_SetStepLed", i); }
+    void GUI_SetPageLed(int32_t i) override { record("GUI_SetPageLed", i); }
+    void GUI_ShowPage(int32_t p) override { record("GUI_ShowPage", p); }
+    void GUI_SetSequencePos(int32_t pos) override;
+    void GUI_SelectLane(int32_t l) override { record("GUI_SelectLane", l); }
+    void GUI_ShowMessage(const char* text) override;
+    void GUI_ShowMessageTimed(const char* text) override;
+    void GUI_UpdateParam(int32_t i) override { record("GUI_UpdateParam", i); }
+    void GUI_UpdateProgram() override;
+    void GUI_UpdateGlobals() override { record("GUI_UpdateGlobals"); }
+    void GUI_UpdateChains() override { record("GUI_UpdateChains"); }
+    void GUI_UpdateProgramName() override { record("GUI_UpdateProgramName"); }
+    void GUI_UpdateChainName() override { record("GUI_UpdateChainName"); }
+    void GUI_RedrawMatrix() override { record("GUI_RedrawMatrix"); }
+    void GUI_RedrawLane(int32_t l) override { record("GUI_RedrawLane", l); }
+    void GUI_UpdateLaneTitle(int32_t l) override { record("GUI_UpdateLaneTitle", l); }
+    void GUI_UpdatePageButtons(int32_t p) override { record("GUI_UpdatePageButtons", p); }
+    void GUI_ShowParamInfo(int32_t i) override { record("GUI_ShowParamInfo", i); }
+    void GUI_RedrawAll() override { record("GUI_RedrawAll"); }
+
+    // The names of the recorded calls, in order; those starting with prefix when given.
+    std::vector<std::string> callNames(const std::string& prefix = "") const;
+    void clear();
+
+private:
+    void record(const std::string& name);
+    void record(const std::string& name, int32_t arg);
+    void record(const std::string& name, const char* arg);
+};
+
+// An engine wired to a fake plug, initialised as the plug-in's constructor does it
+// (ArpEngine_Init, then Bank_Init(engine, 1)). Heap-allocated: the engine is large.
+struct EngineFixture
+{
+    FakePlug plug;
+    std::unique_ptr<ArpEngine> engine;
+
+    EngineFixture();
+    ArpEngine* operator->() { return engine.get(); }
+    ArpEngine* get() { return engine.get(); }
+};

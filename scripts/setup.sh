@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every build and test dependency on a Debian 12 machine. Idempotent: packages
+# already present are skipped. Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  build-essential g++ cmake ninja-build pkg-config git
+  clang llvm libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libx11-dev
+  juce-modules-source-data
+  xvfb xauth
+  nodejs npm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# nodejs from another repository may bring its own npm; accept any working npm.
+if command -v npm >/dev/null 2>&1; then
+  missing=("${missing[@]/npm}")
+fi
+want=()
+for p in "${missing[@]}"; do [ -n "$p" ] && want+=("$p"); done
+
+if [ ${#want[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "setup: installing ${want[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${want[@]}"
+fi
+
+# Fonts for the editor come from the npm registry.
+top="$(cd "$(dirname "$0")/.." && pwd)"
+fontdir="$top/.deps/npm"
+if [ ! -f "$fontdir/node_modules/@expo-google-fonts/oxanium/package.json" ]; then
+  mkdir -p "$fontdir"
+  (cd "$fontdir" && npm install --silent --no-audit --no-fund --prefix "$fontdir" @expo-google-fonts/oxanium@0.4.2 >/dev/null) \
+    || echo "setup: warning: could not fetch the Oxanium fonts"
+fi
+echo "setup: done"
