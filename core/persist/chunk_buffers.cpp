@@ -1,0 +1,4 @@
+#include "core/persist/rle.h"
+
+BankChunk FileChunk = {};
+BankChunk RleScratch = {};
