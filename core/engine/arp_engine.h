@@ -89,7 +89,15 @@ struct ArpEngine
     int8_t* CurProgParams; // the ProgParams row of ActiveProgram
 
     int32_t PatternShiftAcc;
+
+    // Pass-through notes now sounding, by input channel and key: 0 none, else
+    // kThruNoteSent | output channel << 8 | the note sent. Their note-off goes where the
+    // note-on went, whatever the transpose, range or channel settings are by then.
+    uint16_t ThruNotes[16][128];
+    int32_t ThruNoteCount;
 };
+
+constexpr uint16_t kThruNoteSent = 0x8000;
 
 // Every field to its initial value; Plug keeps what the plug-in set. Empties the
 // process-wide edit clipboard. Never while processing runs.

@@ -1,11 +1,48 @@
-// Clock and step timing. Audio thread, called by the block driver.
+// Clock and step timing: the position in beats (host song position, or the internal
+// clock that runs while the transport is stopped and keys are held) and the current
+// step derived from it. Audio thread, called by the block driver.
 #pragma once
 
 #include <cstdint>
 
 struct ArpEngine;
 
+constexpr int32_t kSyncCount = 13;
+constexpr int32_t kQuantizeCount = 9;
+
+enum RunStateValue : int32_t
+{
+    RunState_Stopped = 0,
+    RunState_Running = 1,
+    RunState_Stopping = 2, // runs on for one second after the last key
+};
+
+// Beats per step for each Sync value ("1/64" .. "3/8").
+extern const float kSyncBeats[kSyncCount];
+// Grid in beats for each Input/Chain quantize value; 0 for "none".
+extern const float kQuantizeBeats[kQuantizeCount];
+
+// Until the host gives real values (and whenever it gives nonsense) the engine runs at these.
+constexpr float kFallbackTempo = 120.0f;
+constexpr float kFallbackSampleRate = 44100.0f;
+
+// Table reads bounded for any stored byte. Any thread.
+float Clock_SyncBeats(int32_t sync);
+float Clock_QuantizeBeats(int32_t quantize);
+// A usable tempo (BPM) and sample rate (Hz): non-finite or non-positive values give the
+// fallbacks, the rest is limited to a range that keeps every derived length finite.
+float Clock_SaneTempo(float tempo);
+float Clock_SaneSampleRate(float sampleRate);
+// The internal clock's state; setting "stopping" starts its one-second timer.
+void Clock_SetRunState(ArpEngine* engine, int32_t state);
+
+// Beats/samples per step and beat, and the input and chain grids, from Sync, tempo and
+// sample rate. Also called after a chain changes the program, and before the MIDI input
+// reads the input grid.
 void ArpEngine_UpdateTiming(ArpEngine* engine);
+// Advances the position by a block and handles transport starts, stops and jumps.
 void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples);
+// StepPos and Step from the position: swing, chain slot start, page lock, wrapping.
 void ArpEngine_ComputeStep(ArpEngine* engine);
+// Back to the pattern start; resynchronises the stored Cur_Chain with ActiveChain.
 void ArpEngine_ResetPosition(ArpEngine* engine);

@@ -1,0 +1,411 @@
+#include "core/engine/block.h"
+
+#include "core/engine/arp_engine.h"
+#include "core/engine/chain.h"
+#include "core/engine/clock.h"
+#include "core/engine/engine_params.h"
+#include "core/engine/keys.h"
+#include "core/engine/midi_in.h"
+#include "core/engine/midi_msg.h"
+#include "core/engine/midi_out.h"
+#include "core/engine/plug_interface.h"
+#include "core/engine/program.h"
+#include "core/engine/step_gen.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr int32_t kStepsPerPage = 16;
+// Held notes start at kHeldLength and are counted down like any other; anything this
+// long is a note held until its key goes.
+constexpr float kHeldThreshold = kHeldLength * 0.5f;
+
+bool clock_runs(const ArpEngine* engine)
+{
+    return engine->HostPlaying || engine->RunState != RunState_Stopped;
+}
+
+// Did the position cross a line of the grid since the last block?
+bool grid_passed(float pos, float prev, float grid)
+{
+    if (!(grid > 0.0f)) return false;
+    const float a = pos / grid, b = prev / grid;
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    return std::trunc(a) != std::trunc(b);
+}
+
+int32_t out_channel(const ArpEngine* engine, const KeyRecord& r)
+{
+    return r.channel <= 15 ? r.channel : Engine_OutChannel(engine);
+}
+
+bool step_has_key(const ArpEngine* engine, uint8_t origNote)
+{
+    for (int32_t i = 0; i < kMaxKeys && engine->StepNotes[i].active; ++i)
+        if (engine->StepNotes[i].origNote == origNote && engine->StepNotes[i].state != KeyState_Released)
+            return true;
+    return false;
+}
+
+bool memory_has_key(const ArpEngine* engine, uint8_t origNote)
+{
+    const KeyList& keys = engine->MemoryKeys;
+    for (int32_t i = 0; i < keys.count && i < kMaxKeys; ++i)
+        if (keys.keys[i].active && keys.keys[i].origNote == origNote) return true;
+    return false;
+}
+
+// Rebuild and new-step triggers of a running pattern.
+void schedule_step(ArpEngine* engine, int32_t steps)
+{
+    const int32_t arpMode = Engine_ArpMode(engine);
+    if (arpMode != ArpMode_On) return;
+    if (steps == 0)
+    {
+        if (engine->KeysChanged) engine->NewStepDue = engine->RebuildPlayList = 1;
+        return;
+    }
+    const float grid = engine->InputGrid;
+    const bool hasGrid = Engine_Param(engine, Par::InputQuantize) != 0 && grid > 0.0f;
+    const bool passed = hasGrid && grid_passed(engine->Pos, engine->PrevPos, grid);
+    bool rebuiltHere = false;
+    if (!hasGrid)
+    {
+        if (engine->KeysChanged) engine->RebuildPlayList = 1, rebuiltHere = true;
+    }
+    else if (passed || engine->Started ||
+             (Engine_RestartOn(engine) == RestartOn_Key && engine->KeysChanged &&
+              engine->MemoryCopy.count == 0))
+        engine->RebuildPlayList = 1;
+
+    if (steps > 1)
+    {
+        if (engine->Step != engine->PrevStep) engine->NewStepDue = 1;
+    }
+    else if (hasGrid)
+    {
+        if (passed || engine->Started) engine->NewStepDue = 1;
+    }
+    else if (rebuiltHere)
+        engine->NewStepDue = 1;
+}
+
+// Chain selection, the chain step and the sequence position (block steps 6 to 10).
+void follow_chains(ArpEngine* engine, int32_t steps)
+{
+    PlugInterface* plug = engine->Plug;
+    const bool playing = engine->HostPlaying != 0;
+    if (clock_runs(engine) && engine->ActiveChain >= 0) Chain_ApplyNextChain(engine);
+
+    const bool quantized = Engine_Param(engine, Par::ChainQuantize) != 0;
+    bool switched = false;
+    if ((quantized && grid_passed(engine->Pos, engine->PrevPos, engine->ChainGrid)) ||
+        (engine->ChainSwitchRequest && (!quantized || engine->Step == -1)) || engine->ChainEvaluateNow)
+    {
+        const int32_t c = Engine_Param(engine, Par::CurChain);
+        if (c != engine->ActiveChain)
+        {
+            Chain_Switch(engine, int8_t(c));
+            Chain_FindSlot(engine);
+            switched = true;
+        }
+        if (plug) plug->GUI_UpdateParam(Par::CurChain);
+    }
+
+    if ((engine->ActiveChain != -1 && Engine_ArpMode(engine) == ArpMode_On &&
+         engine->Step != engine->PrevStep && Engine_Param(engine, Par::PageLock) == 0) ||
+        engine->ChainSwitchRequest || (engine->ChainProgEdited && (steps <= 1 || !playing)) || switched)
+    {
+        if (engine->ActiveChain != -1 && Chain_AdvanceProgram(engine)) ArpEngine_ComputeStep(engine);
+        if (switched && plug)
+        {
+            plug->GUI_UpdateParam(Par::CurChain);
+            plug->GUI_UpdateChains();
+            plug->ChainChangedHook();
+            plug->GUI_SetSequencePos(engine->ChainSlot);
+            plug->SequencePosHook();
+            engine->PrevChainSlot = engine->ChainSlot;
+        }
+    }
+    if (engine->ChainSlot != engine->PrevChainSlot)
+    {
+        if (plug)
+        {
+            plug->GUI_SetSequencePos(engine->ChainSlot);
+            plug->SequencePosHook();
+        }
+        engine->PrevChainSlot = engine->ChainSlot;
+    }
+    engine->ChainEvaluateNow = engine->ChainProgEdited = engine->ChainSwitchRequest = 0;
+}
+
+void count_down(ArpEngine* engine, float n, int32_t steps)
+{
+    const int32_t arpMode = Engine_ArpMode(engine);
+    const bool keyDriven = steps <= 1 || arpMode == ArpMode_Thru;
+    // Held notes normally end with the next step after their key went; where no such step
+    // can come (stopped clock, arpeggiator off, a pattern that no longer holds notes) they
+    // end with the key itself.
+    const bool stepEndsHeld =
+        arpMode == ArpMode_Thru || (arpMode == ArpMode_On && steps <= 1 && clock_runs(engine));
+    KeyList& list = engine->SoundingNotes;
+    for (int32_t i = 0; i < list.count && i < kMaxKeys; ++i)
+    {
+        KeyRecord& r = list.keys[i];
+        if (r.length > 0.0f && r.delay <= 0.0f) r.length = r.length > n ? r.length - n : 0.0f;
+        if (r.delay > 0.0f) r.delay -= n;
+        if (keyDriven && engine->NewStepDue && !step_has_key(engine, r.origNote)) r.length = 0.0f;
+        if (!stepEndsHeld && r.length >= kHeldThreshold && !memory_has_key(engine, r.origNote))
+            r.length = 0.0f;
+        if (r.length < 0.01f || engine->AllNotesOff) r.state = KeyState_Released;
+    }
+}
+
+void remove_at(KeyList* list, int32_t i)
+{
+    for (int32_t k = i; k + 1 < list->count; ++k)
+        list->keys[k] = list->keys[k + 1];
+    list->keys[list->count - 1] = KeyRecord{};
+    --list->count;
+}
+
+void send_note_offs(ArpEngine* engine)
+{
+    KeyList& list = engine->SoundingNotes;
+    for (int32_t i = 0; i < list.count && i < kMaxKeys;)
+    {
+        const KeyRecord r = list.keys[i];
+        if (r.state != KeyState_Released)
+        {
+            ++i;
+            continue;
+        }
+        remove_at(&list, i);
+        Keys_Remove(&engine->SoundingByPitch, r.note);
+        MidiOut_Send(engine, Midi_NoteOff, out_channel(engine, r), r.note, r.velocity);
+    }
+    if (engine->AllNotesOff) MidiIn_ReleaseThruNotes(engine);
+}
+
+int32_t find_last(const KeyList& list, uint8_t note)
+{
+    for (int32_t i = (list.count < kMaxKeys ? list.count : kMaxKeys) - 1; i >= 0; --i)
+        if (list.keys[i].note == note) return i;
+    return -1;
+}
+
+void insert_by_pitch(KeyList* list, const KeyRecord& m)
+{
+    if (list->count >= kMaxKeys) return;
+    int32_t at = 0;
+    while (at < list->count && list->keys[at].note < m.note)
+        ++at;
+    if (at < list->count && list->keys[at].note == m.note) return;
+    for (int32_t k = list->count; k > at; --k)
+        list->keys[k] = list->keys[k - 1];
+    list->keys[at] = m;
+    ++list->count;
+}
+
+void merge_step_notes(ArpEngine* engine, int32_t steps)
+{
+    KeyList& list = engine->SoundingNotes;
+    const bool ownState = (steps <= 1 || Engine_ArpMode(engine) == ArpMode_Thru) && engine->NewStepDue;
+    for (int32_t i = 0; i < kMaxKeys && engine->StepNotes[i].active; ++i)
+    {
+        KeyRecord m = engine->StepNotes[i];
+        if (list.count >= kMaxKeys) continue;
+        const int32_t at = find_last(list, m.note);
+        if (at < 0)
+        {
+            if (m.state == KeyState_Sounding) m.state = KeyState_Retrigger;
+            list.keys[list.count++] = m;
+        }
+        else
+        {
+            KeyRecord& r = list.keys[at];
+            if (!ownState) m.state = KeyState_Retrigger;
+            // The same pitch on another channel: the old note must end where it sounds.
+            if (r.state != KeyState_New && out_channel(engine, r) != out_channel(engine, m))
+            {
+                MidiOut_Send(engine, Midi_NoteOff, out_channel(engine, r), r.note, r.velocity);
+                if (m.state == KeyState_Sounding) m.state = KeyState_New;
+            }
+            r = m;
+        }
+        insert_by_pitch(&engine->SoundingByPitch, m);
+    }
+    engine->TextsDirty = 1;
+}
+
+void send_note_ons(ArpEngine* engine)
+{
+    KeyList& list = engine->SoundingNotes;
+    for (int32_t i = 0; i < list.count && i < kMaxKeys; ++i)
+    {
+        KeyRecord& r = list.keys[i];
+        if (r.delay > 0.0f || r.state == KeyState_Sounding) continue;
+        // The note-off later goes to the channel of this note-on.
+        r.channel = uint8_t(out_channel(engine, r));
+        if (r.state == KeyState_Retrigger) MidiOut_Send(engine, Midi_NoteOff, r.channel, r.note, r.velocity);
+        MidiOut_Send(engine, Midi_NoteOn, r.channel, r.note, r.velocity);
+        r.state = KeyState_Sounding;
+    }
+}
+
+} // namespace
+
+void ArpEngine_ProcessBlock(ArpEngine* engine, int32_t samples)
+{
+    PlugInterface* plug = engine->Plug;
+    const float n = samples > 0 ? float(samples) : 0.0f;
+
+    // 1-2: transport and clock. The host gives no tempo before its first process context.
+    engine->HostPlaying = plug && plug->IsTransportPlaying();
+    engine->SampleRate = Clock_SaneSampleRate(plug ? plug->HostSampleRate() : 0.0f);
+    engine->Tempo = Clock_SaneTempo(plug ? plug->HostTempo() : 0.0f);
+    ArpEngine_UpdateTiming(engine);
+    ArpEngine_UpdatePosition(engine, samples);
+
+    const int32_t arpMode = Engine_ArpMode(engine);
+    int32_t steps = Engine_Steps(engine);
+
+    // 3: under "key" the pattern waits at its start while nothing is held.
+    if (Engine_RestartOn(engine) == RestartOn_Key && engine->MemoryCopy.count == 0 &&
+        Keys_CountHeld(engine) == 0)
+        ArpEngine_ResetPosition(engine);
+    // 4: in thru mode every key change is a new step.
+    if (arpMode == ArpMode_Thru && engine->KeysChanged) engine->NewStepDue = engine->RebuildPlayList = 1;
+
+    // 5: the step.
+    if (!clock_runs(engine))
+    {
+        if (engine->Step != -1) ArpEngine_ResetPosition(engine);
+    }
+    else
+    {
+        Chain_FindSlot(engine);
+        ArpEngine_ComputeStep(engine);
+        schedule_step(engine, steps);
+    }
+
+    // 6-10: chains, which may make another program current.
+    follow_chains(engine, steps);
+    steps = Engine_Steps(engine);
+
+    // 11-12: the play list and the step's notes.
+    if (engine->RebuildPlayList) Keys_PreparePlayList(engine);
+    engine->StepNotes[0].active = 0;
+    if (engine->NewStepDue) ArpEngine_GenerateStep(engine, engine->StepNotes);
+
+    // 13-16: the sounding notes.
+    count_down(engine, n, steps);
+    send_note_offs(engine);
+    if (engine->StepNotes[0].active) merge_step_notes(engine, steps);
+    send_note_ons(engine);
+
+    // 17: end of block.
+    if (engine->RebuildPlayList || engine->NewStepDue || engine->Step != engine->PrevStep)
+    {
+        engine->StepDisplayDue = 1;
+        engine->TextsDirty = 1;
+        engine->ShownStepPos = engine->StepPos;
+        engine->PrevStep = engine->Step;
+    }
+    engine->AllNotesOff = engine->KeysChanged = engine->NewStepDue = engine->RebuildPlayList = 0;
+    engine->Started = 0;
+    if (engine->StepDisplayDue)
+    {
+        engine->StepDisplayDue = 0;
+        ArpEngine_UpdateStepDisplay(engine, int8_t(engine->Step));
+        if (plug) plug->BlockDoneHook();
+    }
+}
+
+void ArpEngine_UpdateStepDisplay(ArpEngine* engine, int8_t s)
+{
+    PlugInterface* plug = engine->Plug;
+    const bool scroll = Engine_Param(engine, Par::PageScroll) != 0;
+    int32_t shown;
+    if (s >= 0)
+    {
+        engine->PlayingPage = int8_t(s / kStepsPerPage);
+        shown = scroll ? engine->PlayingPage : Engine_Param(engine, Par::PageSelected);
+    }
+    else
+    {
+        engine->PlayingPage = -1;
+        shown = Engine_Param(engine, Par::PageSelected);
+    }
+    if (plug) plug->GUI_SetStepLed(engine->PlayingPage == shown ? s % kStepsPerPage : -1);
+    // Against the page selected before the last selection: a page chosen by hand stays in
+    // view until the playing page moves on.
+    if (scroll && engine->PrevSelectedPage != shown) Page_Select(engine, int8_t(shown));
+    if (engine->PlayingPage != engine->PrevPlayingPage)
+    {
+        if (plug)
+        {
+            plug->GUI_SetPageLed(engine->PlayingPage);
+            plug->GUI_UpdatePageButtons(shown);
+        }
+        engine->PrevPlayingPage = engine->PlayingPage;
+    }
+    Page_Update(engine);
+    if (engine->ChainSlot != engine->PrevChainSlot)
+    {
+        if (plug)
+        {
+            plug->GUI_SetSequencePos(engine->ChainSlot);
+            plug->SequencePosHook();
+        }
+        engine->PrevChainSlot = engine->ChainSlot;
+    }
+}
+
+void Page_Update(ArpEngine* engine)
+{
+    const int32_t steps = Engine_Steps(engine);
+    engine->PageCount = int8_t((steps - 1) / kStepsPerPage + 1);
+    if (engine->SelectedPage >= engine->PageCount)
+    {
+        Page_Select(engine, int8_t(engine->PageCount - 1));
+        return;
+    }
+    const int32_t inPage = engine->SelectedStep % kStepsPerPage;
+    if (steps == 0)
+    {
+        engine->StepsOnPage = 0;
+        if (engine->SelectedStep > 0) engine->SelectedStep = 0;
+    }
+    else if (engine->SelectedPage < engine->PageCount - 1)
+    {
+        engine->StepsOnPage = kStepsPerPage;
+        engine->SelectedStep = int8_t(kStepsPerPage * engine->SelectedPage + inPage);
+    }
+    else
+    {
+        engine->StepsOnPage = int8_t(steps - kStepsPerPage * (engine->PageCount - 1));
+        const int32_t step = kStepsPerPage * engine->SelectedPage + inPage;
+        engine->SelectedStep = int8_t(step < steps - 1 ? step : steps - 1);
+    }
+}
+
+void Page_OnStepsChanged(ArpEngine* engine)
+{
+    const int32_t steps = Engine_Steps(engine);
+    engine->PageCount = int8_t((steps - 1) / kStepsPerPage + 1);
+    engine->StepsOnPage =
+        int8_t(engine->SelectedPage >= engine->PageCount - 1 ? steps - kStepsPerPage * (engine->PageCount - 1)
+                                                             : kStepsPerPage);
+    if (engine->SelectedPage >= engine->PageCount)
+    {
+        Page_Select(engine, int8_t(engine->PageCount - 1));
+        engine->SelectedStep = int8_t(steps - 1);
+        return;
+    }
+    if (steps == 0) engine->SelectedStep = 0;
+    if (engine->SelectedPage == engine->PageCount - 1 && engine->SelectedStep > steps - 1)
+        engine->SelectedStep = int8_t(steps - 1);
+}
