@@ -1,5 +1,6 @@
 #include "core/testing/fake_plug.h"
 
+#include "core/bank/edit_clipboard.h"
 #include "core/bank/program_edit.h"
 
 bool FakePlug::QueueMidiOut(const MidiMsg& msg)
@@ -43,8 +44,7 @@ std::vector<std::string> FakePlug::callNames(const std::string& prefix) const
 {
     std::vector<std::string> names;
     for (const FakeCall& c : calls)
-        if (c.name.compare(0, prefix.size(), prefix) == 0)
-            names.push_back(c.name);
+        if (c.name.compare(0, prefix.size(), prefix) == 0) names.push_back(c.name);
     return names;
 }
 
@@ -57,14 +57,20 @@ void FakePlug::clear()
     messages.clear();
 }
 
-void FakePlug::record(const std::string& name) { calls.push_back({name, std::this_thread::get_id()}); }
+void FakePlug::record(const std::string& name)
+{
+    calls.push_back({name, std::this_thread::get_id()});
+}
 
 void FakePlug::record(const std::string& name, int32_t arg)
 {
     record(name + "(" + std::to_string(arg) + ")");
 }
 
-void FakePlug::record(const std::string& name, const char* arg) { record(name + "(\"" + arg + "\")"); }
+void FakePlug::record(const std::string& name, const char* arg)
+{
+    record(name + "(\"" + arg + "\")");
+}
 
 EngineFixture::EngineFixture() : engine(std::make_unique<ArpEngine>())
 {
@@ -73,4 +79,9 @@ EngineFixture::EngineFixture() : engine(std::make_unique<ArpEngine>())
     ArpEngine_Init(engine.get());
     Bank_Init(engine.get(), 1);
     plug.clear();
+}
+
+EngineFixture::~EngineFixture()
+{
+    EditClipboard_ForgetEngine(engine.get());
 }

@@ -18,7 +18,7 @@ struct FakeCall
 
 class FakePlug : public PlugInterface
 {
-public:
+  public:
     float sampleRate = 44100.0f;
     float position = 0.0f;
     bool playing = false;
@@ -68,20 +68,24 @@ public:
     std::vector<std::string> callNames(const std::string& prefix = "") const;
     void clear();
 
-private:
+  private:
     void record(const std::string& name);
     void record(const std::string& name, int32_t arg);
     void record(const std::string& name, const char* arg);
 };
 
 // An engine wired to a fake plug, initialised as the plug-in's constructor does it
-// (ArpEngine_Init, then Bank_Init(engine, 1)). Heap-allocated: the engine is large.
+// (ArpEngine_Init, then Bank_Init(engine, 1)), and taken down as the plug-in's destructor
+// does it (the clipboard forgets the engine). Heap-allocated: the engine is large.
 struct EngineFixture
 {
     FakePlug plug;
     std::unique_ptr<ArpEngine> engine;
 
     EngineFixture();
+    ~EngineFixture();
+    EngineFixture(const EngineFixture&) = delete;
+    EngineFixture& operator=(const EngineFixture&) = delete;
     ArpEngine* operator->() { return engine.get(); }
     ArpEngine* get() { return engine.get(); }
 };
