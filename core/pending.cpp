@@ -30,17 +30,11 @@ PENDING void Keys_Reset(ArpEngine* e)
     e->Chord = ChordInfo{};
     std::snprintf(e->Chord.name, sizeof e->Chord.name, "none");
 }
-PENDING void Keys_Clear(ArpEngine* e)
-{
-    Keys_Reset(e);
-}
+PENDING void Keys_Clear(ArpEngine* e) { Keys_Reset(e); }
 PENDING void Keys_NoteOn(ArpEngine*, uint8_t, uint8_t, uint32_t) {}
 PENDING void Keys_Remove(KeyList*, uint8_t) {}
 PENDING void Keys_ReleaseLatched(ArpEngine*) {}
-PENDING int8_t Keys_CountHeld(const ArpEngine*)
-{
-    return 0;
-}
+PENDING int8_t Keys_CountHeld(const ArpEngine*) { return 0; }
 PENDING void Keys_CompactReleased(KeyList*) {}
 PENDING void Keys_Sort(KeyList*, int32_t) {}
 PENDING void Keys_PreparePlayList(ArpEngine*) {}
@@ -49,10 +43,7 @@ PENDING void Keys_FillMissing(ArpEngine*, KeyList*) {}
 PENDING void Keys_SelectForStep(ArpEngine*, const StepSettings*, KeyRecord*) {}
 PENDING void Chord_Detect(ChordInfo*, const KeyList*, int8_t) {}
 PENDING void Chord_BuildKeys(const ChordInfo*, const KeyList*, uint8_t, KeyList*) {}
-PENDING void Chord_GetDisplayName(const ArpEngine* e, char* out)
-{
-    std::snprintf(out, 32, "%s", e->Chord.name);
-}
+PENDING void Chord_GetDisplayName(const ArpEngine* e, char* out) { std::snprintf(out, 32, "%s", e->Chord.name); }
 
 PENDING void ArpEngine_UpdateTiming(ArpEngine*) {}
 PENDING void ArpEngine_UpdatePosition(ArpEngine*, int32_t) {}
@@ -63,23 +54,14 @@ PENDING void ArpEngine_UpdateStepDisplay(ArpEngine*, int8_t) {}
 PENDING void Page_Update(ArpEngine*) {}
 PENDING void Page_OnStepsChanged(ArpEngine*) {}
 PENDING void ArpEngine_GenerateStep(ArpEngine*, KeyRecord*) {}
-PENDING int32_t ArpEngine_MapNote(ArpEngine*, int32_t note, int16_t, int32_t)
-{
-    return note;
-}
+PENDING int32_t ArpEngine_MapNote(ArpEngine*, int32_t note, int16_t, int32_t) { return note; }
 PENDING void ArpEngine_ProcessMidiIn(ArpEngine*, uint8_t, uint8_t, uint8_t, uint8_t) {}
 PENDING void ArpEngine_OnParamChange(ArpEngine*, int32_t, uint8_t) {}
 
 PENDING void Chain_FindSlot(ArpEngine*) {}
 PENDING void Chain_Switch(ArpEngine*, int8_t) {}
-PENDING bool Chain_AdvanceProgram(ArpEngine*)
-{
-    return false;
-}
-PENDING bool Chain_ApplyNextChain(ArpEngine*)
-{
-    return false;
-}
+PENDING bool Chain_AdvanceProgram(ArpEngine*) { return false; }
+PENDING bool Chain_ApplyNextChain(ArpEngine*) { return false; }
 PENDING void Chain_OnSelect(ArpEngine*) {}
 PENDING void Chain_SendBankSelect(ArpEngine*, int8_t) {}
 
@@ -106,24 +88,15 @@ PENDING void Lane_ClearGateLane(ArpEngine*, uint32_t) {}
 
 PENDING void Bank_GetChunk(ArpEngine*, BankChunk*) {}
 PENDING void Program_GetChunk(ArpEngine*, BankChunk*, int16_t) {}
-PENDING void Bank_SetChunk(ArpEngine*, BankChunk*, int32_t, char* errorText)
-{
-    errorText[0] = 0;
-}
+PENDING void Bank_SetChunk(ArpEngine*, BankChunk*, int32_t, char* errorText) { errorText[0] = 0; }
 PENDING int32_t Program_SetChunk(ArpEngine*, BankChunk*, int16_t, int32_t position, uint8_t, char* errorText)
 {
     errorText[0] = 0;
     return position;
 }
-PENDING int32_t Chunk_GetBytes(const BankChunk*, void*, int32_t, int32_t position)
-{
-    return position;
-}
+PENDING int32_t Chunk_GetBytes(const BankChunk*, void*, int32_t, int32_t position) { return position; }
 PENDING void FactoryBank_Load(ArpEngine*) {}
-PENDING int32_t Convert_Bank(BankChunk*, int32_t*)
-{
-    return 0;
-}
+PENDING int32_t Convert_Bank(BankChunk*, int32_t*) { return 0; }
 PENDING void Convert_Program(BankChunk*, int32_t*) {}
 PENDING bool RLE_Compress(BankChunk* out)
 {

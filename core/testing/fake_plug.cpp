@@ -44,7 +44,8 @@ std::vector<std::string> FakePlug::callNames(const std::string& prefix) const
 {
     std::vector<std::string> names;
     for (const FakeCall& c : calls)
-        if (c.name.compare(0, prefix.size(), prefix) == 0) names.push_back(c.name);
+        if (c.name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(c.name);
     return names;
 }
 
@@ -57,20 +58,14 @@ void FakePlug::clear()
     messages.clear();
 }
 
-void FakePlug::record(const std::string& name)
-{
-    calls.push_back({name, std::this_thread::get_id()});
-}
+void FakePlug::record(const std::string& name) { calls.push_back({name, std::this_thread::get_id()}); }
 
 void FakePlug::record(const std::string& name, int32_t arg)
 {
     record(name + "(" + std::to_string(arg) + ")");
 }
 
-void FakePlug::record(const std::string& name, const char* arg)
-{
-    record(name + "(\"" + arg + "\")");
-}
+void FakePlug::record(const std::string& name, const char* arg) { record(name + "(\"" + arg + "\")"); }
 
 EngineFixture::EngineFixture() : engine(std::make_unique<ArpEngine>())
 {
@@ -81,7 +76,4 @@ EngineFixture::EngineFixture() : engine(std::make_unique<ArpEngine>())
     plug.clear();
 }
 
-EngineFixture::~EngineFixture()
-{
-    EditClipboard_ForgetEngine(engine.get());
-}
+EngineFixture::~EngineFixture() { EditClipboard_ForgetEngine(engine.get()); }
