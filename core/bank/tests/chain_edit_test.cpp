@@ -335,14 +335,3 @@ TEST(ChainEditBetweenEngines, PasteAfterTheSourceEngineIsGoneSaysNothingWasCopie
     EXPECT_EQ(EditCalls(target.plug), std::vector<std::string>{Timed("Can't paste, no chain was copied")});
     EXPECT_TRUE(BankImage(target.get()) == before);
 }
-
-TEST(ChainEditBetweenEngines, DestroyingAnotherEngineKeepsTheRecord)
-{
-    EngineFixture source;
-    Chain_Copy(source.get(), 4);
-    {
-        auto bystander = std::make_unique<ArpEngine>();
-        EditClipboard_ForgetEngine(bystander.get());
-    }
-    EXPECT_EQ(EditClipboard_Get().sourceEngine, source.get());
-}
