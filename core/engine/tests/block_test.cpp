@@ -1,0 +1,266 @@
+#include "core/engine/clock.h"
+#include "core/engine/engine_params.h"
+#include "core/engine/tests/engine_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(BlockNotes, A3000SampleNoteIn512SampleBlocksEndsInTheSixthBlock)
+{
+    Engine48k f;
+    AddSounding(f.get(), 60, 90, 3000.0f);
+    for (int b = 1; b <= 5; ++b)
+    {
+        f.block(512);
+        EXPECT_TRUE(TakeMidi(f.plug).empty()) << b;
+    }
+    f.block(512);
+    const std::vector<Msg> expected = {{0x80, 60, 90}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+    EXPECT_EQ(f->SoundingNotes.count, 0);
+}
+
+TEST(BlockNotes, AStartDelayOf700SamplesStartsTheNoteTwoBlocksLater)
+{
+    Engine48k f;
+    AddSounding(f.get(), 64, 80, 5000.0f, KeyState_New);
+    f->SoundingNotes.keys[0].delay = 700.0f;
+    f.block(512);
+    EXPECT_TRUE(TakeMidi(f.plug).empty());
+    EXPECT_FLOAT_EQ(f->SoundingNotes.keys[0].delay, 188.0f);
+    f.block(512);
+    const std::vector<Msg> expected = {{0x90, 64, 80}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+    EXPECT_FLOAT_EQ(f->SoundingNotes.keys[0].length, 5000.0f); // counts only once started
+}
+
+TEST(BlockNotes, RetriggerSendsANoteOffThenANoteOn)
+{
+    Engine48k f;
+    AddSounding(f.get(), 67, 70, 5000.0f, KeyState_Retrigger);
+    f.block();
+    const std::vector<Msg> expected = {{0x80, 67, 70}, {0x90, 67, 70}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+    EXPECT_EQ(f->SoundingNotes.keys[0].state, KeyState_Sounding);
+}
+
+TEST(BlockNotes, ControllerOneTwentyThreeEndsEverySoundingNoteInTheSameBlock)
+{
+    Engine48k f;
+    AddSounding(f.get(), 60, 90, 3000.0f);
+    AddSounding(f.get(), 64, 91, kHeldLength);
+    AddSounding(f.get(), 67, 92, 100000.0f, KeyState_New);
+    f.cc(123, 0);
+    f.block();
+    const std::vector<Msg> expected = {{0x80, 60, 90}, {0x80, 64, 91}, {0x80, 67, 92}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+    EXPECT_EQ(f->SoundingNotes.count, 0);
+    EXPECT_EQ(f->AllNotesOff, 0);
+}
+
+TEST(BlockNotes, ATransportStopEndsEverySoundingNoteInTheSameBlock)
+{
+    Engine48k f;
+    f.plug.playing = true;
+    f.block();
+    AddSounding(f.get(), 60, 90, 30000.0f);
+    AddSounding(f.get(), 72, 40, 50000.0f);
+    f.block();
+    EXPECT_TRUE(TakeMidi(f.plug).empty());
+    f.plug.playing = false;
+    f.block();
+    const std::vector<Msg> expected = {{0x80, 60, 90}, {0x80, 72, 40}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+    EXPECT_EQ(f->Step, -1);
+    EXPECT_EQ(f->MemoryKeys.count, 0);
+}
+
+TEST(BlockNotes, NoteOffGoesToTheChannelOfItsNoteOn)
+{
+    Engine48k f;
+    f.set(Par::MidiOutChannel, 4);
+    AddSounding(f.get(), 60, 90, 600.0f, KeyState_New);
+    f->SoundingNotes.keys[0].channel = 16; // "the output channel parameter"
+    f.block();
+    f.set(Par::MidiOutChannel, 9);
+    f.block();
+    f.block();
+    const std::vector<Msg> expected = {{0x94, 60, 90}, {0x84, 60, 90}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
+struct HeldCase
+{
+    const char* what;
+    int arpMode, steps, restartOn;
+    bool playing;
+};
+
+TEST(BlockNotes, AHeldNoteEndsWithItsKeyWhenNoStepCanEndIt)
+{
+    const HeldCase cases[] = {
+        {"one step, clock stopped at once under \"key\"", ArpMode_On, 1, RestartOn_Key, false},
+        {"no steps, clock stopped", ArpMode_On, 0, RestartOn_Beat0, false},
+        {"arpeggiator turned off", ArpMode_Off, 1, RestartOn_Beat0, true},
+        {"steps raised above one", ArpMode_On, 16, RestartOn_Beat0, true},
+    };
+    for (const HeldCase& c : cases)
+    {
+        Engine48k f;
+        f.set(Par::ArpMode, c.arpMode);
+        f.set(Par::Steps, c.steps);
+        f.set(Par::RestartOn, c.restartOn);
+        f.plug.playing = c.playing;
+        f.block();
+        AddSounding(f.get(), 60, 90, kHeldLength); // its key is no longer in MemoryKeys
+        f.block();
+        const std::vector<Msg> expected = {{0x80, 60, 90}};
+        EXPECT_EQ(TakeMidi(f.plug), expected) << c.what;
+    }
+}
+
+TEST(BlockNotes, AHeldNoteWaitsForTheNextStepWhileTheClockRuns)
+{
+    Engine48k f;
+    f.set(Par::Steps, 1);
+    f.set(Par::InputQuantize, 5); // "1/4"
+    f.plug.playing = true;
+    f.plug.position = 0.1f;
+    f.block();
+    AddSounding(f.get(), 60, 90, kHeldLength);
+    f.plug.position = 0.5f;
+    f.block();
+    EXPECT_TRUE(TakeMidi(f.plug).empty());
+    f.plug.position = 1.01f; // the next grid line brings the next (empty) step
+    f.block();
+    const std::vector<Msg> expected = {{0x80, 60, 90}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
+TEST(BlockNotes, OutgoingMessagesAreAlwaysValidMidi)
+{
+    Engine48k f;
+    f->BankParams[Par::MidiOutChannel] = 100; // a bad stored byte
+    AddSounding(f.get(), 60, 200, 100000.0f, KeyState_New);
+    f->SoundingNotes.keys[0].channel = 40;
+    f.block();
+    f.cc(123, 0);
+    f.block();
+    for (const MidiMsg& m : f.plug.midiOut)
+    {
+        EXPECT_TRUE(m.status == 0x9F || m.status == 0x8F) << int(m.status);
+        EXPECT_LT(m.data1, 128);
+        EXPECT_LT(m.data2, 128);
+    }
+    EXPECT_EQ(f.plug.midiOut.size(), 2u);
+}
+
+TEST(BlockTiming, TempoAndSampleRateZeroFallBackTo120BpmAnd44100Hz)
+{
+    Engine48k f;
+    f.plug.sampleRate = 0.0f;
+    f.plug.tempo = 0.0f;
+    f.plug.playing = true;
+    f.plug.position = 1.0f;
+    f.block();
+    EXPECT_FLOAT_EQ(f->SampleRate, 44100.0f);
+    EXPECT_FLOAT_EQ(f->Tempo, 120.0f);
+    EXPECT_FLOAT_EQ(f->SamplesPerStep, 5512.5f);
+    EXPECT_EQ(f->Step, 4);
+}
+
+TEST(BlockDisplay, StepLedFollowsThePlayingStepOnTheShownPage)
+{
+    Engine48k f;
+    f.set(Par::Steps, 32);
+    f.plug.playing = true;
+    f.plug.position = 1.25f; // step 5
+    f.block();
+    f.plug.position = 5.0f; // step 20, on page 2
+    f.block();
+    f.plug.playing = false;
+    f.block();
+    EXPECT_EQ(f.plug.callNames("GUI_SetStepLed"),
+              (std::vector<std::string>{"GUI_SetStepLed(5)", "GUI_SetStepLed(-1)", "GUI_SetStepLed(-1)"}));
+    EXPECT_EQ(f.plug.callNames("GUI_SetPageLed"),
+              (std::vector<std::string>{"GUI_SetPageLed(1)", "GUI_SetPageLed(-1)"}));
+}
+
+TEST(BlockDisplay, PageScrollFollowsThePlayingPage)
+{
+    Engine48k f;
+    f.set(Par::Steps, 32);
+    f.set(Par::PageScroll, 1);
+    f.plug.playing = true;
+    f.plug.position = 5.0f; // step 20
+    f.block();
+    EXPECT_EQ(f->SelectedPage, 1);
+    EXPECT_EQ(f.plug.callNames("GUI_SetStepLed"), std::vector<std::string>{"GUI_SetStepLed(4)"});
+}
+
+TEST(BlockDisplay, InternalClockStopTurnsTheStepLedsOff)
+{
+    Engine48k f;
+    f.noteOn(60);
+    f.block(4800);
+    f.block(4800);
+    f.noteOff(60);
+    f.plug.clear();
+    for (int i = 0; i < 11; ++i)
+        f.block(4800);
+    EXPECT_EQ(f->Step, -1);
+    ASSERT_FALSE(f.plug.callNames("GUI_SetStepLed").empty());
+    EXPECT_EQ(f.plug.callNames("GUI_SetStepLed").back(), "GUI_SetStepLed(-1)");
+}
+
+struct PageCase
+{
+    int steps, page, selectedStep;
+    int pageCount, stepsOnPage, selectedAfter;
+};
+
+TEST(BlockPages, PageUpdateKeepsTheSelectedStepOnItsPage)
+{
+    const PageCase cases[] = {
+        {20, 1, 3, 2, 4, 19}, {20, 0, 3, 2, 16, 3}, {64, 2, 5, 4, 16, 37},
+        {16, 0, 15, 1, 16, 15}, {0, 0, 5, 1, 0, 0}, {1, 0, 9, 1, 1, 0},
+    };
+    for (const PageCase& c : cases)
+    {
+        Engine48k f;
+        f.set(Par::Steps, c.steps);
+        f->SelectedPage = int8_t(c.page);
+        f->SelectedStep = int8_t(c.selectedStep);
+        Page_Update(f.get());
+        EXPECT_EQ(f->PageCount, c.pageCount) << c.steps;
+        EXPECT_EQ(f->StepsOnPage, c.stepsOnPage) << c.steps;
+        EXPECT_EQ(f->SelectedStep, c.selectedAfter) << c.steps;
+    }
+}
+
+TEST(BlockPages, FewerStepsMoveTheSelectionToTheLastPage)
+{
+    Engine48k f;
+    f.set(Par::Steps, 64);
+    Page_Update(f.get());
+    f->SelectedPage = 3;
+    f->SelectedStep = 60;
+    f.set(Par::Steps, 20);
+    Page_OnStepsChanged(f.get());
+    EXPECT_EQ(f->PageCount, 2);
+    EXPECT_EQ(f->SelectedPage, 1);
+    EXPECT_EQ(f->SelectedStep, 19);
+    EXPECT_EQ(f->StepsOnPage, 4);
+
+    f.set(Par::Steps, 18);
+    Page_OnStepsChanged(f.get());
+    EXPECT_EQ(f->SelectedStep, 17);
+    f.set(Par::Steps, 0);
+    Page_OnStepsChanged(f.get());
+    EXPECT_EQ(f->SelectedPage, 0);
+    EXPECT_EQ(f->SelectedStep, -1);
+}
+
+} // namespace
