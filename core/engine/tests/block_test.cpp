@@ -224,8 +224,8 @@ struct PageCase
 TEST(BlockPages, PageUpdateKeepsTheSelectedStepOnItsPage)
 {
     const PageCase cases[] = {
-        {20, 1, 3, 2, 4, 19}, {20, 0, 3, 2, 16, 3}, {64, 2, 5, 4, 16, 37},
-        {16, 0, 15, 1, 16, 15}, {0, 0, 5, 1, 0, 0}, {1, 0, 9, 1, 1, 0},
+        {20, 1, 3, 2, 4, 19},   {20, 0, 3, 2, 16, 3}, {64, 2, 5, 4, 16, 37},
+        {16, 0, 15, 1, 16, 15}, {0, 0, 5, 1, 0, 0},   {1, 0, 9, 1, 1, 0},
     };
     for (const PageCase& c : cases)
     {

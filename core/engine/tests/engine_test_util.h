@@ -12,23 +12,11 @@
 #include <tuple>
 #include <vector>
 
-// Every parameter of every program at its definition's default, as a new bank has them.
-inline void ApplyDefaults(ArpEngine* e)
-{
-    for (int32_t p = 0; p < kProgramCount; ++p)
-        for (int32_t i = 0; i < Par::LaneEnd; ++i)
-        {
-            const ParamDef& d = Param_GetDef(i);
-            if (d.max > 0 && (p == 0 || d.group == ParamGroup_Program)) Param_Set(e, i, p, d.def, 1);
-        }
-}
-
-// An engine at the defaults on a fake plug at 48 kHz, 120 BPM, transport stopped.
+// An engine of a new bank (the definitions' defaults) on a fake plug at 48 kHz, 120 BPM, transport stopped.
 struct Engine48k : EngineFixture
 {
     Engine48k()
     {
-        ApplyDefaults(get());
         plug.sampleRate = 48000.0f;
         plug.tempo = 120.0f;
     }
