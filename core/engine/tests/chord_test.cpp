@@ -69,24 +69,22 @@ TEST_P(ChordShapes, AreRecognisedWithTheirRootAndText)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChordShapes,
-    ::testing::Values(DetectCase{{60, 64, 67}, "Maj", 60, 2, 30, "C Maj"},
-                      DetectCase{{64, 67, 72}, "Maj", 72, 2, 30, "C Maj"}, // first inversion
-                      DetectCase{{55, 60, 64}, "Maj", 60, 2, 30, "C Maj"}, // second inversion
-                      DetectCase{{48, 64, 67}, "Maj", 48, 2, 30, "C Maj"}, // spread over octaves
-                      DetectCase{{60, 64}, "Maj", 60, 0, 20, "C Maj"},
-                      DetectCase{{57, 60, 64}, "m", 57, 3, 30, "A m"},
-                      DetectCase{{60, 65, 67}, "sus4", 60, 4, 30, "C sus4"},
-                      DetectCase{{59, 62, 65}, "dim", 59, 6, 30, "B dim"},
-                      DetectCase{{60, 63, 66, 69}, "dim7", 60, 28, 40, "C dim7"},
-                      DetectCase{{60, 64, 67, 70}, "7th", 60, 18, 40, "C 7th"}, // beats "Maj"
-                      DetectCase{{64, 67, 70, 72}, "7th", 72, 18, 40, "C 7th"}, // inverted
-                      DetectCase{{62, 64, 66, 71}, "9sus2", 64, 22, 40, "E 9sus2"},
-                      DetectCase{{60, 64, 65, 67, 69, 71}, "Maj13", 60, 34, 60, "C Maj13"},
-                      DetectCase{{60, 61}, "", 60, -1, 0, "C "}, // no shape: root is the lowest key
-                      DetectCase{{127}, "", 127, -1, 0, "G "},
-                      DetectCase{{0, 4, 7}, "Maj", 0, 2, 30, "C Maj"},
-                      DetectCase{{120, 124, 127}, "Maj", 120, 2, 30, "C Maj"},
-                      DetectCase{{}, "none", 0, -1, 0, " -"}));
+    ::testing::Values(
+        DetectCase{{60, 64, 67}, "Maj", 60, 2, 30, "C Maj"},
+        DetectCase{{64, 67, 72}, "Maj", 72, 2, 30, "C Maj"}, // first inversion
+        DetectCase{{55, 60, 64}, "Maj", 60, 2, 30, "C Maj"}, // second inversion
+        DetectCase{{48, 64, 67}, "Maj", 48, 2, 30, "C Maj"}, // spread over octaves
+        DetectCase{{60, 64}, "Maj", 60, 0, 20, "C Maj"}, DetectCase{{57, 60, 64}, "m", 57, 3, 30, "A m"},
+        DetectCase{{60, 65, 67}, "sus4", 60, 4, 30, "C sus4"},
+        DetectCase{{59, 62, 65}, "dim", 59, 6, 30, "B dim"},
+        DetectCase{{60, 63, 66, 69}, "dim7", 60, 28, 40, "C dim7"},
+        DetectCase{{60, 64, 67, 70}, "7th", 60, 18, 40, "C 7th"}, // beats "Maj"
+        DetectCase{{64, 67, 70, 72}, "7th", 72, 18, 40, "C 7th"}, // inverted
+        DetectCase{{62, 64, 66, 71}, "9sus2", 64, 22, 40, "E 9sus2"},
+        DetectCase{{60, 64, 65, 67, 69, 71}, "Maj13", 60, 34, 60, "C Maj13"},
+        DetectCase{{60, 61}, "", 60, -1, 0, "C "}, // no shape: root is the lowest key
+        DetectCase{{127}, "", 127, -1, 0, "G "}, DetectCase{{0, 4, 7}, "Maj", 0, 2, 30, "C Maj"},
+        DetectCase{{120, 124, 127}, "Maj", 120, 2, 30, "C Maj"}, DetectCase{{}, "none", 0, -1, 0, " -"}));
 
 TEST_F(Chords, CMajorIsRecognisedFromItsThreeKeysInAPlayListBuild)
 {
@@ -218,8 +216,11 @@ TEST(ScaleTable, RowsFollowTheForceScaleValuesFromMajor)
         int value;
         int count;
         V offsets;
-    } rows[] = {{2, 7, {0, 2, 4, 5, 7, 9, 11}}, {3, 7, {0, 2, 3, 5, 7, 8, 10}}, {6, 5, {0, 2, 4, 7, 9}},
-                {9, 6, {0, 3, 5, 6, 7, 10}},    {14, 7, {0, 1, 3, 5, 6, 8, 10}}};
+    } rows[] = {{2, 7, {0, 2, 4, 5, 7, 9, 11}},
+                {3, 7, {0, 2, 3, 5, 7, 8, 10}},
+                {6, 5, {0, 2, 4, 7, 9}},
+                {9, 6, {0, 3, 5, 6, 7, 10}},
+                {14, 7, {0, 1, 3, 5, 6, 8, 10}}};
     for (const auto& r : rows)
     {
         const ScaleDef& s = kScaleTable[r.value - 2];

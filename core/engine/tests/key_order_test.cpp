@@ -135,16 +135,18 @@ TEST_P(Rotation, RotatesThePlayListByOctaves)
         EXPECT_EQ(e->PlayList.keys[i].origNote, e->PlayList.keys[i].note);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Rotation,
-    ::testing::Values(RotationCase{{60, 64, 67}, 1, {64, 67, 72}}, RotationCase{{60, 64, 67}, -1, {55, 60, 64}},
-                      RotationCase{{60, 64, 67}, 2, {67, 72, 76}}, RotationCase{{60, 64, 67}, -2, {52, 55, 60}},
-                      RotationCase{{60, 64}, 9, {112, 120}},   // +48, then +60
-                      RotationCase{{60}, 1, {60}},              // a single key stays
-                      RotationCase{{60}, -2, {36}},             // moved down by two octaves
-                      RotationCase{{120, 127}, 1, {127, 120}},  // 132 is no note: keeps its pitch
-                      RotationCase{{0, 5}, -1, {5, 0}},         // -7 is no note: keeps its pitch
-                      RotationCase{{60, 64, 67}, 3, {72, 76, 79}}));
+INSTANTIATE_TEST_SUITE_P(Cases, Rotation,
+                         ::testing::Values(RotationCase{{60, 64, 67}, 1, {64, 67, 72}},
+                                           RotationCase{{60, 64, 67}, -1, {55, 60, 64}},
+                                           RotationCase{{60, 64, 67}, 2, {67, 72, 76}},
+                                           RotationCase{{60, 64, 67}, -2, {52, 55, 60}},
+                                           RotationCase{{60, 64}, 9, {112, 120}}, // +48, then +60
+                                           RotationCase{{60}, 1, {60}},           // a single key stays
+                                           RotationCase{{60}, -2, {36}},          // moved down by two octaves
+                                           RotationCase{
+                                               {120, 127}, 1, {127, 120}}, // 132 is no note: keeps its pitch
+                                           RotationCase{{0, 5}, -1, {5, 0}}, // -7 is no note: keeps its pitch
+                                           RotationCase{{60, 64, 67}, 3, {72, 76, 79}}));
 
 // Regression: a key rotated down to exactly note 0 kept its pitch, although note 0 is a
 // note like any other (the upward rotation accepts note 127).
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputRangeWrap,
                          ::testing::Values(WrapCase{0, 127, 0, 0}, WrapCase{0, 127, 127, 127},
                                            WrapCase{60, 71, 48, 60}, WrapCase{60, 71, 59, 71},
                                            WrapCase{60, 71, 80, 68}, WrapCase{60, 71, 72, 60},
-                                           WrapCase{60, 64, 67, 64},  // one octave down is below the range
+                                           WrapCase{60, 64, 67, 64}, // one octave down is below the range
                                            WrapCase{60, 64, 50, 62}, WrapCase{60, 64, 58, 60},
                                            WrapCase{70, 60, 65, 60})); // low above high ends at high
 
@@ -220,17 +222,18 @@ TEST_P(MissingKeys, FillThePlayListUpToFiveKeys)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryMode, MissingKeys,
-    ::testing::Values(FillCase{0, 0, {60, 64}, {60, 64}},                         // don't play
-                      FillCase{1, 0, {60, 64}, {60, 64, 60, 64, 60}},             // cyclic
-                      FillCase{1, 2, {60, 64}, {60, 64, 72, 76, 72}},             // cyclic, +1 octave
-                      FillCase{1, 1, {60, 64, 67}, {60, 64, 67, 48, 52}},         // cyclic, -1 octave
-                      FillCase{2, 0, {60, 64}, {60, 64, 60, 60, 60}},             // first key
-                      FillCase{3, 0, {60, 64}, {60, 64, 64, 64, 64}},             // last key
-                      FillCase{3, 1, {60, 64, 67, 70}, {60, 64, 67, 70, 58}},     // last key, -1 octave
-                      FillCase{4, 0, {60, 62}, {60, 62, 64, 64, 64}},             // fixed key (64)
-                      FillCase{1, 0, {60, 62, 64, 65, 67}, {60, 62, 64, 65, 67}}, // five keys: nothing to fill
+    ::testing::Values(FillCase{0, 0, {60, 64}, {60, 64}},                     // don't play
+                      FillCase{1, 0, {60, 64}, {60, 64, 60, 64, 60}},         // cyclic
+                      FillCase{1, 2, {60, 64}, {60, 64, 72, 76, 72}},         // cyclic, +1 octave
+                      FillCase{1, 1, {60, 64, 67}, {60, 64, 67, 48, 52}},     // cyclic, -1 octave
+                      FillCase{2, 0, {60, 64}, {60, 64, 60, 60, 60}},         // first key
+                      FillCase{3, 0, {60, 64}, {60, 64, 64, 64, 64}},         // last key
+                      FillCase{3, 1, {60, 64, 67, 70}, {60, 64, 67, 70, 58}}, // last key, -1 octave
+                      FillCase{4, 0, {60, 62}, {60, 62, 64, 64, 64}},         // fixed key (64)
+                      FillCase{
+                          1, 0, {60, 62, 64, 65, 67}, {60, 62, 64, 65, 67}}, // five keys: nothing to fill
                       FillCase{1, 0, {60, 62, 64, 65, 67, 69}, {60, 62, 64, 65, 67}}, // cut to five
-                      FillCase{1, 0, {}, {}}));                                   // nothing to repeat
+                      FillCase{1, 0, {}, {}}));                                       // nothing to repeat
 
 TEST_F(PlayList, FixedKeySubstitutesCarryVelocity96)
 {

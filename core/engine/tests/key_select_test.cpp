@@ -11,7 +11,10 @@ namespace
 
 constexpr int16_t kFix = 1 << 0, kRt = 1 << 1, kK1 = 1 << 2, kK2 = 1 << 3, kK3 = 1 << 4, kK4 = 1 << 5,
                   kK5 = 1 << 6;
-constexpr int16_t Octave(int o) { return int16_t(1 << (o + 3)); }
+constexpr int16_t Octave(int o)
+{
+    return int16_t(1 << (o + 3));
+}
 
 struct StepKeys : KeysFixture, ::testing::Test
 {
@@ -63,12 +66,12 @@ TEST_P(KeySelectBits, PickPlayListRecordsInBitOrder)
     EXPECT_EQ(select(step(StepType_Normal, GetParam().mask)), GetParam().notes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, KeySelectBits,
-                         ::testing::Values(MaskCase{kK1, {60}}, MaskCase{kK5, {67}},
-                                           MaskCase{int16_t(kK2 | kK4), {62, 65}},
-                                           MaskCase{int16_t(kFix | kRt | kK1), {50, 62, 60}}, // root: "D min11"
-                                           MaskCase{int16_t(1 << 7), {}}, // selects nothing
-                                           MaskCase{0, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Masks, KeySelectBits,
+    ::testing::Values(MaskCase{kK1, {60}}, MaskCase{kK5, {67}}, MaskCase{int16_t(kK2 | kK4), {62, 65}},
+                      MaskCase{int16_t(kFix | kRt | kK1), {50, 62, 60}}, // root: "D min11"
+                      MaskCase{int16_t(1 << 7), {}},                     // selects nothing
+                      MaskCase{0, {}}));
 
 TEST_F(StepKeys, FixAndRootRecordsCarryNoVelocityAndTheStepChannel)
 {

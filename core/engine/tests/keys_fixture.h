@@ -19,8 +19,7 @@ struct KeysFixture
     {
         // Independent of what the bank's initialisation does: the defaults of every value.
         for (int32_t i = 1; i <= Par::RotateInputKeys; ++i)
-            if (Param_GetDef(i).max >= 1)
-                Param_Set(e, i, e->ActiveProgram, Param_GetDef(i).def, 0);
+            if (Param_GetDef(i).max >= 1) Param_Set(e, i, e->ActiveProgram, Param_GetDef(i).def, 0);
         for (int32_t i = Par::LaneFirst; i < Par::LaneEnd; ++i)
             Param_Set(e, i, e->ActiveProgram, Param_GetDef(i).def, 1);
         Keys_Clear(e);
