@@ -35,7 +35,8 @@ void ArpEngine_Init(ArpEngine* engine)
     engine->SoundingNotes.count = 0;
     engine->SoundingByPitch.count = 0;
 
-    if (engine->EngineIndex == 0) EditClipboard_Clear();
+    if (engine->EngineIndex == 0)
+        EditClipboard_Clear();
 }
 
 namespace
@@ -51,7 +52,8 @@ void key_text(const KeyList& list, char* out)
         const KeyRecord& k = list.keys[i];
         const char* part = k.active ? NoteName_ForNote(k.note) : " - ";
         n += std::snprintf(out + n, kMonitorTextLength - n, "%s%s", i ? ", " : "", part);
-        if (n >= size_t(kMonitorTextLength)) break;
+        if (n >= size_t(kMonitorTextLength))
+            break;
     }
 }
 
@@ -68,14 +70,14 @@ void notes_out_text(const KeyList& list, char* out)
     {
         const KeyRecord& k = list.keys[i];
         if (k.active)
-            n += std::snprintf(out + n, kMonitorTextLength - n, "%s%s", n ? ", " : "",
-                               NoteName_ForNote(k.note));
+            n += std::snprintf(out + n, kMonitorTextLength - n, "%s%s", n ? ", " : "", NoteName_ForNote(k.note));
     }
 }
 
 bool store_if_changed(char* stored, const char* text)
 {
-    if (std::strcmp(stored, text) == 0) return false;
+    if (std::strcmp(stored, text) == 0)
+        return false;
     std::snprintf(stored, kMonitorTextLength, "%s", text);
     return true;
 }
@@ -88,14 +90,18 @@ void ArpEngine_UpdateKeyTexts(ArpEngine* engine)
     PlugInterface* plug = engine->Plug;
 
     key_text(engine->MemoryKeys, text);
-    if (store_if_changed(engine->InputKeysText, text) && plug) plug->InputKeysTextHook(engine->InputKeysText);
+    if (store_if_changed(engine->InputKeysText, text) && plug)
+        plug->InputKeysTextHook(engine->InputKeysText);
 
     key_text(engine->PlayList, text);
-    if (store_if_changed(engine->PlayListText, text) && plug) plug->PlayListTextHook(engine->PlayListText);
+    if (store_if_changed(engine->PlayListText, text) && plug)
+        plug->PlayListTextHook(engine->PlayListText);
 
     Chord_GetDisplayName(engine, text);
-    if (store_if_changed(engine->ChordText, text) && plug) plug->ChordTextHook(engine->ChordText);
+    if (store_if_changed(engine->ChordText, text) && plug)
+        plug->ChordTextHook(engine->ChordText);
 
     notes_out_text(engine->SoundingByPitch, text);
-    if (store_if_changed(engine->NotesOutText, text) && plug) plug->NotesOutTextHook(engine->NotesOutText);
+    if (store_if_changed(engine->NotesOutText, text) && plug)
+        plug->NotesOutTextHook(engine->NotesOutText);
 }

@@ -15,7 +15,4 @@ int32_t Crt_Random()
     return int32_t((next >> 16) & 0x7FFF);
 }
 
-void Crt_SeedRandom(uint32_t seed)
-{
-    g_RandomState.store(seed, std::memory_order_relaxed);
-}
+void Crt_SeedRandom(uint32_t seed) { g_RandomState.store(seed, std::memory_order_relaxed); }

@@ -5,10 +5,12 @@
 
 void PlugInterface::GUI_SetSequencePos(int32_t pos)
 {
-    if (Engine) Engine->ChainSlot = pos;
+    if (Engine)
+        Engine->ChainSlot = pos;
 }
 
 void PlugInterface::GUI_UpdateProgram()
 {
-    if (Engine) Page_OnStepsChanged(Engine);
+    if (Engine)
+        Page_OnStepsChanged(Engine);
 }
