@@ -264,3 +264,136 @@ TEST(BlockPages, FewerStepsMoveTheSelectionToTheLastPage)
 }
 
 } // namespace
+
+namespace
+{
+
+// Keys played through the MIDI input; the transport plays from 0 unless said otherwise.
+struct PlayFixture : Engine48k
+{
+    explicit PlayFixture(bool playing = true) { plug.playing = playing; }
+    void run(int blocks = 1)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            block(512);
+            if (plug.playing)
+                plug.position += 512.0f / 24000.0f;
+        }
+    }
+};
+
+TEST(BlockScenario, ThruModeReleasingOneOfThreeKeysEndsOnlyThatNote)
+{
+    PlayFixture f(false);
+    f.set(Par::ArpMode, ArpMode_Thru);
+    f.noteOn(60, 100);
+    f.noteOn(64, 101);
+    f.noteOn(67, 102);
+    f.run();
+    const std::vector<Msg> on = {{0x90, 60, 100}, {0x90, 64, 101}, {0x90, 67, 102}};
+    EXPECT_EQ(TakeMidi(f.plug), on);
+    f.run(3);
+    EXPECT_TRUE(TakeMidi(f.plug).empty());
+    f.noteOff(64);
+    f.run();
+    const std::vector<Msg> off = {{0x80, 64, 101}};
+    EXPECT_EQ(TakeMidi(f.plug), off);
+}
+
+TEST(BlockScenario, ThruModeReleasingAllKeysAtOnceEndsEveryNote)
+{
+    // Regression: the step's list was searched past its end, where the previous step's
+    // notes still lay, so all but the first note stayed on.
+    PlayFixture f(false);
+    f.set(Par::ArpMode, ArpMode_Thru);
+    f.noteOn(60);
+    f.noteOn(64);
+    f.noteOn(67);
+    f.run();
+    TakeMidi(f.plug);
+    f.noteOff(60);
+    f.noteOff(64);
+    f.noteOff(67);
+    f.run();
+    EXPECT_EQ(TakeMidi(f.plug).size(), 3u);
+    EXPECT_EQ(f->SoundingNotes.count, 0);
+}
+
+TEST(BlockScenario, ThruNotesEndOnTheirOwnChannelWhenTheOutputChannelChanges)
+{
+    PlayFixture f(false);
+    f.set(Par::ArpMode, ArpMode_Thru);
+    f.noteOn(60);
+    f.run();
+    f.set(Par::MidiOutChannel, 5);
+    f.noteOn(64);
+    f.run();
+    f.noteOff(60);
+    f.noteOff(64);
+    f.run();
+    // The held note moves to the new channel: it ends where it sounded and starts again.
+    const std::vector<Msg> expected = {{0x90, 60, 100}, {0x80, 60, 100}, {0x95, 60, 100}, {0x95, 64, 100},
+                                       {0x85, 60, 100}, {0x85, 64, 100}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
+TEST(BlockScenario, APitchAlreadySoundingIsRetriggered)
+{
+    PlayFixture f;
+    f.set(Par::Gate, 125);
+    f.noteOn(60);
+    f.run(13); // step 0 and 1 (at 6000 samples, block 12) both play k1
+    const std::vector<Msg> expected = {{0x90, 60, 96}, {0x80, 60, 96}, {0x90, 60, 96}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
+TEST(BlockScenario, OneStepWithSixteenthGridTakesAChordChangeAtTheNextSixteenth)
+{
+    PlayFixture f;
+    f.set(Par::Steps, 1);
+    f.noteOn(60);
+    f.run(2);
+    const std::vector<Msg> first = {{0x90, 60, 96}};
+    EXPECT_EQ(TakeMidi(f.plug), first);
+    f.noteOff(60);
+    f.noteOn(64);
+    f.run(9); // up to block 10, before the sixteenth at 6000 samples
+    EXPECT_TRUE(TakeMidi(f.plug).empty());
+    f.run(2);
+    const std::vector<Msg> change = {{0x80, 60, 96}, {0x90, 64, 96}};
+    EXPECT_EQ(TakeMidi(f.plug), change);
+}
+
+TEST(BlockScenario, EveryNoteOfATransportStopEndsInThatBlock)
+{
+    PlayFixture f;
+    f.set(Par::Gate, 125);
+    f.lane(Lane_KeySelect, 0, 1);
+    f.lane(Lane_Octave, 0, 1);
+    f.noteOn(60);
+    f.noteOn(64);
+    f.run(5);
+    ASSERT_EQ(f->SoundingNotes.count, 1);
+    TakeMidi(f.plug);
+    f.plug.playing = false;
+    f.run();
+    const std::vector<Msg> expected = {{0x80, 72, 96}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+    f.run(200);
+    EXPECT_TRUE(TakeMidi(f.plug).empty());
+}
+
+TEST(BlockScenario, ProgramWithoutStepsPlaysTheKeysHeldUntilReleased)
+{
+    PlayFixture f(false);
+    f.set(Par::Steps, 0);
+    f.noteOn(60);
+    f.run();
+    f.noteOff(60);
+    f.run();
+    const std::vector<Msg> expected = {{0x90, 60, 100}, {0x80, 60, 100}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
+} // namespace
