@@ -277,8 +277,7 @@ struct PlayFixture : Engine48k
         for (int i = 0; i < blocks; ++i)
         {
             block(512);
-            if (plug.playing)
-                plug.position += 512.0f / 24000.0f;
+            if (plug.playing) plug.position += 512.0f / 24000.0f;
         }
     }
 };
@@ -333,8 +332,8 @@ TEST(BlockScenario, ThruNotesEndOnTheirOwnChannelWhenTheOutputChannelChanges)
     f.noteOff(64);
     f.run();
     // The held note moves to the new channel: it ends where it sounded and starts again.
-    const std::vector<Msg> expected = {{0x90, 60, 100}, {0x80, 60, 100}, {0x95, 60, 100}, {0x95, 64, 100},
-                                       {0x85, 60, 100}, {0x85, 64, 100}};
+    const std::vector<Msg> expected = {{0x90, 60, 100}, {0x80, 60, 100}, {0x95, 60, 100},
+                                       {0x95, 64, 100}, {0x85, 60, 100}, {0x85, 64, 100}};
     EXPECT_EQ(TakeMidi(f.plug), expected);
 }
 

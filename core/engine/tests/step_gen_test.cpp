@@ -65,9 +65,9 @@ TEST(StepGenMapNote, TransposeThenOutputRangeWrap)
 {
     const int cases[][5] = {
         // low, high, transpose semi, note, expected
-        {48, 59, 0, 72, 48}, {48, 59, 0, 40, 52}, {60, 64, 0, 67, 64}, {0, 127, 5, 60, 65},
-        {0, 127, 12, 125, 125}, // 137 folds back by an octave
-        {0, 127, -12, 3, 3},    // -9 folds up by an octave
+        {48, 59, 0, 72, 48}, {48, 59, 0, 40, 52},    {60, 64, 0, 67, 64},
+        {0, 127, 5, 60, 65}, {0, 127, 12, 125, 125}, // 137 folds back by an octave
+        {0, 127, -12, 3, 3},                         // -9 folds up by an octave
     };
     for (const auto& c : cases)
     {
