@@ -89,9 +89,6 @@ struct ArpEngine
     int8_t* CurProgParams; // the ProgParams row of ActiveProgram
 
     int32_t PatternShiftAcc;
-    // The current program's Steps as program selection and the Steps reaction last saw
-    // it: leaving fewer than 2 steps must end the notes held until their key's release.
-    int32_t StepsSeen;
 };
 
 // Every field to its initial value; Plug keeps what the plug-in set. Empties the

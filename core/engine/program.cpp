@@ -47,9 +47,8 @@ void Program_Select(ArpEngine* engine, int16_t program, uint8_t flags)
     Param_Set(engine, Par::CurProgram, p, p, 0);
     engine->CurProgParams = engine->ProgParams[p];
     engine->PatternShiftAcc = 0;
-    engine->StepsSeen = current_steps(engine);
 
-    if (engine->StepsSeen == 0) engine->KeysChanged = 1;
+    if (current_steps(engine) == 0) engine->KeysChanged = 1;
 
     Page_Update(engine);
 

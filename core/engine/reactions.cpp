@@ -109,10 +109,22 @@ void on_latch_off(ArpEngine* engine)
     }
 }
 
+// Whatever path changed Steps (an edit, the host, a paste into the current program), a
+// note held until its key's release still sounds with most of its held length: hours of
+// samples, where the longest gate of a pattern stays below a tenth of it.
+bool held_notes_sounding(const ArpEngine* engine)
+{
+    const KeyList& notes = engine->SoundingNotes;
+    for (int32_t k = 0; k < notes.count && k < kMaxKeys; ++k)
+        if (notes.keys[k].active && notes.keys[k].length >= kHeldLength / 10) return true;
+    return false;
+}
+
 void on_steps(ArpEngine* engine, int32_t v)
 {
-    if (engine->StepsSeen < 2 && v >= 2) end_held_notes(engine);
-    engine->StepsSeen = v;
+    // Thru keeps holding its notes by its own rule; a pattern would never end them.
+    if (v >= 2 && value_of(engine, Par::ArpMode) == ArpMode_On && held_notes_sounding(engine))
+        end_held_notes(engine);
     Page_OnStepsChanged(engine);
     engine->Plug->GUI_RedrawMatrix();
 }

@@ -18,7 +18,7 @@ struct FakeCall
 
 class FakePlug : public PlugInterface
 {
-  public:
+public:
     float sampleRate = 44100.0f;
     float position = 0.0f;
     bool playing = false;
@@ -73,7 +73,7 @@ class FakePlug : public PlugInterface
     std::vector<std::string> callNames(const std::string& prefix = "") const;
     void clear();
 
-  private:
+private:
     void record(const std::string& name);
     void record(const std::string& name, int32_t arg);
     void record(const std::string& name, const char* arg);

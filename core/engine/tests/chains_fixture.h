@@ -1,5 +1,5 @@
-// A test engine with every stored value at its definition's default, written straight
-// into the storage arrays, and small helpers to build programs and chains.
+// The engine fixture (a freshly initialised bank) with small helpers to build programs
+// and chains and to read the queued MIDI.
 #pragma once
 
 #include "core/params/param_def.h"
@@ -9,47 +9,8 @@
 #include <array>
 #include <vector>
 
-inline void LoadBankDefaults(ArpEngine* e)
-{
-    for (int32_t i = 1; i < 20; ++i)
-        e->BankParams[i] = int8_t(Param_GetDef(i).def);
-    for (int32_t c = 0; c < kChainCount; ++c)
-    {
-        for (int32_t k = 0; k < 5; ++k)
-            e->ChainParams[c][k] = int8_t(Param_GetDef(Par::ChainInitFlag + k).def);
-        for (int32_t k = 0; k < kChainSlots; ++k)
-            e->ChainProgs[c][k] = -1;
-    }
-    for (int32_t i = Par::Steps; i <= Par::RotateInputKeys; ++i)
-    {
-        const ParamDef& d = Param_GetDef(i);
-        if (d.max < 1) continue;
-        if (d.group == ParamGroup_Program)
-            for (int32_t p = 0; p < kProgramCount; ++p)
-                e->ProgParams[p][i - Par::PatchVerProg] = int8_t(d.def);
-        else
-            e->BankProgParams[i - Par::PatchVerProg] = int8_t(d.def);
-    }
-    for (int32_t lane = 0; lane < Lane_Count; ++lane)
-    {
-        const ParamDef& d = Param_GetDef(Lane_StepIndex(lane, 0));
-        int32_t v = d.kind == ParamKind_BitMask ? 1 << (d.def - d.min) : d.def;
-        for (int32_t p = 0; p < kProgramCount; ++p)
-            for (int32_t s = 0; s < kLaneSteps; ++s)
-                e->LaneSteps[p][kLaneSteps * lane + s] = int8_t(v);
-    }
-    e->ArpModeSeen = e->BankParams[Par::ArpMode];
-    e->StepsSeen = e->CurProgParams[Par::Steps - Par::PatchVerProg];
-}
-
 struct ChainsFixture : EngineFixture
 {
-    ChainsFixture()
-    {
-        LoadBankDefaults(get());
-        plug.clear();
-    }
-
     int32_t get(int32_t index) { return Param_Get(engine.get(), index, engine->ActiveProgram, 0); }
     ArpEngine* get() { return engine.get(); }
     void set(int32_t index, int32_t value)

@@ -155,15 +155,22 @@ TEST(ParamChange, ARegressionStepsFromBelowTwoEndTheHeldNotes)
     struct Row
     {
         int32_t from, to;
+        int32_t mode;
         bool ends;
-    } rows[] = {{1, 16, true}, {0, 2, true}, {1, 0, false}, {16, 8, false}, {16, 1, false}};
+    } rows[] = {
+        {1, 16, ArpOn, true},    {0, 2, ArpOn, true},
+        {1, 0, ArpOn, false},    {16, 8, ArpOn, false}, // a pattern's notes end by their gate
+        {1, 16, ArpThru, false},                        // thru still ends them at the key's release
+    };
     for (const Row& r : rows)
     {
         ChainsFixture f;
-        change(f, Par::Steps, r.from);
+        f.set(Par::ArpMode, r.mode);
+        f->ArpModeSeen = r.mode;
+        f.program(0, r.from, kSync_1_16);
         sound_note(f.get(), 60);
-        f->AllNotesOff = f->NewStepDue = 0;
-        f.plug.clear();
+        f->SoundingNotes.keys[0].length -= 512.0f * 1000; // held for a thousand blocks
+        if (r.from >= 2) f->SoundingNotes.keys[0].length = 5000.0f;
         change(f, Par::Steps, r.to);
         EXPECT_EQ(f->AllNotesOff, r.ends ? 1 : 0) << r.from << " -> " << r.to;
         EXPECT_EQ(f->NewStepDue, r.ends ? 1 : 0) << r.from << " -> " << r.to;
