@@ -192,6 +192,7 @@ TEST(BlockDisplay, PageScrollFollowsThePlayingPage)
 {
     Engine48k f;
     f.set(Par::Steps, 32);
+    Page_OnStepsChanged(f.get());
     f.set(Par::PageScroll, 1);
     f.plug.playing = true;
     f.plug.position = 5.0f; // step 20
