@@ -33,7 +33,7 @@ bool grid_passed(float pos, float prev, float grid)
     if (!(grid > 0.0f)) return false;
     const float a = pos / grid, b = prev / grid;
     if (!std::isfinite(a) || !std::isfinite(b)) return false;
-    return std::trunc(a) != std::trunc(b);
+    return Clock_Trunc(a) != Clock_Trunc(b);
 }
 
 int32_t out_channel(const ArpEngine* engine, const KeyRecord& r)

@@ -18,20 +18,13 @@ const float kQuantizeBeats[kQuantizeCount] = {0.0f, 0.25f, 0.75f, 0.5f, 2.0f / 3
 namespace
 {
 
-constexpr float kMinTempo = 1.0f, kMaxTempo = 1000.0f;
-constexpr float kMinSampleRate = 1000.0f, kMaxSampleRate = 1000000.0f;
 constexpr int32_t kFirstLongSync = 8; // "1/4" and the dotted values
-
-float clamp_float(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 
 // ceil(pos / grid) * grid: the next grid point at or after pos.
 float raise_to_grid(float pos, float grid)
 {
     if (!(grid > 0.0f)) return pos;
-    return std::ceil(pos / grid) * grid;
+    return Clock_Ceil(pos / grid) * grid;
 }
 
 // Brings a wrapped position that float rounding left just outside [lo, lo + len) back in.
@@ -48,7 +41,7 @@ float apply_swing(float stepPos, int32_t swing)
 {
     float w = float(Engine_Clamp(swing, -50, 50));
     if (w == 0.0f) return stepPos;
-    float k2 = 2.0f * std::floor(stepPos / 2.0f);
+    float k2 = 2.0f * Clock_Floor(stepPos / 2.0f);
     float x = stepPos - k2;
     if (x < 1.0f + w / 100.0f) return k2 + x * 100.0f / (100.0f + w);
     return k2 + 2.0f - (2.0f - x) * 100.0f / (100.0f - w);
@@ -65,18 +58,6 @@ float Clock_QuantizeBeats(int32_t quantize)
 {
     if (quantize < 1) return 0.0f;
     return kQuantizeBeats[Engine_Clamp(quantize, 1, kQuantizeCount - 1)];
-}
-
-float Clock_SaneTempo(float tempo)
-{
-    if (!std::isfinite(tempo) || !(tempo > 0.0f)) return kFallbackTempo;
-    return clamp_float(tempo, kMinTempo, kMaxTempo);
-}
-
-float Clock_SaneSampleRate(float sampleRate)
-{
-    if (!std::isfinite(sampleRate) || !(sampleRate > 0.0f)) return kFallbackSampleRate;
-    return clamp_float(sampleRate, kMinSampleRate, kMaxSampleRate);
 }
 
 void Clock_SetRunState(ArpEngine* engine, int32_t state)
@@ -160,7 +141,7 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
             engine->LoopJumpComp = 0.0f;
         }
         else
-            engine->LoopJumpComp += std::ceil(engine->PrevAbsPos - engine->AbsPos);
+            engine->LoopJumpComp += Clock_Ceil(engine->PrevAbsPos - engine->AbsPos);
     }
 
     engine->PrevPos = engine->Pos;
@@ -186,7 +167,7 @@ void ArpEngine_ComputeStep(ArpEngine* engine)
     float stepPos = engine->StepsPerBeat * engine->Pos;
     // Long steps: reduce by whole patterns first, which keeps float precision on long songs.
     if (ArpEngine_ProgParam(engine, Par::Sync) >= kFirstLongSync && stepPos >= s)
-        stepPos -= std::floor(stepPos / s) * s;
+        stepPos -= Clock_Floor(stepPos / s) * s;
     engine->StepPos = stepPos;
     if (!std::isfinite(stepPos) || stepPos < 0.0f || !engine->Running)
     {
@@ -198,7 +179,7 @@ void ArpEngine_ComputeStep(ArpEngine* engine)
     if (engine->SlotStartPos > 0.0f)
     {
         stepPos -= engine->SlotStartPos / engine->BeatsPerStep;
-        if (stepPos < 0.0f) stepPos += std::ceil(-stepPos / s) * s;
+        if (stepPos < 0.0f) stepPos += Clock_Ceil(-stepPos / s) * s;
     }
 
     stepPos = apply_swing(stepPos, ArpEngine_ProgParam(engine, Par::Swing));
@@ -217,12 +198,12 @@ void ArpEngine_ComputeStep(ArpEngine* engine)
         }
         lo = float(first);
         len = float(count);
-        stepPos -= std::floor((stepPos - lo) / len) * len;
+        stepPos -= Clock_Floor((stepPos - lo) / len) * len;
         stepPos = settle_into(stepPos, lo, len);
     }
     else if (stepPos >= s)
     {
-        stepPos -= std::floor(stepPos / s) * s;
+        stepPos -= Clock_Floor(stepPos / s) * s;
         stepPos = settle_into(stepPos, 0.0f, s);
     }
     engine->StepPos = stepPos;
@@ -232,7 +213,7 @@ void ArpEngine_ComputeStep(ArpEngine* engine)
         engine->Step = -1;
         return;
     }
-    engine->Step = int32_t(std::floor(stepPos));
+    engine->Step = int32_t(Clock_Floor(stepPos));
 }
 
 void ArpEngine_ResetPosition(ArpEngine* engine)

@@ -31,8 +31,34 @@ float Clock_SyncBeats(int32_t sync);
 float Clock_QuantizeBeats(int32_t quantize);
 // A usable tempo (BPM) and sample rate (Hz): non-finite or non-positive values give the
 // fallbacks, the rest is limited to a range that keeps every derived length finite.
-float Clock_SaneTempo(float tempo);
-float Clock_SaneSampleRate(float sampleRate);
+inline float Clock_SaneTempo(float tempo)
+{
+    // Written so that NaN fails every test.
+    if (!(tempo > 0.0f) || !(tempo < 1e30f)) return kFallbackTempo;
+    return tempo < 1.0f ? 1.0f : (tempo > 1000.0f ? 1000.0f : tempo);
+}
+inline float Clock_SaneSampleRate(float sampleRate)
+{
+    if (!(sampleRate > 0.0f) || !(sampleRate < 1e30f)) return kFallbackSampleRate;
+    return sampleRate < 1000.0f ? 1000.0f : (sampleRate > 1000000.0f ? 1000000.0f : sampleRate);
+}
+
+// floor, ceil and trunc for the positions, without a library call on the audio path;
+// NaN and infinities come back unchanged.
+inline float Clock_Trunc(float x)
+{
+    return (x < 8388608.0f && x > -8388608.0f) ? float(int32_t(x)) : x;
+}
+inline float Clock_Floor(float x)
+{
+    const float t = Clock_Trunc(x);
+    return t > x ? t - 1.0f : t;
+}
+inline float Clock_Ceil(float x)
+{
+    const float t = Clock_Trunc(x);
+    return t < x ? t + 1.0f : t;
+}
 // The internal clock's state; setting "stopping" starts its one-second timer.
 void Clock_SetRunState(ArpEngine* engine, int32_t state);
 

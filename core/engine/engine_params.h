@@ -44,9 +44,18 @@ constexpr int32_t kFilterPassThru = 1;     // Flt: ... msg
 constexpr int32_t kInputRangePassThru = 1; // Input range mode "pass thru / no arping"
 constexpr int32_t kPolarityHigh = 1;       // Sustain polarity "normally high (+)"
 
-// A value of the current program (per-program indices) or of the bank.
+// A value of the current program (per-program indices) or of the bank, as Param_Get reads
+// it. The bank and program values the audio path reads in every block are taken straight
+// from their storage.
 inline int32_t Engine_Param(const ArpEngine* engine, int32_t index)
 {
+    if (index > Par::PatchVer && index < 20 && index != Par::NumPrograms) return engine->BankParams[index];
+    if (index > Par::PatchVerProg && index <= Par::RotateInputKeys)
+    {
+        const int32_t k = index - Par::PatchVerProg;
+        return Param_GetDef(index).group == ParamGroup_Program ? engine->CurProgParams[k]
+                                                               : engine->BankProgParams[k];
+    }
     return Param_Get(engine, index, engine->ActiveProgram, 0);
 }
 
