@@ -1,0 +1,220 @@
+// End-to-end scenarios through the driver's scripts: the core run block by block as a host
+// runs it, its output compared line by line. 120 BPM at 48 kHz in 512-sample blocks: a
+// sixteenth is 6000 samples, so steps start in blocks 0, 12, 24, 36, 47, ...; the default
+// gate of 90 % (5400 samples) ends each note 11 blocks after it started.
+#include "tools/cli/script.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The output lines of a script, without the "param ..." echo lines.
+std::vector<std::string> Output(const std::string& script)
+{
+    std::istringstream out(Script_RunText(script));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);)
+        if (line.find("param ") == std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// C, E, G held from block 0, three steps k1 k2 k3, transport playing from block 0.
+const char* kChordUp = "samplerate 48000\n"
+                       "tempo 120\n"
+                       "block 512\n"
+                       "param 40 3     # Steps\n"
+                       "param 320 1    # KeySelect_01 k1\n"
+                       "param 321 2\n"
+                       "param 322 3\n"
+                       "at 0 note 67 80\n"
+                       "at 0 note 60 100\n"
+                       "at 0 note 64 90\n"
+                       "at 0 play\n";
+
+std::string With(const std::string& extra, int blocks)
+{
+    return std::string(kChordUp) + extra + "blocks " + std::to_string(blocks) + "\n";
+}
+
+TEST(ScriptScenario, CMajorChordArpeggiatedUpInSixteenths)
+{
+    const std::vector<std::string> expected = {
+        "0 note-on 1 60 96",   "11 note-off 1 60 96", "12 note-on 1 64 96",
+        "23 note-off 1 64 96", "24 note-on 1 67 96",  "35 note-off 1 67 96",
+        "36 note-on 1 60 96",  "47 note-off 1 60 96", "47 note-on 1 64 96",
+    };
+    EXPECT_EQ(Output(With("", 48)), expected);
+}
+
+TEST(ScriptScenario, SwingFiftyDelaysEverySecondSixteenthByHalfAStep)
+{
+    // Step 1 starts at 1.5 steps (9000 samples, block 18), step 2 on time at block 24.
+    const std::vector<std::string> expected = {
+        "0 note-on 1 60 96",  "11 note-off 1 60 96", "18 note-on 1 64 96",
+        "24 note-on 1 67 96", "29 note-off 1 64 96", "35 note-off 1 67 96",
+    };
+    EXPECT_EQ(Output(With("param 55 50\n", 40)), expected);
+}
+
+TEST(ScriptScenario, TripletSyncPlaysEighthNoteTriplets)
+{
+    // "1/12": 8000 samples a step, 7200 a note.
+    const std::vector<std::string> expected = {
+        "0 note-on 1 60 96",  "15 note-off 1 60 96", "16 note-on 1 64 96", "31 note-off 1 64 96",
+        "32 note-on 1 67 96", "47 note-off 1 67 96", "47 note-on 1 60 96",
+    };
+    EXPECT_EQ(Output(With("param 42 5\n", 48)), expected);
+}
+
+TEST(ScriptScenario, LatchedKeysPlayOnUntilThePedalIsReleased)
+{
+    const std::string script = "samplerate 48000\nblock 512\nblocks 60\n"
+                               "param 40 2\nparam 320 1\nparam 321 2\n"
+                               "at 0 play\n"
+                               "at 0 cc 64 127       # \"arp latch\", normally low\n"
+                               "at 0 note 60 100\nat 0 note 64 90\n"
+                               "at 2 off 60\nat 2 off 64\n"
+                               "at 30 cc 64 0\n";
+    const std::vector<std::string> expected = {
+        "0 note-on 1 60 96",   "11 note-off 1 60 96", "12 note-on 1 64 96",
+        "23 note-off 1 64 96", "24 note-on 1 60 96",  "35 note-off 1 60 96",
+    };
+    EXPECT_EQ(Output(script), expected);
+}
+
+TEST(ScriptScenario, ATransportStopEndsTheSoundingNoteInItsBlock)
+{
+    const std::vector<std::string> expected = {
+        "0 note-on 1 60 96",
+        "11 note-off 1 60 96",
+        "12 note-on 1 64 96",
+        "16 note-off 1 64 96",
+    };
+    EXPECT_EQ(Output(With("at 16 stop\nat 17 off 60\nat 17 off 64\nat 17 off 67\n", 200)), expected);
+}
+
+TEST(ScriptScenario, ForceToScaleMovesEachKeyUpOneDegreeOfCMajor)
+{
+    const std::vector<std::string> expected = {
+        "0 note-on 1 62 96",   "11 note-off 1 62 96", "12 note-on 1 65 96",
+        "23 note-off 1 65 96", "24 note-on 1 69 96",  "35 note-off 1 69 96",
+    };
+    const std::string scale = "param 128 1\nparam 129 1\nparam 130 1   # scale step +1\n"
+                              "param 57 2     # Force scale: key \"fixed, C\"\n"
+                              "param 58 2     # Force scale: scale \"Major\"\n";
+    EXPECT_EQ(Output(With(scale, 36)), expected);
+}
+
+TEST(ScriptScenario, NoTempoOrSampleRateFromTheHostPlaysAt120BpmAnd44100Hz)
+{
+    // 5512.5 samples a step: steps in blocks 0, 11, 22; notes of 4961.25 samples.
+    const std::string script = "samplerate 0\ntempo 0\nblock 512\nblocks 23\n"
+                               "param 40 3\nparam 320 1\nparam 321 2\nparam 322 3\n"
+                               "at 0 note 60 100\nat 0 note 64 90\nat 0 note 67 80\nat 0 play\n";
+    const std::vector<std::string> expected = {
+        "0 note-on 1 60 96",   "10 note-off 1 60 96", "11 note-on 1 64 96",
+        "21 note-off 1 64 96", "22 note-on 1 67 96",
+    };
+    EXPECT_EQ(Output(script), expected);
+}
+
+TEST(ScriptScenario, KeysPlayOnTheInternalClockWhileTheTransportStands)
+{
+    const std::string script = "samplerate 48000\nblock 512\nblocks 200\n"
+                               "param 40 2\nparam 320 1\nparam 321 2\n"
+                               "at 0 note 60 100\nat 0 note 64 90\nat 14 off 60\nat 14 off 64\n";
+    const std::vector<std::string> expected = {
+        "0 note-on 1 60 96",
+        "11 note-off 1 60 96",
+        "12 note-on 1 64 96",
+        "23 note-off 1 64 96",
+    };
+    EXPECT_EQ(Output(script), expected);
+}
+
+TEST(ScriptScenario, PassedThruNotesAndControllersGoOutAsTheyCome)
+{
+    const std::string script = "block 512\nblocks 4\n"
+                               "param 45 48    # Input range (low)\n"
+                               "param 16 1     # pass thru / no arping\n"
+                               "param 2 2      # MIDI Out Channel 3\n"
+                               "at 1 note 40 70 5\nat 1 bend 0 80\nat 2 program 7\nat 3 off 40 20 5\n";
+    const std::vector<std::string> expected = {
+        "1 note-on 3 40 70",
+        "1 bend 3 0 80",
+        "3 note-off 3 40 20",
+    };
+    EXPECT_EQ(Output(script), expected);
+}
+
+TEST(ScriptScenario, ParameterSetsAreEchoedWithTheirValueTexts)
+{
+    EXPECT_EQ(Script_RunText("param 42 5\nblocks 1\nat 0 param 55 25\n"),
+              "param Sync = 1/12\n0 param Swing = +25 %\n");
+}
+
+TEST(ScriptParse, BadLinesAreRefusedWithTheirLineNumber)
+{
+    const char* cases[][2] = {
+        {"nonsense", "script:1: unknown command 'nonsense'"},
+        {"\n\nat x play", "script:3: at BLOCK COMMAND ..."},
+        {"at -1 play", "script:1: at BLOCK COMMAND ..."},
+        {"at 0 jump", "script:1: unknown command 'jump'"},
+        {"at 0 note 200 100", "script:1: data bytes are 0..127"},
+        {"at 0 note 60 100 17", "script:1: note NOTE VELOCITY [CHANNEL 1..16]"},
+        {"at 0 note 60", "script:1: note NOTE VELOCITY [CHANNEL 1..16]"},
+        {"at 0 play now", "script:1: no arguments expected"},
+        {"block 0", "script:1: block takes a positive count"},
+        {"tempo -3", "script:1: tempo takes one number, 0 or more"},
+        {"param 40", "script:1: param INDEX VALUE"},
+        {"# fine\nat 2 locate", "script:2: locate takes one number"},
+    };
+    for (const auto& c : cases)
+    {
+        std::istringstream in(c[0]);
+        Script script;
+        std::string error;
+        EXPECT_FALSE(Script_Parse(in, "script", &script, &error)) << c[0];
+        EXPECT_EQ(error, c[1]) << c[0];
+    }
+}
+
+TEST(ScriptParse, EventsRunInBlockOrderAndKeepTheirOrderWithinABlock)
+{
+    std::istringstream in("at 5 note 60 1\nat 2 play\nat 5 off 60\n# comment\nblock 64 # trailing\n");
+    Script script;
+    std::string error;
+    ASSERT_TRUE(Script_Parse(in, "s", &script, &error)) << error;
+    EXPECT_EQ(script.blockSize, 64);
+    ASSERT_EQ(script.events.size(), 3u);
+    EXPECT_EQ(script.events[0].block, 2);
+    EXPECT_EQ(script.events[1].index, 0x90);
+    EXPECT_EQ(script.events[2].index, 0x80);
+}
+
+TEST(ScriptDemo, TheDemoScriptParsesAndPlays)
+{
+    std::ifstream in(std::string(NIMBREL_TEST_SOURCE_DIR) + "/tools/demo.nbs");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string out = Script_RunText(text.str());
+    EXPECT_NE(out.find("0 note-on 1 60 127"), std::string::npos) << out.substr(0, 200);
+    // Every note that started has ended by the end of the run.
+    size_t ons = 0, offs = 0;
+    for (size_t at = 0; (at = out.find("note-on", at)) != std::string::npos; ++at)
+        ++ons;
+    for (size_t at = 0; (at = out.find("note-off", at)) != std::string::npos; ++at)
+        ++offs;
+    EXPECT_GT(ons, 20u);
+    EXPECT_EQ(ons, offs);
+}
+
+} // namespace
