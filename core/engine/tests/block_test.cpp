@@ -1,5 +1,6 @@
 #include "core/engine/clock.h"
 #include "core/engine/engine_params.h"
+#include "core/engine/program.h"
 #include "core/engine/tests/engine_test_util.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,28 @@ TEST(BlockDisplay, PageScrollFollowsThePlayingPage)
     f.block();
     EXPECT_EQ(f->SelectedPage, 1);
     EXPECT_EQ(f.plug.callNames("GUI_SetStepLed"), std::vector<std::string>{"GUI_SetStepLed(4)"});
+}
+
+TEST(BlockDisplay, APageChosenByHandStaysUntilThePlayingStepEntersAnotherPage)
+{
+    Engine48k f;
+    f.set(Par::Steps, 32);
+    Page_OnStepsChanged(f.get());
+    f.set(Par::PageScroll, 1);
+    f.plug.playing = true;
+    f.plug.position = 5.0f; // step 20, page 1
+    f.block();
+    ASSERT_EQ(f->SelectedPage, 1);
+    Page_Select(f.get(), 0); // by hand
+    f.plug.position = 5.25f; // step 21, still page 1
+    f.block();
+    EXPECT_EQ(f->SelectedPage, 0);
+    f.plug.position = 8.0f; // step 0: the playing page moved on
+    f.block();
+    EXPECT_EQ(f->SelectedPage, 0);
+    f.plug.position = 12.0f; // step 16
+    f.block();
+    EXPECT_EQ(f->SelectedPage, 1);
 }
 
 TEST(BlockDisplay, InternalClockStopTurnsTheStepLedsOff)
