@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!BankText_Apply(engine.get(), text, &error))
     {
-        std::fprintf(stderr, "%s:%s\n", argv[1], error.c_str() + 4); // "line N: ..." -> ":N: ..."
+        std::fprintf(stderr, "%s:%s\n", argv[1], error.c_str() + 5); // "line N: ..." -> ":N: ..."
         return 1;
     }
 
