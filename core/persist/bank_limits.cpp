@@ -88,6 +88,4 @@ void Bank_ClampLoaded(ArpEngine* engine)
             engine->ChainProgs[c][s] = limit(engine->ChainProgs[c][s], Param_GetDef(Par::ChainProg1 + s));
         terminate_name(engine->ChainNames[c]);
     }
-    for (int32_t p = 0; p < kProgramCount; ++p)
-        Program_ClampLoaded(engine, p);
 }

@@ -8,9 +8,9 @@
 
 struct ArpEngine;
 
-// Bank values, bank-wide program values, chains, names and every program. A Cur_Chain
-// below -1 stands for a program and is kept; the limit of Num. chains is the reader's.
-// Never while processing runs.
+// Bank values, bank-wide program values, chains and their names; each program is brought
+// into range as it is read. A Cur_Chain below -1 stands for a program and is kept; the
+// limit of Num. chains is the reader's. Never while processing runs.
 void Bank_ClampLoaded(ArpEngine* engine);
 
 // One program's block, lanes (the gate lane by the program's own GATE lane mode, bit-mask
