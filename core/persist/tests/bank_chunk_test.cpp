@@ -1,4 +1,3 @@
-#include "core/bank/program_edit.h"
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 #include "core/persist/bank_chunk.h"
@@ -115,15 +114,6 @@ std::string Load(EngineFixture& f, BankChunk* chunk, int32_t position = 0)
     char error[kErrorTextLength] = "untouched";
     Bank_SetChunk(f.get(), chunk, position, error);
     return error;
-}
-
-// The initial-program expectations need the bank editing operations.
-bool ProgramInitWorks()
-{
-    EngineFixture f;
-    std::memset(f->ProgNames[5], 0, kNameLength);
-    Program_Init(f.get(), 5, 0, 0);
-    return std::string(f->ProgNames[5]) == "Program 06";
 }
 
 } // namespace
@@ -352,7 +342,6 @@ TEST(BankChunkReader, RecordLengthsDecideHowManyBytesAreTakenExceptForLanes)
 
 TEST(BankChunkReader, MissingProgramsAreInitialisedAndNamedByTheirNumbers)
 {
-    if (!ProgramInitWorks()) GTEST_SKIP() << "needs Program_Init";
     struct Row
     {
         int32_t programs, firstInitial;

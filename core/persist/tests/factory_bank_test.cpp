@@ -68,6 +68,18 @@ TEST(FactoryBank, ReadsWithoutAnError)
     EXPECT_STREQ(error, "");
 }
 
+TEST(FactoryBank, LoadsUnchanged)
+{
+    EngineFixture f;
+    FactoryBank_Load(f.get());
+    auto image = ExpandedImage();
+    auto written = std::make_unique<BankChunk>();
+    *written = {};
+    Bank_GetChunk(f.get(), written.get());
+    ASSERT_EQ(written->length, image->length - kFxbHeaderSize);
+    EXPECT_EQ(std::memcmp(written->data, image->data + kFxbHeaderSize, size_t(written->length)), 0);
+}
+
 TEST(FactoryBank, IsNotLoadedOverABankAlreadyRead)
 {
     EngineFixture f;
