@@ -170,6 +170,7 @@ tresult PLUGIN_API IPlugVST3::terminate()
         mRunLoop = nullptr;
     }
     std::memset(mOpenEdits, 0, sizeof mOpenEdits);
+    mInitialized = false;
     return SingleComponentEffect::terminate();
 }
 

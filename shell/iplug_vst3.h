@@ -130,6 +130,7 @@ public:
     // holds the lock, for the duration.
     bool InsideLockedCall() const;
 
+    bool mInitialized = false; // from initialize to terminate
     MidiOutQueue mMidiOut;
     Steinberg::Vst::ProcessContext mContext;
     std::vector<Steinberg::IPlugView*> mViews;

@@ -66,11 +66,13 @@ void Text_ToHost(const char* text, String128 out)
 
 tresult PluginShell_Initialize(IPlugVST3* plug, FUnknown* context)
 {
-    if (plug->HostContext())
+    // The component and the controller are one object: the second initialize is refused.
+    if (plug->mInitialized)
         return kResultFalse;
     tresult result = plug->SingleComponentEffect::initialize(context);
     if (result != kResultOk)
         return result;
+    plug->mInitialized = true;
     PluginShell_RegisterBuses(plug);
     RegisterParameters(plug);
     // Where the host offers a run loop, notifications recorded during processing reach
