@@ -192,6 +192,13 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) { return PluginShell_Pr
 
 uint32 PLUGIN_API IPlugVST3::getProcessContextRequirements() { return PluginShell_GetProcessContextRequirements(); }
 
+tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info)
+{
+    if (index < 0 || index >= parameters.getParameterCount())
+        return kInvalidArgument;
+    return EditControllerEx1::getParameterInfo(index, info);
+}
+
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue x, String128 out)
 {
     PluginShell_DeliverHostNotifications(this);

@@ -72,6 +72,8 @@ public:
     uint32 PLUGIN_API getProcessContextRequirements() override;
 
     // IEditController
+    // The SDK's answer throws for an index past the end; a host must get an error code.
+    tresult PLUGIN_API getParameterInfo(int32 index, Steinberg::Vst::ParameterInfo& info) override;
     tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue x,
                                              Steinberg::Vst::String128 out) override;
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
