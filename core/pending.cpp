@@ -1,8 +1,5 @@
 // Operations whose bodies are still being built. Weak, so the real definition in its own
 // file replaces each one; this file goes away once every operation exists.
-#include "core/bank/chain_edit.h"
-#include "core/bank/page_edit.h"
-#include "core/bank/program_edit.h"
 #include "core/engine/arp_engine.h"
 #include "core/engine/block.h"
 #include "core/engine/chain.h"
@@ -88,28 +85,6 @@ PENDING void Lane_Transpose(ArpEngine*, int8_t, int8_t, int8_t) {}
 PENDING void Lane_Flip(ArpEngine*, int8_t) {}
 PENDING void Lane_CollapsePolyMask(ArpEngine*, uint32_t) {}
 PENDING void Lane_ClearGateLane(ArpEngine*, uint32_t) {}
-
-PENDING void Chain_Copy(ArpEngine*, int8_t) {}
-PENDING void Chain_Cut(ArpEngine*, int8_t) {}
-PENDING void Chain_Paste(ArpEngine*, int8_t) {}
-PENDING void Chain_Insert(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Chain_Delete(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Chain_Init(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Chain_CopyFrom(ArpEngine*, int8_t, int8_t) {}
-PENDING void Chain_Swap(ArpEngine*, int8_t, int8_t) {}
-
-PENDING void Bank_Init(ArpEngine*, uint8_t) {}
-PENDING void Program_Copy(ArpEngine*, int8_t) {}
-PENDING void Program_Cut(ArpEngine*, int8_t) {}
-PENDING void Program_Paste(ArpEngine*, int8_t) {}
-PENDING void Program_Insert(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Program_Delete(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Program_Init(ArpEngine*, int8_t, uint8_t, uint8_t) {}
-PENDING void Program_CopyFrom(ArpEngine*, int8_t, int8_t, const ArpEngine*) {}
-PENDING void Program_Swap(ArpEngine*, int16_t, int16_t) {}
-PENDING void Page_Copy(ArpEngine*, int8_t, int8_t) {}
-PENDING void Page_Paste(ArpEngine*, int8_t, int8_t) {}
-PENDING void Page_Init(ArpEngine*, int8_t, int8_t) {}
 
 PENDING void Bank_GetChunk(ArpEngine*, BankChunk*) {}
 PENDING void Program_GetChunk(ArpEngine*, BankChunk*, int16_t) {}
