@@ -17,8 +17,7 @@ struct HostParamFlags
 // Any thread. Indices outside 0..1023 are ignored.
 inline void HostParamFlags_Set(HostParamFlags* flags, int32_t index)
 {
-    if (index < 0 || index >= kHostParamFlagCount)
-        return;
+    if (index < 0 || index >= kHostParamFlagCount) return;
     flags->words[index / 64].fetch_or(uint64_t(1) << (index % 64), std::memory_order_release);
 }
 

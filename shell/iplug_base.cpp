@@ -9,7 +9,10 @@
 namespace
 {
 
-void CopyName(char (&out)[128], const char* text) { std::snprintf(out, sizeof out, "%s", text); }
+void CopyName(char (&out)[128], const char* text)
+{
+    std::snprintf(out, sizeof out, "%s", text);
+}
 
 } // namespace
 
@@ -22,8 +25,7 @@ IPlugBase::IPlugBase()
     CopyName(mProductName, "");
     CopyName(mMakerName, kMakerName);
 
-    if (g_Settings.dummy_audio_outs_vst3 == 0)
-        return;
+    if (g_Settings.dummy_audio_outs_vst3 == 0) return;
     int32_t maxIn = 0, maxOut = 0;
     char text[sizeof kChannelIoText];
     char* rest = nullptr;
@@ -49,8 +51,7 @@ void IPlugBase::ActivationHook(bool)
 
 void IPlugBase::ApplyBlockSize(int32_t blockSize)
 {
-    if (blockSize == mBlockSize)
-        return;
+    if (blockSize == mBlockSize) return;
     for (auto* list : {&mInChannels, &mOutChannels})
         for (ShellChannel& c : *list)
         {
@@ -63,7 +64,6 @@ void IPlugBase::ApplyBlockSize(int32_t blockSize)
 bool IPlugBase::LegalIO(int32_t inputs, int32_t outputs) const
 {
     for (const ChannelIO& pair : mChannelIO)
-        if (pair.in == inputs && pair.out == outputs)
-            return true;
+        if (pair.in == inputs && pair.out == outputs) return true;
     return false;
 }

@@ -58,7 +58,7 @@ constexpr char kChannelIoText[] = "0-1 0-2";
 
 class IPlugBase : public PlugInterface
 {
-public:
+  public:
     // Reads g_Settings.dummy_audio_outs_vst3 once: it decides this object's channels.
     // Never while processing runs (construction).
     IPlugBase();

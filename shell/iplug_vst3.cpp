@@ -21,18 +21,27 @@ bool EditOpen(const IPlugVST3* plug, int32_t index)
 
 void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
 {
-    if (index < 0 || index >= kHostParamFlagCount)
-        return;
+    if (index < 0 || index >= kHostParamFlagCount) return;
     uint64_t bit = uint64_t(1) << (index % 64);
-    plug->mOpenEdits[index / 64] = open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
+    plug->mOpenEdits[index / 64] =
+        open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
 }
 
 } // namespace
 
-LockedCallScope::LockedCallScope(IPlugVST3* plug) : mPrevious(t_LockedCall) { t_LockedCall = plug; }
-LockedCallScope::~LockedCallScope() { t_LockedCall = mPrevious; }
+LockedCallScope::LockedCallScope(IPlugVST3* plug) : mPrevious(t_LockedCall)
+{
+    t_LockedCall = plug;
+}
+LockedCallScope::~LockedCallScope()
+{
+    t_LockedCall = mPrevious;
+}
 
-void PLUGIN_API HostNotifyTimer::onTimer() { PluginShell_DeliverHostNotifications(mPlug); }
+void PLUGIN_API HostNotifyTimer::onTimer()
+{
+    PluginShell_DeliverHostNotifications(mPlug);
+}
 
 tresult PLUGIN_API HostNotifyTimer::queryInterface(const TUID iid, void** obj)
 {
@@ -55,27 +64,39 @@ IPlugVST3::IPlugVST3()
         mOutLabels.push_back("Output " + std::to_string(first / 2 + 1));
 }
 
-IPlugVST3::~IPlugVST3() { MidiOutQueue_Free(&mMidiOut); }
+IPlugVST3::~IPlugVST3()
+{
+    MidiOutQueue_Free(&mMidiOut);
+}
 
-bool IPlugVST3::InsideLockedCall() const { return t_LockedCall == this; }
+bool IPlugVST3::InsideLockedCall() const
+{
+    return t_LockedCall == this;
+}
 
 // --- Transport: the getters read only the context copy of the current block.
 
-int64_t IPlugVST3::HostSamplePosition() { return mContext.projectTimeSamples; }
+int64_t IPlugVST3::HostSamplePosition()
+{
+    return mContext.projectTimeSamples;
+}
 
 float IPlugVST3::HostPosition()
 {
-    return (mContext.state & ProcessContext::kProjectTimeMusicValid) ? float(mContext.projectTimeMusic) : 0.0f;
+    return (mContext.state & ProcessContext::kProjectTimeMusicValid) ? float(mContext.projectTimeMusic)
+                                                                     : 0.0f;
 }
 
-bool IPlugVST3::IsTransportPlaying() { return (mContext.state & ProcessContext::kPlaying) != 0; }
+bool IPlugVST3::IsTransportPlaying()
+{
+    return (mContext.state & ProcessContext::kPlaying) != 0;
+}
 
 float IPlugVST3::HostTempo()
 {
     // A host that has given no tempo yet (or 0) would stop the clock: the engine's
     // 120 BPM stands in.
-    if ((mContext.state & ProcessContext::kTempoValid) && mContext.tempo > 0.0)
-        return float(mContext.tempo);
+    if ((mContext.state & ProcessContext::kTempoValid) && mContext.tempo > 0.0) return float(mContext.tempo);
     return 120.0f;
 }
 
@@ -128,8 +149,7 @@ void IPlugVST3::NotifyHostParam(int32_t index)
         return;
     }
     IComponentHandler* handler = componentHandler;
-    if (!handler)
-        return;
+    if (!handler) return;
     ParamValue value = Param_GetNormalizedForHost(ArpEngine, index);
     if (EditOpen(this, index))
     {
@@ -143,23 +163,24 @@ void IPlugVST3::NotifyHostParam(int32_t index)
 
 void IPlugVST3::BeginHostParamEdit(int32_t index)
 {
-    if (!componentHandler)
-        return;
+    if (!componentHandler) return;
     componentHandler->beginEdit(ParamID(index));
     SetEditOpen(this, index, true);
 }
 
 void IPlugVST3::EndHostParamEdit(int32_t index)
 {
-    if (!componentHandler)
-        return;
+    if (!componentHandler) return;
     componentHandler->endEdit(ParamID(index));
     SetEditOpen(this, index, false);
 }
 
 // --- VST3 calls, answered by the PluginShell_* operations.
 
-tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) { return PluginShell_Initialize(this, context); }
+tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
+{
+    return PluginShell_Initialize(this, context);
+}
 
 tresult PLUGIN_API IPlugVST3::terminate()
 {
@@ -174,7 +195,10 @@ tresult PLUGIN_API IPlugVST3::terminate()
     return SingleComponentEffect::terminate();
 }
 
-tresult PLUGIN_API IPlugVST3::setActive(TBool state) { return PluginShell_SetActive(this, state != 0); }
+tresult PLUGIN_API IPlugVST3::setActive(TBool state)
+{
+    return PluginShell_SetActive(this, state != 0);
+}
 
 tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                  SpeakerArrangement* outputs, int32 numOuts)
@@ -182,20 +206,34 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
     return PluginShell_SetBusArrangements(this, inputs, numIns, outputs, numOuts);
 }
 
-tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 size) { return PluginShell_CanProcessSampleSize(size); }
+tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 size)
+{
+    return PluginShell_CanProcessSampleSize(size);
+}
 
-uint32 PLUGIN_API IPlugVST3::getLatencySamples() { return uint32(PluginShell_GetLatency(this)); }
+uint32 PLUGIN_API IPlugVST3::getLatencySamples()
+{
+    return uint32(PluginShell_GetLatency(this));
+}
 
-tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) { return PluginShell_SetupProcessing(this, setup); }
+tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
+{
+    return PluginShell_SetupProcessing(this, setup);
+}
 
-tresult PLUGIN_API IPlugVST3::process(ProcessData& data) { return PluginShell_Process(this, data); }
+tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
+{
+    return PluginShell_Process(this, data);
+}
 
-uint32 PLUGIN_API IPlugVST3::getProcessContextRequirements() { return PluginShell_GetProcessContextRequirements(); }
+uint32 PLUGIN_API IPlugVST3::getProcessContextRequirements()
+{
+    return PluginShell_GetProcessContextRequirements();
+}
 
 tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info)
 {
-    if (index < 0 || index >= parameters.getParameterCount())
-        return kInvalidArgument;
+    if (index < 0 || index >= parameters.getParameterCount()) return kInvalidArgument;
     return EditControllerEx1::getParameterInfo(index, info);
 }
 
@@ -229,9 +267,15 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
     return result;
 }
 
-int32 PLUGIN_API IPlugVST3::getUnitCount() { return PluginShell_GetUnitCount(this); }
+int32 PLUGIN_API IPlugVST3::getUnitCount()
+{
+    return PluginShell_GetUnitCount(this);
+}
 
-tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 index, UnitInfo& info) { return PluginShell_GetUnitInfo(index, info); }
+tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 index, UnitInfo& info)
+{
+    return PluginShell_GetUnitInfo(index, info);
+}
 
 tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 index, ProgramListInfo& info)
 {

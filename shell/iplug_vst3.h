@@ -21,7 +21,7 @@ class IPlugVST3;
 // Delivers pending host notifications from the host's run loop where it offers one.
 class HostNotifyTimer : public Steinberg::Linux::ITimerHandler
 {
-public:
+  public:
     explicit HostNotifyTimer(IPlugVST3* plug) : mPlug(plug) {}
     void PLUGIN_API onTimer() override;
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -29,13 +29,13 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
-private:
+  private:
     IPlugVST3* mPlug;
 };
 
 class IPlugVST3 : public IPlugBase, public SingleComponentEffect
 {
-public:
+  public:
     IPlugVST3();
     ~IPlugVST3() override;
 
@@ -64,7 +64,8 @@ public:
 
     // IAudioProcessor
     tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, int32 numIns,
-                                          Steinberg::Vst::SpeakerArrangement* outputs, int32 numOuts) override;
+                                          Steinberg::Vst::SpeakerArrangement* outputs,
+                                          int32 numOuts) override;
     tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override;
     uint32 PLUGIN_API getLatencySamples() override;
     tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
@@ -140,7 +141,7 @@ public:
     // Cross-thread traffic of the engine's slots (see QueueMidiOut, NotifyHostParam).
     MidiOutInbox mInbox;
     HostParamFlags mPendingHostParams{};
-    uint64_t mOpenEdits[kHostParamFlagCount / 64] = {}; // UI thread: gestures begun, not yet ended
+    uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
     HostNotifyTimer mNotifyTimer{this};
     Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
@@ -149,12 +150,12 @@ public:
 // Marks the calling thread as inside a locked call of plug for the scope's duration.
 class LockedCallScope
 {
-public:
+  public:
     explicit LockedCallScope(IPlugVST3* plug);
     ~LockedCallScope();
     LockedCallScope(const LockedCallScope&) = delete;
     LockedCallScope& operator=(const LockedCallScope&) = delete;
 
-private:
+  private:
     IPlugVST3* mPrevious;
 };

@@ -5,8 +5,7 @@ bool MidiOutInbox_Push(MidiOutInbox* inbox, const MidiMsg& msg)
     std::lock_guard<std::mutex> hold(inbox->writers);
     uint32_t head = inbox->head.load(std::memory_order_relaxed);
     uint32_t tail = inbox->tail.load(std::memory_order_acquire);
-    if (head - tail >= kMidiOutInboxSize)
-        return false;
+    if (head - tail >= kMidiOutInboxSize) return false;
     inbox->slots[head % kMidiOutInboxSize] = msg;
     inbox->head.store(head + 1, std::memory_order_release);
     return true;

@@ -17,12 +17,10 @@ void MidiOutQueue_Free(MidiOutQueue* queue)
 
 bool MidiOutQueue_Grow(MidiOutQueue* queue)
 {
-    if (queue->growth <= 0)
-        return false;
+    if (queue->growth <= 0) return false;
     int32_t capacity = (queue->capacity / queue->growth + 1) * queue->growth;
     void* grown = std::realloc(queue->buffer, size_t(capacity) * sizeof(MidiMsg));
-    if (!grown)
-        return false;
+    if (!grown) return false;
     queue->buffer = static_cast<MidiMsg*>(grown);
     queue->capacity = capacity;
     return true;

@@ -35,5 +35,11 @@ void MidiOutQueue_Add(MidiOutQueue* queue, const MidiMsg& msg);
 // Enlarges the buffer by the growth step, keeping its contents; false when it cannot.
 bool MidiOutQueue_Grow(MidiOutQueue* queue);
 // Empties the queue (front = back = 0). Audio thread.
-inline void MidiOutQueue_Clear(MidiOutQueue* queue) { queue->front = queue->back = 0; }
-inline int32_t MidiOutQueue_Count(const MidiOutQueue* queue) { return queue->back - queue->front; }
+inline void MidiOutQueue_Clear(MidiOutQueue* queue)
+{
+    queue->front = queue->back = 0;
+}
+inline int32_t MidiOutQueue_Count(const MidiOutQueue* queue)
+{
+    return queue->back - queue->front;
+}

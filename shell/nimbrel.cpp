@@ -20,7 +20,8 @@ Nimbrel::~Nimbrel() = default;
 
 void Nimbrel::MidiIn(const MidiMsg& msg)
 {
-    ArpEngine_ProcessMidiIn(ArpEngine, uint8_t(msg.status & 0xF0), uint8_t(msg.status & 0x0F), msg.data1, msg.data2);
+    ArpEngine_ProcessMidiIn(ArpEngine, uint8_t(msg.status & 0xF0), uint8_t(msg.status & 0x0F), msg.data1,
+                            msg.data2);
 }
 
 Steinberg::tresult Nimbrel::setComponentData(Steinberg::IBStream* state)

@@ -10,7 +10,7 @@ class IControl;
 
 class Nimbrel : public IPlugVST3
 {
-public:
+  public:
     // ArpEngine_Init (empties the process-wide edit clipboard), the default bank, then
     // the factory bank over it. Called under the factory's creation lock.
     Nimbrel();

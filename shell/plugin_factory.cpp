@@ -42,7 +42,8 @@ PluginFactory* g_Factory = nullptr;
 
 const PFactoryInfo& FactoryInfo_Init()
 {
-    static const PFactoryInfo info = [] {
+    static const PFactoryInfo info = []
+    {
         PFactoryInfo f;
         CopyText(f.vendor, kMakerName);
         CopyText(f.url, kVendorUrl);
@@ -55,7 +56,8 @@ const PFactoryInfo& FactoryInfo_Init()
 
 const PClassInfo2& ClassInfo_Init(const TUID classId)
 {
-    static const PClassInfo2 info = [classId] {
+    static const PClassInfo2 info = [classId]
+    {
         PClassInfo2 c;
         std::memcpy(c.cid, classId, sizeof(TUID));
         c.cardinality = PClassInfo::kManyInstances;
@@ -96,22 +98,19 @@ FUnknown* Plugin_CreateInstance(void*)
 PluginFactory::PluginFactory() = default;
 PluginFactory::~PluginFactory()
 {
-    if (mHostContext)
-        mHostContext->release();
+    if (mHostContext) mHostContext->release();
 }
 
 tresult PLUGIN_API PluginFactory::getFactoryInfo(PFactoryInfo* info)
 {
-    if (!info)
-        return kInvalidArgument;
+    if (!info) return kInvalidArgument;
     *info = FactoryInfo_Init();
     return kResultOk;
 }
 
 tresult PLUGIN_API PluginFactory::getClassInfo(int32 index, PClassInfo* info)
 {
-    if (!info || index != 0)
-        return kInvalidArgument;
+    if (!info || index != 0) return kInvalidArgument;
     const PClassInfo2& c = ClassInfo_Init(kNimbrelClassId);
     *info = {};
     std::memcpy(info->cid, c.cid, sizeof(TUID));
@@ -123,16 +122,14 @@ tresult PLUGIN_API PluginFactory::getClassInfo(int32 index, PClassInfo* info)
 
 tresult PLUGIN_API PluginFactory::getClassInfo2(int32 index, PClassInfo2* info)
 {
-    if (!info || index != 0)
-        return kInvalidArgument;
+    if (!info || index != 0) return kInvalidArgument;
     *info = ClassInfo_Init(kNimbrelClassId);
     return kResultOk;
 }
 
 tresult PLUGIN_API PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info)
 {
-    if (!info || index != 0)
-        return kInvalidArgument;
+    if (!info || index != 0) return kInvalidArgument;
     const PClassInfo2& c = ClassInfo_Init(kNimbrelClassId);
     *info = {};
     std::memcpy(info->cid, c.cid, sizeof(TUID));
@@ -149,28 +146,22 @@ tresult PLUGIN_API PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* 
 
 tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString iid, void** obj)
 {
-    if (!obj)
-        return kInvalidArgument;
+    if (!obj) return kInvalidArgument;
     *obj = nullptr;
-    if (!cid || !iid || std::memcmp(cid, kNimbrelClassId, sizeof(TUID)) != 0)
-        return kNoInterface;
+    if (!cid || !iid || std::memcmp(cid, kNimbrelClassId, sizeof(TUID)) != 0) return kNoInterface;
     FUnknown* instance = Plugin_CreateInstance(nullptr);
-    if (!instance)
-        return kOutOfMemory;
+    if (!instance) return kOutOfMemory;
     tresult result = instance->queryInterface(iid, obj);
     instance->release();
-    if (result != kResultOk)
-        *obj = nullptr;
+    if (result != kResultOk) *obj = nullptr;
     return result;
 }
 
 tresult PLUGIN_API PluginFactory::setHostContext(FUnknown* context)
 {
-    if (mHostContext)
-        mHostContext->release();
+    if (mHostContext) mHostContext->release();
     mHostContext = context;
-    if (mHostContext)
-        mHostContext->addRef();
+    if (mHostContext) mHostContext->addRef();
     return kResultOk;
 }
 
@@ -197,8 +188,7 @@ uint32 PLUGIN_API PluginFactory::release()
     if (left == 0)
     {
         // Forgotten with its last reference; a later request builds a new one.
-        if (g_Factory == this)
-            g_Factory = nullptr;
+        if (g_Factory == this) g_Factory = nullptr;
         delete this;
     }
     return left;

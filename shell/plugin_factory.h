@@ -21,7 +21,7 @@ Steinberg::IPluginFactory* PluginFactory_Get();
 
 class PluginFactory : public Steinberg::IPluginFactory3
 {
-public:
+  public:
     PluginFactory();
     virtual ~PluginFactory();
 
@@ -30,15 +30,17 @@ public:
     Steinberg::tresult PLUGIN_API getClassInfo(Steinberg::int32 index, Steinberg::PClassInfo* info) override;
     Steinberg::tresult PLUGIN_API createInstance(Steinberg::FIDString cid, Steinberg::FIDString iid,
                                                  void** obj) override;
-    Steinberg::tresult PLUGIN_API getClassInfo2(Steinberg::int32 index, Steinberg::PClassInfo2* info) override;
-    Steinberg::tresult PLUGIN_API getClassInfoUnicode(Steinberg::int32 index, Steinberg::PClassInfoW* info) override;
+    Steinberg::tresult PLUGIN_API getClassInfo2(Steinberg::int32 index,
+                                                Steinberg::PClassInfo2* info) override;
+    Steinberg::tresult PLUGIN_API getClassInfoUnicode(Steinberg::int32 index,
+                                                      Steinberg::PClassInfoW* info) override;
     Steinberg::tresult PLUGIN_API setHostContext(Steinberg::FUnknown* context) override;
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
     Steinberg::uint32 PLUGIN_API release() override;
 
-private:
+  private:
     friend Steinberg::IPluginFactory* PluginFactory_Get();
     std::atomic<Steinberg::uint32> mRefCount{1};
     Steinberg::FUnknown* mHostContext = nullptr;

@@ -33,7 +33,8 @@ uint32_t PluginShell_GetProcessContextRequirements();
 
 // --- Parameters, units and the program list. UI thread; none takes the lock.
 Steinberg::tresult PluginShell_Initialize(IPlugVST3* plug, Steinberg::FUnknown* context);
-Steinberg::tresult PluginShell_GetParamText(IPlugVST3* plug, uint32_t id, double x, Steinberg::Vst::String128 out);
+Steinberg::tresult PluginShell_GetParamText(IPlugVST3* plug, uint32_t id, double x,
+                                            Steinberg::Vst::String128 out);
 double PluginShell_PlainToNormalized(uint32_t id, double plain);
 double PluginShell_GetParamNormalized(IPlugVST3* plug, uint32_t id);
 Steinberg::tresult PluginShell_SetParamNormalized(IPlugVST3* plug, uint32_t id, double x);

@@ -18,7 +18,10 @@ AudioBus* NewAudioBus(const char* name, SpeakerArrangement arrangement)
     return new AudioBus(text, kMain, BusInfo::kDefaultActive, arrangement);
 }
 
-int32_t SpeakerCount(SpeakerArrangement arrangement) { return int32_t(__builtin_popcountll(uint64(arrangement))); }
+int32_t SpeakerCount(SpeakerArrangement arrangement)
+{
+    return int32_t(__builtin_popcountll(uint64(arrangement)));
+}
 
 } // namespace
 
@@ -31,9 +34,9 @@ void PluginShell_RegisterBuses(IPlugVST3* plug)
 {
     // No audio input: there is no input channel. One stereo output per channel pair.
     for (size_t pair = 0; pair < plug->mOutLabels.size(); ++pair)
-        plug->AudioOutputs().push_back(IPtr<Bus>(NewAudioBus(plug->mOutLabels[pair].c_str(), SpeakerArr::kStereo), false));
-    if (!plug->mDoesMidi)
-        return;
+        plug->AudioOutputs().push_back(
+            IPtr<Bus>(NewAudioBus(plug->mOutLabels[pair].c_str(), SpeakerArr::kStereo), false));
+    if (!plug->mDoesMidi) return;
     String128 text;
     Text_ToHost("MIDI Input", text);
     plug->EventInputs().push_back(IPtr<Bus>(new EventBus(text, kMain, BusInfo::kDefaultActive, 1), false));
@@ -47,8 +50,7 @@ tresult PluginShell_SetBusArrangements(IPlugVST3* plug, SpeakerArrangement* inpu
     int32_t inCh = (inputs && numIns > 0) ? SpeakerCount(inputs[0]) : 0;
     int32_t outCh = (outputs && numOuts > 0) ? SpeakerCount(outputs[0]) : 0;
     // A refused request leaves the buses as they were, so every check comes first.
-    if (numIns < 0 || numIns > 1 || numOuts < 0 || !plug->LegalIO(inCh, outCh))
-        return kResultFalse;
+    if (numIns < 0 || numIns > 1 || numOuts < 0 || !plug->LegalIO(inCh, outCh)) return kResultFalse;
 
     for (auto* list : {&plug->mInChannels, &plug->mOutChannels})
         for (ShellChannel& c : *list)
@@ -74,8 +76,7 @@ tresult PluginShell_SetActive(IPlugVST3* plug, bool state)
 
 tresult PluginShell_SetupProcessing(IPlugVST3* plug, const ProcessSetup& setup)
 {
-    if (setup.symbolicSampleSize < kSample32 || setup.symbolicSampleSize > kSample64)
-        return kResultFalse;
+    if (setup.symbolicSampleSize < kSample32 || setup.symbolicSampleSize > kSample64) return kResultFalse;
     // The engine divides by the sample rate; a host's 0 or NaN is refused, not stored.
     if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate) || setup.maxSamplesPerBlock < 0)
         return kResultFalse;
@@ -91,7 +92,10 @@ tresult PluginShell_CanProcessSampleSize(int32_t size)
     return (size == kSample32 || size == kSample64) ? kResultOk : kResultFalse;
 }
 
-int32_t PluginShell_GetLatency(IPlugVST3* plug) { return plug->mLatency; }
+int32_t PluginShell_GetLatency(IPlugVST3* plug)
+{
+    return plug->mLatency;
+}
 
 uint32_t PluginShell_GetProcessContextRequirements()
 {

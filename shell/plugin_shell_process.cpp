@@ -21,9 +21,9 @@ namespace
 // The host's program change through the "Preset" parameter: 128 steps, one per program.
 void ApplyPresetChange(IPlugVST3* plug, ParamValue value)
 {
-    int32_t program = std::clamp(int32_t(std::floor(std::clamp(value, 0.0, 1.0) * 128.0)), 0, kProgramCount - 1);
-    if (program == plug->ArpEngine->ActiveProgram)
-        return;
+    int32_t program =
+        std::clamp(int32_t(std::floor(std::clamp(value, 0.0, 1.0) * 128.0)), 0, kProgramCount - 1);
+    if (program == plug->ArpEngine->ActiveProgram) return;
     Param_Set(plug->ArpEngine, Par::CurProgram, plug->ArpEngine->ActiveProgram, program, 0);
     ArpEngine_OnParamChange(plug->ArpEngine, Par::CurProgram, 1);
 }
@@ -34,14 +34,12 @@ void ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
     for (int32 i = 0; i < count; ++i)
     {
         IParamValueQueue* queue = changes->getParameterData(i);
-        if (!queue)
-            continue;
+        if (!queue) continue;
         int32 points = queue->getPointCount();
         int32 offset = 0;
         ParamValue value = 0.0;
         // Only the last point of the block counts: the engine works in whole blocks.
-        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk)
-            continue;
+        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
         ParamID id = queue->getParameterId();
         if (id == kBypassParamId)
             plug->mBypassed = value > 0.5 ? 1 : 0;
@@ -62,13 +60,11 @@ void ApplyInputEvents(IPlugBase* plug, IEventList* events)
     for (int32 i = 0; i < count; ++i)
     {
         Event e{};
-        if (events->getEvent(i, e) != kResultOk)
-            continue;
+        if (events->getEvent(i, e) != kResultOk) continue;
         MidiMsg m{e.sampleOffset, 0, 0, 0};
         if (e.type == Event::kNoteOnEvent)
         {
-            if (e.noteOn.pitch < 0 || e.noteOn.pitch > 127)
-                continue;
+            if (e.noteOn.pitch < 0 || e.noteOn.pitch > 127) continue;
             float velocity = std::isfinite(e.noteOn.velocity) ? e.noteOn.velocity : 0.0f;
             m.status = uint8_t(Midi_NoteOn | (e.noteOn.channel & 0x0F));
             m.data1 = uint8_t(e.noteOn.pitch);
@@ -76,8 +72,7 @@ void ApplyInputEvents(IPlugBase* plug, IEventList* events)
         }
         else if (e.type == Event::kNoteOffEvent)
         {
-            if (e.noteOff.pitch < 0 || e.noteOff.pitch > 127)
-                continue;
+            if (e.noteOff.pitch < 0 || e.noteOff.pitch > 127) continue;
             m.status = uint8_t(Midi_NoteOff | (e.noteOff.channel & 0x0F));
             m.data1 = uint8_t(e.noteOff.pitch);
         }
@@ -90,8 +85,7 @@ void ApplyInputEvents(IPlugBase* plug, IEventList* events)
 // The optional stereo output stays silent; with no buffers there is nothing to clear.
 void ClearAudioOutputs(ProcessData& data)
 {
-    if (!data.outputs || data.numSamples <= 0)
-        return;
+    if (!data.outputs || data.numSamples <= 0) return;
     for (int32 b = 0; b < data.numOutputs; ++b)
     {
         AudioBusBuffers& bus = data.outputs[b];
@@ -138,7 +132,8 @@ bool ToHostEvent(const MidiMsg& m, Event& e)
         return true;
     case Midi_PitchBend:
         e.type = Event::kLegacyMIDICCOutEvent;
-        e.midiCCOut = LegacyMIDICCOutEvent{uint8(kPitchBend), int8(channel), int8(m.data1 & 0x7F), int8(m.data2 & 0x7F)};
+        e.midiCCOut = LegacyMIDICCOutEvent{uint8(kPitchBend), int8(channel), int8(m.data1 & 0x7F),
+                                           int8(m.data2 & 0x7F)};
         return true;
     case Midi_ChannelPressure:
         e.type = Event::kLegacyMIDICCOutEvent;
@@ -156,8 +151,7 @@ void SendOutputEvents(IPlugVST3* plug, IEventList* out)
     {
         Event e{};
         for (int32_t i = queue->front; i < queue->back; ++i)
-            if (ToHostEvent(queue->buffer[i], e))
-                out->addEvent(e);
+            if (ToHostEvent(queue->buffer[i], e)) out->addEvent(e);
     }
     MidiOutQueue_Clear(queue);
 }
@@ -170,21 +164,17 @@ tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
     LockedCallScope scope(plug);
     plug->mOutputChanges = data.outputParameterChanges;
 
-    if (data.processContext)
-        plug->mContext = *data.processContext;
+    if (data.processContext) plug->mContext = *data.processContext;
     // What the editor and the host's controller queued since the last call goes first.
     MidiOutInbox_Drain(&plug->mInbox, &plug->mMidiOut);
 
-    if (data.inputParameterChanges)
-        ApplyParameterChanges(plug, data.inputParameterChanges);
-    if (plug->mDoesMidi && data.inputEvents)
-        ApplyInputEvents(plug, data.inputEvents);
+    if (data.inputParameterChanges) ApplyParameterChanges(plug, data.inputParameterChanges);
+    if (plug->mDoesMidi && data.inputEvents) ApplyInputEvents(plug, data.inputEvents);
 
     // The silent outputs are cleared whenever the host hands buffers, bypassed or not and
     // whatever the setting says now: the buses were fixed at construction.
     ClearAudioOutputs(data);
-    if (!plug->mBypassed)
-        ArpEngine_ProcessBlock(plug->ArpEngine, std::max<int32>(data.numSamples, 0));
+    if (!plug->mBypassed) ArpEngine_ProcessBlock(plug->ArpEngine, std::max<int32>(data.numSamples, 0));
 
     if (plug->mDoesMidi)
         SendOutputEvents(plug, data.outputEvents);

@@ -8,8 +8,7 @@ using namespace Steinberg;
 
 tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream)
 {
-    if (!stream)
-        return kInvalidArgument;
+    if (!stream) return kInvalidArgument;
     std::lock_guard<std::mutex> hold(plug->mMutex);
     LockedCallScope scope(plug);
 
@@ -20,8 +19,7 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
     {
         int32 got = 0;
         tresult r = stream->read(chunk->data + chunk->length, kBankChunkCapacity - chunk->length, &got);
-        if (r != kResultOk || got <= 0)
-            break;
+        if (r != kResultOk || got <= 0) break;
         chunk->length += std::min(got, kBankChunkCapacity - chunk->length);
     }
 
@@ -31,8 +29,7 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
     std::memcpy(before.get(), plug->ArpEngine, sizeof(::ArpEngine));
     char error[kErrorTextLength] = "";
     Bank_SetChunk(plug->ArpEngine, chunk, 0, error);
-    if (error[0] == 0)
-        return kResultOk;
+    if (error[0] == 0) return kResultOk;
     std::memcpy(plug->ArpEngine, before.get(), sizeof(::ArpEngine));
     plug->GUI_UpdateGlobals();
     plug->GUI_UpdateProgram();
@@ -42,8 +39,7 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
 
 tresult PluginShell_GetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream)
 {
-    if (!stream)
-        return kInvalidArgument;
+    if (!stream) return kInvalidArgument;
     std::lock_guard<std::mutex> hold(plug->mMutex);
     LockedCallScope scope(plug);
 

@@ -29,10 +29,8 @@ tresult PLUGIN_API SingleComponentEffect::terminate()
 
 BusList* SingleComponentEffect::getBusList(MediaType type, BusDirection dir)
 {
-    if (type == kAudio)
-        return dir == kInput ? &audioInputs : &audioOutputs;
-    if (type == kEvent)
-        return dir == kInput ? &eventInputs : &eventOutputs;
+    if (type == kAudio) return dir == kInput ? &audioInputs : &audioOutputs;
+    if (type == kEvent) return dir == kInput ? &eventInputs : &eventOutputs;
     return nullptr;
 }
 
@@ -42,33 +40,32 @@ int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection
     return list ? int32(list->size()) : 0;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& info)
+tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index,
+                                                     BusInfo& info)
 {
     BusList* list = getBusList(type, dir);
-    if (!list || index < 0 || index >= int32(list->size()))
-        return kInvalidArgument;
+    if (!list || index < 0 || index >= int32(list->size())) return kInvalidArgument;
     info.mediaType = type;
     info.direction = dir;
     return list->at(size_t(index))->getInfo(info) ? kResultTrue : kResultFalse;
 }
 
-tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
+tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index,
+                                                      TBool state)
 {
     BusList* list = getBusList(type, dir);
-    if (!list || index < 0 || index >= int32(list->size()))
-        return kInvalidArgument;
+    if (!list || index < 0 || index >= int32(list->size())) return kInvalidArgument;
     list->at(size_t(index))->setActive(state);
     return kResultTrue;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
+tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index,
+                                                            SpeakerArrangement& arr)
 {
     BusList* list = getBusList(kAudio, dir);
-    if (!list || index < 0 || index >= int32(list->size()))
-        return kInvalidArgument;
+    if (!list || index < 0 || index >= int32(list->size())) return kInvalidArgument;
     auto* bus = FCast<AudioBus>(list->at(size_t(index)).get());
-    if (!bus)
-        return kResultFalse;
+    if (!bus) return kResultFalse;
     arr = bus->getArrangement();
     return kResultTrue;
 }

@@ -11,9 +11,15 @@
 
 class ComponentStateCalls : public Steinberg::Vst::IComponent
 {
-public:
-    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) final { return setComponentData(state); }
-    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) final { return getComponentData(state); }
+  public:
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) final
+    {
+        return setComponentData(state);
+    }
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) final
+    {
+        return getComponentData(state);
+    }
 
     // The component's state: the whole bank.
     virtual Steinberg::tresult setComponentData(Steinberg::IBStream* state) = 0;
@@ -25,7 +31,7 @@ class SingleComponentEffect : public Steinberg::Vst::EditControllerEx1,
                               public Steinberg::Vst::IAudioProcessor,
                               public Steinberg::Vst::IProcessContextRequirements
 {
-public:
+  public:
     using tresult = Steinberg::tresult;
     using int32 = Steinberg::int32;
     using uint32 = Steinberg::uint32;
@@ -41,14 +47,14 @@ public:
     tresult PLUGIN_API getControllerClassId(Steinberg::TUID) override { return Steinberg::kNotImplemented; }
     tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode) override { return Steinberg::kNotImplemented; }
     int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
-    tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, int32 index,
-                                  Steinberg::Vst::BusInfo& bus) override;
+    tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                  int32 index, Steinberg::Vst::BusInfo& bus) override;
     tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo&, Steinberg::Vst::RoutingInfo&) override
     {
         return Steinberg::kNotImplemented;
     }
-    tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, int32 index,
-                                   Steinberg::TBool state) override;
+    tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                   int32 index, Steinberg::TBool state) override;
     tresult PLUGIN_API setActive(Steinberg::TBool) override { return Steinberg::kResultOk; }
 
     // IAudioProcessor
@@ -74,13 +80,13 @@ public:
 
     OBJ_METHODS(SingleComponentEffect, EditControllerEx1)
     DEFINE_INTERFACES
-        DEF_INTERFACE(Steinberg::Vst::IComponent)
-        DEF_INTERFACE(Steinberg::Vst::IAudioProcessor)
-        DEF_INTERFACE(Steinberg::Vst::IProcessContextRequirements)
+    DEF_INTERFACE(Steinberg::Vst::IComponent)
+    DEF_INTERFACE(Steinberg::Vst::IAudioProcessor)
+    DEF_INTERFACE(Steinberg::Vst::IProcessContextRequirements)
     END_DEFINE_INTERFACES(EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
 
-protected:
+  protected:
     Steinberg::Vst::BusList audioInputs;
     Steinberg::Vst::BusList audioOutputs;
     Steinberg::Vst::BusList eventInputs;

@@ -21,25 +21,31 @@
 namespace host
 {
 
-#define HOST_OBJECT_REFS(Interface)                                                                           \
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override              \
-    {                                                                                                          \
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid) ||                                       \
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))                               \
-        {                                                                                                      \
-            *obj = static_cast<Interface*>(this);                                                              \
-            return Steinberg::kResultOk;                                                                       \
-        }                                                                                                      \
-        *obj = nullptr;                                                                                        \
-        return Steinberg::kNoInterface;                                                                        \
-    }                                                                                                          \
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                                               \
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+#define HOST_OBJECT_REFS(Interface)                                                                          \
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override             \
+    {                                                                                                        \
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Interface::iid) ||                                     \
+            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))                             \
+        {                                                                                                    \
+            *obj = static_cast<Interface*>(this);                                                            \
+            return Steinberg::kResultOk;                                                                     \
+        }                                                                                                    \
+        *obj = nullptr;                                                                                      \
+        return Steinberg::kNoInterface;                                                                      \
+    }                                                                                                        \
+    Steinberg::uint32 PLUGIN_API addRef() override                                                           \
+    {                                                                                                        \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    Steinberg::uint32 PLUGIN_API release() override                                                          \
+    {                                                                                                        \
+        return 1;                                                                                            \
+    }
 
 // A growable byte stream; reads may be limited to pieces, writes may be refused.
 class MemoryStream : public Steinberg::IBStream
 {
-public:
+  public:
     std::vector<uint8_t> bytes;
     size_t pos = 0;
     int32_t readPiece = 0; // > 0: at most this many bytes per read call
@@ -51,44 +57,39 @@ public:
     Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 n, Steinberg::int32* got) override
     {
         size_t count = std::min(size_t(std::max(n, 0)), bytes.size() - pos);
-        if (readPiece > 0)
-            count = std::min(count, size_t(readPiece));
+        if (readPiece > 0) count = std::min(count, size_t(readPiece));
         std::memcpy(buffer, bytes.data() + pos, count);
         pos += count;
-        if (got)
-            *got = Steinberg::int32(count);
+        if (got) *got = Steinberg::int32(count);
         return Steinberg::kResultOk;
     }
     Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 n, Steinberg::int32* wrote) override
     {
         if (refuseWrites)
         {
-            if (wrote)
-                *wrote = 0;
+            if (wrote) *wrote = 0;
             return Steinberg::kResultFalse;
         }
         const uint8_t* b = static_cast<const uint8_t*>(buffer);
-        if (pos + size_t(n) > bytes.size())
-            bytes.resize(pos + size_t(n));
+        if (pos + size_t(n) > bytes.size()) bytes.resize(pos + size_t(n));
         std::memcpy(bytes.data() + pos, b, size_t(n));
         pos += size_t(n);
-        if (wrote)
-            *wrote = n;
+        if (wrote) *wrote = n;
         return Steinberg::kResultOk;
     }
-    Steinberg::tresult PLUGIN_API seek(Steinberg::int64 p, Steinberg::int32 mode, Steinberg::int64* result) override
+    Steinberg::tresult PLUGIN_API seek(Steinberg::int64 p, Steinberg::int32 mode,
+                                       Steinberg::int64* result) override
     {
-        Steinberg::int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? Steinberg::int64(pos)
-                                                                             : Steinberg::int64(bytes.size());
+        Steinberg::int64 base = mode == kIBSeekSet   ? 0
+                                : mode == kIBSeekCur ? Steinberg::int64(pos)
+                                                     : Steinberg::int64(bytes.size());
         pos = size_t(std::clamp<Steinberg::int64>(base + p, 0, Steinberg::int64(bytes.size())));
-        if (result)
-            *result = Steinberg::int64(pos);
+        if (result) *result = Steinberg::int64(pos);
         return Steinberg::kResultOk;
     }
     Steinberg::tresult PLUGIN_API tell(Steinberg::int64* p) override
     {
-        if (p)
-            *p = Steinberg::int64(pos);
+        if (p) *p = Steinberg::int64(pos);
         return Steinberg::kResultOk;
     }
     HOST_OBJECT_REFS(Steinberg::IBStream)
@@ -96,14 +97,13 @@ public:
 
 class EventList : public Steinberg::Vst::IEventList
 {
-public:
+  public:
     std::vector<Steinberg::Vst::Event> events;
 
     Steinberg::int32 PLUGIN_API getEventCount() override { return Steinberg::int32(events.size()); }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 i, Steinberg::Vst::Event& e) override
     {
-        if (i < 0 || size_t(i) >= events.size())
-            return Steinberg::kInvalidArgument;
+        if (i < 0 || size_t(i) >= events.size()) return Steinberg::kInvalidArgument;
         e = events[size_t(i)];
         return Steinberg::kResultOk;
     }
@@ -134,7 +134,7 @@ public:
 
 class ParamQueue : public Steinberg::Vst::IParamValueQueue
 {
-public:
+  public:
     Steinberg::Vst::ParamID id = 0;
     std::vector<std::pair<int32_t, double>> points;
 
@@ -143,8 +143,7 @@ public:
     Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 i, Steinberg::int32& offset,
                                            Steinberg::Vst::ParamValue& value) override
     {
-        if (i < 0 || size_t(i) >= points.size())
-            return Steinberg::kInvalidArgument;
+        if (i < 0 || size_t(i) >= points.size()) return Steinberg::kInvalidArgument;
         offset = points[size_t(i)].first;
         value = points[size_t(i)].second;
         return Steinberg::kResultOk;
@@ -161,7 +160,7 @@ public:
 
 class ParamChanges : public Steinberg::Vst::IParameterChanges
 {
-public:
+  public:
     std::vector<ParamQueue> queues;
 
     ParamChanges() { queues.reserve(1024); } // addParameterData hands out pointers into it
@@ -179,8 +178,7 @@ public:
                 index = Steinberg::int32(i);
                 return &queues[i];
             }
-        if (queues.size() == queues.capacity())
-            return nullptr;
+        if (queues.size() == queues.capacity()) return nullptr;
         index = Steinberg::int32(queues.size());
         queues.emplace_back();
         queues.back().id = id;
@@ -205,20 +203,27 @@ struct HandlerCall
 
 class ComponentHandler : public Steinberg::Vst::IComponentHandler
 {
-public:
+  public:
     std::mutex mutex;
     std::vector<HandlerCall> calls;
 
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override { return Record("begin", id, 0); }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue v) override
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
+    {
+        return Record("begin", id, 0);
+    }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue v) override
     {
         return Record("perform", id, v);
     }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override { return Record("end", id, 0); }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
+    {
+        return Record("end", id, 0);
+    }
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
     HOST_OBJECT_REFS(Steinberg::Vst::IComponentHandler)
 
-private:
+  private:
     Steinberg::tresult Record(const char* what, Steinberg::Vst::ParamID id, double v)
     {
         std::lock_guard<std::mutex> hold(mutex);

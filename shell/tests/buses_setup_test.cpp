@@ -17,7 +17,10 @@ namespace
 // construction, and puts the setting back.
 struct DummyOuts
 {
-    explicit DummyOuts(int32_t on) : saved(g_Settings.dummy_audio_outs_vst3) { g_Settings.dummy_audio_outs_vst3 = on; }
+    explicit DummyOuts(int32_t on) : saved(g_Settings.dummy_audio_outs_vst3)
+    {
+        g_Settings.dummy_audio_outs_vst3 = on;
+    }
     ~DummyOuts() { g_Settings.dummy_audio_outs_vst3 = saved; }
     int32_t saved;
 };
@@ -25,10 +28,8 @@ struct DummyOuts
 std::string BusName(IComponent* c, MediaType type, BusDirection dir, int32 index, int32* channels = nullptr)
 {
     BusInfo info{};
-    if (c->getBusInfo(type, dir, index, info) != kResultTrue)
-        return "<none>";
-    if (channels)
-        *channels = info.channelCount;
+    if (c->getBusInfo(type, dir, index, info) != kResultTrue) return "<none>";
+    if (channels) *channels = info.channelCount;
     return ToUtf8(info.name);
 }
 
@@ -230,8 +231,8 @@ TEST(Setup, TheProcessContextFieldsTheEngineReadsAreRequested)
     ASSERT_NE(req, nullptr);
     using R = IProcessContextRequirements;
     uint32 flags = req->getProcessContextRequirements();
-    for (uint32 need : {R::kNeedTempo, R::kNeedProjectTimeMusic, R::kNeedTransportState, R::kNeedBarPositionMusic,
-                        R::kNeedCycleMusic, R::kNeedTimeSignature})
+    for (uint32 need : {R::kNeedTempo, R::kNeedProjectTimeMusic, R::kNeedTransportState,
+                        R::kNeedBarPositionMusic, R::kNeedCycleMusic, R::kNeedTimeSignature})
         EXPECT_NE(flags & need, 0u) << need;
 }
 
@@ -240,14 +241,15 @@ TEST(PluginObject, ObjectsCreatedFromSeveralThreadsAtOnceAreAllWhole)
     std::atomic<int> made{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)
-        threads.emplace_back([&made] {
-            for (int i = 0; i < 3; ++i)
+        threads.emplace_back(
+            [&made]
             {
-                Plugin p;
-                if (p.controller->getParameterCount() == 469 && p.plug->ArpEngine->Plug == p.plug)
-                    ++made;
-            }
-        });
+                for (int i = 0; i < 3; ++i)
+                {
+                    Plugin p;
+                    if (p.controller->getParameterCount() == 469 && p.plug->ArpEngine->Plug == p.plug) ++made;
+                }
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(made.load(), 18);

@@ -18,7 +18,7 @@ namespace
 
 class Bundle : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         handle = dlopen(NIMBREL_BUNDLE_SO, RTLD_NOW | RTLD_LOCAL);
@@ -37,8 +37,7 @@ protected:
         {
             EXPECT_TRUE(moduleExit());
         }
-        if (handle)
-            dlclose(handle);
+        if (handle) dlclose(handle);
     }
 
     void* handle = nullptr;
@@ -55,7 +54,8 @@ std::string Wide(const char16* t)
     return s;
 }
 
-const uint8_t kClassId[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 'B', 'r', 'k', 'w', 'N', 'm', 'b', 'l'};
+const uint8_t kClassId[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F,
+                              'B',  'r',  'k',  'w',  'N',  'm',  'b',  'l'};
 
 } // namespace
 
@@ -63,8 +63,9 @@ TEST_F(Bundle, ExportsTheFiveEntryPointsAndNothingElseOfOurs)
 {
     for (const char* name : {"GetPluginFactory", "InitDll", "ExitDll", "ModuleEntry", "ModuleExit"})
         EXPECT_NE(dlsym(handle, name), nullptr) << name;
-    for (const char* name : {"PluginShell_Process", "_Z19PluginShell_ProcessP9IPlugVST3RN9Steinberg3Vst11ProcessDataE",
-                             "_Z14ArpEngine_InitP9ArpEngine", "g_Settings"})
+    for (const char* name :
+         {"PluginShell_Process", "_Z19PluginShell_ProcessP9IPlugVST3RN9Steinberg3Vst11ProcessDataE",
+          "_Z14ArpEngine_InitP9ArpEngine", "g_Settings"})
         EXPECT_EQ(dlsym(handle, name), nullptr) << name;
 }
 
@@ -128,11 +129,13 @@ TEST_F(Bundle, AnInstanceFromTheBundleInitializesWith469Parameters)
 {
     IPluginFactory* factory = getFactory();
     void* obj = nullptr;
-    ASSERT_EQ(factory->createInstance(reinterpret_cast<const char*>(kClassId), Vst::IComponent::iid, &obj), kResultOk);
+    ASSERT_EQ(factory->createInstance(reinterpret_cast<const char*>(kClassId), Vst::IComponent::iid, &obj),
+              kResultOk);
     auto* component = static_cast<Vst::IComponent*>(obj);
     ASSERT_EQ(component->initialize(nullptr), kResultOk);
     Vst::IEditController* controller = nullptr;
-    ASSERT_EQ(component->queryInterface(Vst::IEditController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
+    ASSERT_EQ(component->queryInterface(Vst::IEditController::iid, reinterpret_cast<void**>(&controller)),
+              kResultOk);
     EXPECT_EQ(controller->getParameterCount(), 469);
     controller->release();
     component->terminate();

@@ -15,8 +15,7 @@ namespace
 std::string Text(Plugin& p, ParamID id, double x)
 {
     String128 t{};
-    if (p.controller->getParamStringByValue(id, x, t) != kResultOk)
-        return "<false>";
+    if (p.controller->getParamStringByValue(id, x, t) != kResultOk) return "<false>";
     return ToUtf8(t);
 }
 
@@ -68,7 +67,8 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
     for (int32 i = 0; i < 469; ++i)
     {
         p.controller->getParameterInfo(i, info);
-        EXPECT_TRUE(info.id != 6 && info.id != 25 && info.id != 512 && (info.id < 950 || info.id == kPresetParamId))
+        EXPECT_TRUE(info.id != 6 && info.id != 25 && info.id != 512 &&
+                    (info.id < 950 || info.id == kPresetParamId))
             << info.id;
         automatable += (info.flags & ParameterInfo::kCanAutomate) ? 1 : 0;
     }
@@ -128,7 +128,8 @@ TEST(HostParams, PresetIsAProgramChangeParameterTheControllerDoesNotSet)
     EXPECT_EQ(p.controller->setParamNormalized(576, 0.3), kResultFalse);
     EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(576), 0.0);
     // It reads back the current program, so a host that echoes it changes nothing.
-    EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(kPresetParamId), p.plug->ArpEngine->ActiveProgram / 128.0);
+    EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(kPresetParamId),
+                     p.plug->ArpEngine->ActiveProgram / 128.0);
 }
 
 TEST(HostParams, SetParamNormalizedStoresTheValueAndRunsNoReaction)
@@ -150,8 +151,7 @@ TEST(HostParams, CurChainIsRegisteredWithItsFullRange)
     {
         ParameterInfo info{};
         p.controller->getParameterInfo(i, info);
-        if (info.id != ParamID(Par::CurChain))
-            continue;
+        if (info.id != ParamID(Par::CurChain)) continue;
         EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 0.0), -1.0);
         EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 1.0), 15.0);
         return;

@@ -15,7 +15,10 @@ using namespace shelltest;
 namespace
 {
 
-MidiMsg Msg(int32_t offset, uint8_t status, uint8_t d1 = 0, uint8_t d2 = 0) { return MidiMsg{offset, status, d1, d2}; }
+MidiMsg Msg(int32_t offset, uint8_t status, uint8_t d1 = 0, uint8_t d2 = 0)
+{
+    return MidiMsg{offset, status, d1, d2};
+}
 
 // What the engine receives, and a way to act as the engine inside processing.
 struct MidiInLog
@@ -26,13 +29,12 @@ struct MidiInLog
 
 class RecordingNimbrel : public Nimbrel
 {
-public:
+  public:
     MidiInLog log;
     void MidiIn(const MidiMsg& m) override
     {
         log.seen.push_back(m);
-        if (log.onMidiIn)
-            log.onMidiIn(this);
+        if (log.onMidiIn) log.onMidiIn(this);
         Nimbrel::MidiIn(m);
     }
 };
@@ -48,8 +50,8 @@ struct Recorded
         plug->terminate();
         plug->release();
     }
-    std::vector<Event> Process(int32 samples, host::EventList* in = nullptr, host::ParamChanges* params = nullptr,
-                               host::ParamChanges* outParams = nullptr)
+    std::vector<Event> Process(int32 samples, host::EventList* in = nullptr,
+                               host::ParamChanges* params = nullptr, host::ParamChanges* outParams = nullptr)
     {
         host::EventList out;
         ProcessData data;
@@ -69,8 +71,8 @@ std::string Describe(const Event& e)
     switch (e.type)
     {
     case Event::kNoteOnEvent:
-        std::snprintf(t, sizeof t, "on ch%d p%d v%.4f id%d @%d", e.noteOn.channel, e.noteOn.pitch, e.noteOn.velocity,
-                      e.noteOn.noteId, e.sampleOffset);
+        std::snprintf(t, sizeof t, "on ch%d p%d v%.4f id%d @%d", e.noteOn.channel, e.noteOn.pitch,
+                      e.noteOn.velocity, e.noteOn.noteId, e.sampleOffset);
         break;
     case Event::kNoteOffEvent:
         std::snprintf(t, sizeof t, "off ch%d p%d v%.4f id%d @%d", e.noteOff.channel, e.noteOff.pitch,
@@ -178,7 +180,8 @@ TEST(ProcessInput, NoteEventsReachTheEngineAsMidiWithTheHostsValuesChecked)
         int32_t offset;
         uint8_t status, d1, d2;
     };
-    const Want want[] = {{7, 0x90, 60, 63}, {9, 0x80, 60, 0}, {0, 0x9F, 127, 127}, {0, 0x90, 0, 0}, {0, 0x91, 64, 127}};
+    const Want want[] = {
+        {7, 0x90, 60, 63}, {9, 0x80, 60, 0}, {0, 0x9F, 127, 127}, {0, 0x90, 0, 0}, {0, 0x91, 64, 127}};
     ASSERT_EQ(r.plug->log.seen.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i)
     {
@@ -242,14 +245,11 @@ TEST(ProcessOutput, QueuedMessagesLeaveAsHostEventsAtOffsetZero)
         r.plug->QueueMidiOut(m);
     auto out = r.Process(64);
     std::vector<std::string> want = {
-        "on ch3 p60 v1.0000 id-1 @0",
-        "off ch3 p60 v0.0000 id-1 @0",
-        "cc0 ch2 v5 v2=0 @0",
-        "cc32 ch2 v1 v2=0 @0",
-        "cc7 ch0 v90 v2=0 @0",
-        "cc130 ch4 v17 v2=0 @0", // program change
+        "on ch3 p60 v1.0000 id-1 @0", "off ch3 p60 v0.0000 id-1 @0", "cc0 ch2 v5 v2=0 @0",
+        "cc32 ch2 v1 v2=0 @0",        "cc7 ch0 v90 v2=0 @0",
+        "cc130 ch4 v17 v2=0 @0",  // program change
         "cc129 ch1 v17 v2=64 @0", // pitch bend: LSB, MSB
-        "cc128 ch5 v99 v2=0 @0", // channel aftertouch
+        "cc128 ch5 v99 v2=0 @0",  // channel aftertouch
     };
     EXPECT_EQ(Describe(out), want);
     EXPECT_EQ(MidiOutQueue_Count(&r.plug->mMidiOut), 0);
@@ -358,16 +358,18 @@ TEST(Threads, MessagesQueuedOnAnotherThreadWhileProcessingRunsArriveOnceAndInOrd
     Recorded r;
     constexpr int kCount = 16000; // two 7-bit fields number them
     std::atomic<bool> done{false};
-    std::thread ui([&] {
-        for (int i = 0; i < kCount; ++i)
+    std::thread ui(
+        [&]
         {
-            // A full ring drops; the editor's thread waits for room here only in this test.
-            while (r.plug->mInbox.head.load() - r.plug->mInbox.tail.load() >= kMidiOutInboxSize)
-                std::this_thread::yield();
-            r.plug->QueueMidiOut(Msg(0, 0xB0, uint8_t(i >> 7 & 0x7F), uint8_t(i & 0x7F)));
-        }
-        done = true;
-    });
+            for (int i = 0; i < kCount; ++i)
+            {
+                // A full ring drops; the editor's thread waits for room here only in this test.
+                while (r.plug->mInbox.head.load() - r.plug->mInbox.tail.load() >= kMidiOutInboxSize)
+                    std::this_thread::yield();
+                r.plug->QueueMidiOut(Msg(0, 0xB0, uint8_t(i >> 7 & 0x7F), uint8_t(i & 0x7F)));
+            }
+            done = true;
+        });
     std::vector<int> got;
     while (!done || r.plug->mInbox.head.load() != r.plug->mInbox.tail.load())
         for (const Event& e : r.Process(64))
@@ -384,17 +386,19 @@ TEST(Threads, ProcessingRunsFromAnotherThreadWithVariableBlockSizes)
 {
     Plugin p;
     p.Start(44100.0, 4096);
-    std::thread audio([&] {
-        double ppq = 0.0;
-        for (int32 n : {1, 64, 4096, 0, 333, 2048, 7, 512})
+    std::thread audio(
+        [&]
         {
-            ProcessContext c = host::Transport(44100.0, 120.0, ppq, true);
-            host::EventList in;
-            in.NoteOn(0, 0, 60, 0.8f);
-            p.Process(n, &in, &c);
-            ppq += n / 44100.0 * 2.0;
-        }
-    });
+            double ppq = 0.0;
+            for (int32 n : {1, 64, 4096, 0, 333, 2048, 7, 512})
+            {
+                ProcessContext c = host::Transport(44100.0, 120.0, ppq, true);
+                host::EventList in;
+                in.NoteOn(0, 0, 60, 0.8f);
+                p.Process(n, &in, &c);
+                ppq += n / 44100.0 * 2.0;
+            }
+        });
     audio.join();
     EXPECT_EQ(MidiOutQueue_Count(&p.plug->mMidiOut), 0);
 }
@@ -413,7 +417,8 @@ TEST(HostNotify, AChangeInsideProcessingBecomesAnOutputParameterChangeOfThatCall
     ASSERT_EQ(out.queues.size(), 1u);
     EXPECT_EQ(out.queues[0].id, ParamID(Par::CurChain));
     ASSERT_EQ(out.queues[0].points.size(), 1u);
-    EXPECT_DOUBLE_EQ(out.queues[0].points[0].second, Param_GetNormalizedForHost(r.plug->ArpEngine, Par::CurChain));
+    EXPECT_DOUBLE_EQ(out.queues[0].points[0].second,
+                     Param_GetNormalizedForHost(r.plug->ArpEngine, Par::CurChain));
     EXPECT_TRUE(handler.calls.empty()); // never from the audio thread
     r.plug->setComponentHandler(nullptr);
 }
@@ -424,12 +429,14 @@ TEST(HostNotify, WithoutAnOutputListTheChangeReachesTheHandlerOnTheNextUiThreadC
     host::ComponentHandler handler;
     r.plug->setComponentHandler(&handler);
     r.plug->log.onMidiIn = [](Nimbrel* n) { n->NotifyHostParam(Par::CurChain); };
-    std::thread audio([&] {
-        host::EventList in;
-        in.NoteOn(0, 0, 60, 1.0f);
-        in.NoteOn(0, 0, 62, 1.0f); // twice in one block: one notification
-        r.Process(64, &in);
-    });
+    std::thread audio(
+        [&]
+        {
+            host::EventList in;
+            in.NoteOn(0, 0, 60, 1.0f);
+            in.NoteOn(0, 0, 62, 1.0f); // twice in one block: one notification
+            r.Process(64, &in);
+        });
     audio.join();
     EXPECT_TRUE(handler.calls.empty());
     r.plug->getParamNormalized(Par::CurChain); // the host's next controller call, on its UI thread
@@ -461,7 +468,7 @@ TEST(HostNotify, OnTheUiThreadItIsTheHandlersEditAndInsideAGestureOnlyThePerform
     std::vector<std::string> seq;
     for (const auto& c : handler.calls)
         seq.push_back(c.what + " " + std::to_string(c.id));
-    std::vector<std::string> want = {"begin 55",   "perform 55", "end 55",     "begin 41",   "perform 41",
+    std::vector<std::string> want = {"begin 55",   "perform 55", "end 55",    "begin 41",    "perform 41",
                                      "perform 41", "end 41",     "begin 951", "perform 951", "end 951"};
     EXPECT_EQ(seq, want);
     EXPECT_DOUBLE_EQ(handler.calls[1].value, Param_GetNormalizedForHost(p.plug->ArpEngine, Par::Swing));

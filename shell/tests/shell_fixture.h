@@ -71,8 +71,9 @@ struct Plugin
     }
 
     // One block; returns the output events.
-    std::vector<Event> Process(int32 samples, host::EventList* in = nullptr, ProcessContext* context = nullptr,
-                               host::ParamChanges* params = nullptr, host::ParamChanges* outParams = nullptr)
+    std::vector<Event> Process(int32 samples, host::EventList* in = nullptr,
+                               ProcessContext* context = nullptr, host::ParamChanges* params = nullptr,
+                               host::ParamChanges* outParams = nullptr)
     {
         host::EventList out;
         ProcessData data;

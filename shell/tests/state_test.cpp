@@ -21,7 +21,10 @@ std::vector<uint8_t> BankBytes(Nimbrel* plug)
     return std::vector<uint8_t>(chunk->data, chunk->data + chunk->length);
 }
 
-bool ChunksAvailable(Nimbrel* plug) { return !BankBytes(plug).empty(); }
+bool ChunksAvailable(Nimbrel* plug)
+{
+    return !BankBytes(plug).empty();
+}
 
 // Every stored byte of the bank, for comparing two engines.
 bool SameBank(const ArpEngine* a, const ArpEngine* b)
@@ -62,8 +65,7 @@ TEST(State, TheSavedStateIsTheBareBankChunkAndTwoSavesAreIdentical)
 TEST(State, RestoringIntoAnotherObjectGivesBackEveryByteAndTheSameState)
 {
     Plugin a, b;
-    if (!ChunksAvailable(a.plug))
-        GTEST_SKIP() << "the core's bank chunk writer is not built yet";
+    if (!ChunksAvailable(a.plug)) GTEST_SKIP() << "the core's bank chunk writer is not built yet";
     Edit(a.plug);
     std::vector<uint8_t> saved = a.SaveState();
     for (int round = 0; round < 3; ++round)
@@ -78,8 +80,7 @@ TEST(State, RestoringIntoAnotherObjectGivesBackEveryByteAndTheSameState)
 TEST(State, AStateDeliveredInPiecesWithTrailingBytesReadsBack)
 {
     Plugin a, b;
-    if (!ChunksAvailable(a.plug))
-        GTEST_SKIP() << "the core's bank chunk writer is not built yet";
+    if (!ChunksAvailable(a.plug)) GTEST_SKIP() << "the core's bank chunk writer is not built yet";
     Edit(a.plug);
     std::vector<uint8_t> saved = a.SaveState();
     std::vector<uint8_t> longer = saved;
@@ -93,8 +94,7 @@ TEST(State, AStateDeliveredInPiecesWithTrailingBytesReadsBack)
 TEST(State, ABadStateIsRefusedAndTheLoadedBankStays)
 {
     Plugin p;
-    if (!ChunksAvailable(p.plug))
-        GTEST_SKIP() << "the core's bank chunk reader is not built yet";
+    if (!ChunksAvailable(p.plug)) GTEST_SKIP() << "the core's bank chunk reader is not built yet";
     Edit(p.plug);
     std::vector<uint8_t> good = p.SaveState();
     auto before = std::make_unique<ArpEngine>();
@@ -102,10 +102,10 @@ TEST(State, ABadStateIsRefusedAndTheLoadedBankStays)
 
     std::vector<uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
     const std::vector<std::vector<uint8_t>> bad = {
-        {},                                   // empty stream
-        std::vector<uint8_t>(80000, 0),       // zeros
-        {'j', 'u', 'n', 'k', 1, 2, 3},        // something else
-        truncated,                            // breaks off inside the program records
+        {},                             // empty stream
+        std::vector<uint8_t>(80000, 0), // zeros
+        {'j', 'u', 'n', 'k', 1, 2, 3},  // something else
+        truncated,                      // breaks off inside the program records
     };
     for (size_t i = 0; i < bad.size(); ++i)
     {
@@ -120,8 +120,7 @@ TEST(State, ABadStateIsRefusedAndTheLoadedBankStays)
 TEST(State, AStreamThatRefusesTheBytesAnswersFailure)
 {
     Plugin p;
-    if (!ChunksAvailable(p.plug))
-        GTEST_SKIP() << "the core's bank chunk writer is not built yet";
+    if (!ChunksAvailable(p.plug)) GTEST_SKIP() << "the core's bank chunk writer is not built yet";
     host::MemoryStream out;
     out.refuseWrites = true;
     EXPECT_EQ(p.component->getState(&out), kResultFalse);
@@ -135,16 +134,18 @@ TEST(State, StateCallsAndProcessingFromTwoThreadsNeverOverlap)
     p.Start();
     std::vector<uint8_t> saved = p.SaveState();
     std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        ProcessContext c = host::Transport(48000.0, 120.0, 0.0, true);
-        while (!stop)
+    std::thread audio(
+        [&]
         {
-            host::EventList in;
-            in.NoteOn(0, 0, 60, 0.7f);
-            p.Process(256, &in, &c);
-            c.projectTimeMusic += 256.0 / 48000.0 * 2.0;
-        }
-    });
+            ProcessContext c = host::Transport(48000.0, 120.0, 0.0, true);
+            while (!stop)
+            {
+                host::EventList in;
+                in.NoteOn(0, 0, 60, 0.7f);
+                p.Process(256, &in, &c);
+                c.projectTimeMusic += 256.0 / 48000.0 * 2.0;
+            }
+        });
     for (int i = 0; i < 50; ++i)
     {
         host::MemoryStream in(saved);
