@@ -58,7 +58,8 @@ class MemoryStream : public Steinberg::IBStream
     {
         size_t count = std::min(size_t(std::max(n, 0)), bytes.size() - pos);
         if (readPiece > 0) count = std::min(count, size_t(readPiece));
-        std::memcpy(buffer, bytes.data() + pos, count);
+        if (count > 0)
+            std::memcpy(buffer, bytes.data() + pos, count);
         pos += count;
         if (got) *got = Steinberg::int32(count);
         return Steinberg::kResultOk;
@@ -71,6 +72,12 @@ class MemoryStream : public Steinberg::IBStream
             return Steinberg::kResultFalse;
         }
         const uint8_t* b = static_cast<const uint8_t*>(buffer);
+        if (n <= 0)
+        {
+            if (wrote)
+                *wrote = 0;
+            return n == 0 ? Steinberg::kResultOk : Steinberg::kInvalidArgument;
+        }
         if (pos + size_t(n) > bytes.size()) bytes.resize(pos + size_t(n));
         std::memcpy(bytes.data() + pos, b, size_t(n));
         pos += size_t(n);
