@@ -1,5 +1,6 @@
 #include "shell/nimbrel.h"
 
+#include "core/bank/edit_clipboard.h"
 #include "core/bank/program_edit.h"
 #include "core/engine/midi_in.h"
 #include "shell/plugin_shell.h"
@@ -16,7 +17,11 @@ Nimbrel::Nimbrel()
     FactoryBank_Load(ArpEngine);
 }
 
-Nimbrel::~Nimbrel() = default;
+Nimbrel::~Nimbrel()
+{
+    // A later paste in another object must not read this engine's freed memory.
+    EditClipboard_ForgetEngine(ArpEngine);
+}
 
 void Nimbrel::MidiIn(const MidiMsg& msg)
 {

@@ -1,11 +1,14 @@
 // Construction, initialize and terminate, buses and the processing set-up.
 #include "shell_fixture.h"
 
+#include "core/bank/edit_clipboard.h"
+#include "core/bank/program_edit.h"
 #include "core/params/settings.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace shelltest;
@@ -253,4 +256,20 @@ TEST(PluginObject, ObjectsCreatedFromSeveralThreadsAtOnceAreAllWhole)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(made.load(), 18);
+}
+
+TEST(PluginObject, ANewObjectEmptiesTheClipboardAndADestroyedOneIsForgotten)
+{
+    auto first = std::make_unique<Plugin>();
+    Program_Copy(first->plug->ArpEngine, 3);
+    ASSERT_EQ(EditClipboard_Get().kind, ClipKind_Program);
+    {
+        Plugin second;
+        EXPECT_EQ(EditClipboard_Get().kind, ClipKind_Empty);
+        Program_Copy(first->plug->ArpEngine, 4);
+    }
+    ASSERT_EQ(EditClipboard_Get().sourceEngine, first->plug->ArpEngine);
+    first.reset();
+    EXPECT_EQ(EditClipboard_Get().kind, ClipKind_Empty);
+    EXPECT_EQ(EditClipboard_Get().sourceEngine, nullptr);
 }

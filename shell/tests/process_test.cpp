@@ -44,7 +44,7 @@ struct Recorded
 {
     RecordingNimbrel* plug = new RecordingNimbrel();
     IAudioProcessor* processor = plug;
-    Recorded() { EXPECT_EQ(plug->initialize(nullptr), kResultOk); }
+    explicit Recorded(FUnknown* context = nullptr) { EXPECT_EQ(plug->initialize(context), kResultOk); }
     ~Recorded()
     {
         plug->terminate();
@@ -95,6 +95,31 @@ std::vector<std::string> Describe(const std::vector<Event>& events)
         out.push_back(Describe(e));
     return out;
 }
+
+// A host context that offers a run loop, as some Linux hosts do.
+class RunLoopHost : public Linux::IRunLoop
+{
+  public:
+    Linux::ITimerHandler* timer = nullptr;
+    Linux::TimerInterval interval = 0;
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override
+    {
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kNotImplemented; }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        timer = handler;
+        interval = ms;
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        if (handler == timer) timer = nullptr;
+        return kResultOk;
+    }
+    HOST_OBJECT_REFS(Linux::IRunLoop)
+};
 
 } // namespace
 
@@ -473,4 +498,26 @@ TEST(HostNotify, OnTheUiThreadItIsTheHandlersEditAndInsideAGestureOnlyThePerform
     EXPECT_EQ(seq, want);
     EXPECT_DOUBLE_EQ(handler.calls[1].value, Param_GetNormalizedForHost(p.plug->ArpEngine, Par::Swing));
     p.controller->setComponentHandler(nullptr);
+}
+
+TEST(HostNotify, AHostRunLoopDeliversRecordedChangesOnItsTimer)
+{
+    RunLoopHost loop;
+    host::ComponentHandler handler;
+    {
+        Recorded r(&loop);
+        ASSERT_NE(loop.timer, nullptr);
+        EXPECT_EQ(loop.interval, 33u);
+        r.plug->setComponentHandler(&handler);
+        r.plug->log.onMidiIn = [](Nimbrel* n) { n->NotifyHostParam(Par::Gate); };
+        host::EventList in;
+        in.NoteOn(0, 0, 60, 1.0f);
+        r.Process(64, &in);
+        EXPECT_TRUE(handler.calls.empty());
+        loop.timer->onTimer();
+        ASSERT_EQ(handler.calls.size(), 3u);
+        EXPECT_EQ(handler.calls[1].id, ParamID(Par::Gate));
+        r.plug->setComponentHandler(nullptr);
+    }
+    EXPECT_EQ(loop.timer, nullptr); // unregistered at terminate
 }
