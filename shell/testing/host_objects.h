@@ -43,7 +43,7 @@ namespace host
     }
 
 // A growable byte stream; reads may be limited to pieces, writes may be refused.
-class MemoryStream : public Steinberg::IBStream
+class MemoryStream final : public Steinberg::IBStream
 {
   public:
     std::vector<uint8_t> bytes;
@@ -102,7 +102,7 @@ class MemoryStream : public Steinberg::IBStream
     HOST_OBJECT_REFS(Steinberg::IBStream)
 };
 
-class EventList : public Steinberg::Vst::IEventList
+class EventList final : public Steinberg::Vst::IEventList
 {
   public:
     std::vector<Steinberg::Vst::Event> events;
@@ -139,7 +139,7 @@ class EventList : public Steinberg::Vst::IEventList
     }
 };
 
-class ParamQueue : public Steinberg::Vst::IParamValueQueue
+class ParamQueue final : public Steinberg::Vst::IParamValueQueue
 {
   public:
     Steinberg::Vst::ParamID id = 0;
@@ -165,7 +165,7 @@ class ParamQueue : public Steinberg::Vst::IParamValueQueue
     HOST_OBJECT_REFS(Steinberg::Vst::IParamValueQueue)
 };
 
-class ParamChanges : public Steinberg::Vst::IParameterChanges
+class ParamChanges final : public Steinberg::Vst::IParameterChanges
 {
   public:
     std::vector<ParamQueue> queues;
@@ -208,7 +208,7 @@ struct HandlerCall
     std::thread::id thread;
 };
 
-class ComponentHandler : public Steinberg::Vst::IComponentHandler
+class ComponentHandler final : public Steinberg::Vst::IComponentHandler
 {
   public:
     std::mutex mutex;
