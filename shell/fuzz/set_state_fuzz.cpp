@@ -12,7 +12,8 @@ using namespace Steinberg::Vst;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static IComponent* component = [] {
+    static IComponent* component = []
+    {
         IPluginFactory* factory = PluginFactory_Get();
         void* obj = nullptr;
         factory->createInstance(kNimbrelClassId, IComponent::iid, &obj);
