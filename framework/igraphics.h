@@ -99,8 +99,8 @@ class IGraphics
     // Tests and tools that are not the module say where its data lies.
     void SetPluginPath(const char* folder);
     int32_t ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity) const;
-    bool AddFontFile(const char* path);
-    bool IsFontInstalled(const char* face) const;
+    virtual bool AddFontFile(const char* path);
+    virtual bool IsFontInstalled(const char* face) const;
 
     // Events from the window, in window coordinates.
     void OnMouseDown(int32_t x, int32_t y, const MouseMods& mods);
