@@ -27,7 +27,7 @@ struct LayoutHost : IGraphicsHost
 // Counts what Fonts_Register asks of the window.
 class CountingGraphics : public IGraphics
 {
-public:
+  public:
     CountingGraphics() : IGraphics(nullptr, 10, 10) {}
     bool AddFontFile(const char* path) override
     {
@@ -39,7 +39,7 @@ public:
 
 class GuiSize : public ::testing::Test
 {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         CountingGraphics g;
