@@ -20,6 +20,7 @@ struct Pen
     LICE_pixel color;
     uint32_t weight; // 0..256
 
+    Pen(LICE_pixel c, uint32_t w) : color(c), weight(w) {}
     Pen(LICE_pixel c, float alpha, int32_t mode) : color(c)
     {
         float a = std::clamp(alpha, 0.0f, 1.0f);
@@ -62,7 +63,14 @@ void span(LICE_SysBitmap* bm, int64_t x0, int64_t x1, int64_t y, const Pen& pen)
     if (y < 0 || y >= bm->getHeight()) return;
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, bm->getWidth() - 1);
+    if (x0 > x1)
+        return;
     LICE_pixel* row = bm->getBits() + y * bm->getRowSpan();
+    if (pen.weight >= 256)
+    {
+        std::fill(row + x0, row + x1 + 1, pen.color);
+        return;
+    }
     for (int64_t x = x0; x <= x1; ++x)
         pen.put(row + x);
 }
@@ -131,7 +139,7 @@ LICE_pixel Lice_GetPixel(const LICE_SysBitmap* bm, int32_t x, int32_t y)
 void Lice_BlendCoverage(LICE_pixel* dst, LICE_pixel color, uint32_t coverage)
 {
     const uint32_t a = LICE_GETA(color) * coverage; // 0..65025
-    const Pen pen(color, 1.0f, LICE_BLIT_MODE_COPY);
+    const Pen pen{color, 256};
     pen.put(dst, (a * 256 + 32512) / 65025);
 }
 
