@@ -16,8 +16,7 @@ const char* const kFaces[] = {"Oxanium Regular", "Oxanium Medium", "Oxanium Semi
 void registerFonts()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     for (const char* f : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"})
         Font_AddFile((std::string(NIMBREL_DATA_DIR) + "fonts/Oxanium-" + f + ".ttf").c_str());
@@ -47,7 +46,8 @@ void BM_Draw500LabelsInMixedFaces(benchmark::State& state)
     {
         for (int i = 0; i < 500; ++i)
         {
-            const TextStyle s = TextStyle_Make(kFaces[i % 5], 14 + (i % 3) * 3, LICE_ARGB(255, 240, 240, 240));
+            const TextStyle s =
+                TextStyle_Make(kFaces[i % 5], 14 + (i % 3) * 3, LICE_ARGB(255, 240, 240, 240));
             const int32_t x = (i % 10) * 148, y = (i / 10) * 17;
             Text_Draw(&bm, s, text[i], PixelRect{x, y, x + 148, y + 20});
         }

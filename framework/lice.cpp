@@ -63,8 +63,7 @@ void span(LICE_SysBitmap* bm, int64_t x0, int64_t x1, int64_t y, const Pen& pen)
     if (y < 0 || y >= bm->getHeight()) return;
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, bm->getWidth() - 1);
-    if (x0 > x1)
-        return;
+    if (x0 > x1) return;
     LICE_pixel* row = bm->getBits() + y * bm->getRowSpan();
     if (pen.weight >= 256)
     {
