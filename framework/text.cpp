@@ -27,6 +27,30 @@ constexpr int32_t kMaxTextSize = 256;
 constexpr int kFontCacheSlots = 256;
 
 FT_Library g_FreeType = nullptr;
+
+// A fontconfig configuration of our own: registering the module's fonts must not change
+// the one the host process may use, and ours is released when the module goes.
+struct FontConfig
+{
+    FcConfig* config = nullptr;
+    bool failed = false;
+    ~FontConfig()
+    {
+        if (config) FcConfigDestroy(config);
+        config = nullptr;
+        failed = true; // text drawn during the process's last destructors finds no font
+    }
+} g_FontConfig;
+
+FcConfig* fontConfig()
+{
+    if (!g_FontConfig.config && !g_FontConfig.failed)
+    {
+        g_FontConfig.config = FcInitLoadConfigAndFonts();
+        g_FontConfig.failed = g_FontConfig.config == nullptr;
+    }
+    return g_FontConfig.config;
+}
 LICE_CachedFont* g_FontCache[kFontCacheSlots] = {};
 int g_FontCacheNext = 0; // the slot a miss replaces once the cache is full
 
@@ -61,7 +85,7 @@ bool findExact(const char* object, const char* name, bool bold, bool italic, Fac
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, object, reinterpret_cast<const FcChar8*>(name));
     FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr);
-    FcFontSet* fs = FcFontList(nullptr, pat, os);
+    FcFontSet* fs = FcFontList(fontConfig(), pat, os);
     bool found = false;
     if (fs)
     {
@@ -94,10 +118,10 @@ bool findSubstitute(const char* name, bool bold, bool italic, FaceChoice* out)
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(fontConfig(), pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPattern* match = FcFontMatch(fontConfig(), pat, &result);
     const bool found = match && copyFile(match, out);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pat);
@@ -106,7 +130,7 @@ bool findSubstitute(const char* name, bool bold, bool italic, FaceChoice* out)
 
 bool findFace(const char* name, bool bold, bool italic, FaceChoice* out)
 {
-    if (!FcInit()) return false;
+    if (!fontConfig()) return false;
     return findExact(FC_FAMILY, name, bold, italic, out) || findExact(FC_FULLNAME, name, bold, italic, out) ||
            findSubstitute(name, bold, italic, out);
 }
@@ -322,18 +346,18 @@ bool Text_Draw(LICE_SysBitmap* bm, const TextStyle& style, const char* text, con
 
 bool Font_AddFile(const char* path)
 {
-    if (!path || !*path || !FcInit()) return false;
+    if (!path || !*path || !fontConfig()) return false;
     FT_Library lib = freeType();
     FT_Face face = nullptr;
     if (!lib || FT_New_Face(lib, path, 0, &face) != 0) // not a font FreeType can read
         return false;
     FT_Done_Face(face);
-    return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path)) == FcTrue;
+    return FcConfigAppFontAddFile(fontConfig(), reinterpret_cast<const FcChar8*>(path)) == FcTrue;
 }
 
 bool Font_IsInstalled(const char* face)
 {
-    if (!face || !*face || !FcInit()) return false;
+    if (!face || !*face || !fontConfig()) return false;
     FaceChoice c;
     return findExact(FC_FAMILY, face, false, false, &c) || findExact(FC_FULLNAME, face, false, false, &c);
 }
