@@ -1,6 +1,7 @@
 // The settings file reader on arbitrary bytes.
-#include "core/params/settings.h"
 #include "editor/infra/settings_file.h"
+#include "core/params/settings.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // The skin reader on arbitrary bytes: the scan of a file's headers, then every skin found.
 #include "editor/infra/skins.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cstdint>
 #include <cstdio>
