@@ -21,25 +21,5 @@
 #define PENDING __attribute__((weak))
 
 
-PENDING void Bank_GetChunk(ArpEngine*, BankChunk*) {}
-PENDING void Program_GetChunk(ArpEngine*, BankChunk*, int16_t) {}
-PENDING void Bank_SetChunk(ArpEngine*, BankChunk*, int32_t, char* errorText) { errorText[0] = 0; }
-PENDING int32_t Program_SetChunk(ArpEngine*, BankChunk*, int16_t, int32_t position, uint8_t, char* errorText)
-{
-    errorText[0] = 0;
-    return position;
-}
-PENDING int32_t Chunk_GetBytes(const BankChunk*, void*, int32_t, int32_t position) { return position; }
-PENDING void FactoryBank_Load(ArpEngine*) {}
 PENDING int32_t Convert_Bank(BankChunk*, int32_t*) { return 0; }
 PENDING void Convert_Program(BankChunk*, int32_t*) {}
-PENDING bool RLE_Compress(BankChunk* out)
-{
-    out->length = 0;
-    return false;
-}
-PENDING bool RLE_Expand(BankChunk* out, const uint8_t*, int32_t)
-{
-    out->length = 0;
-    return false;
-}

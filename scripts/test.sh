@@ -15,3 +15,10 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 "$top/scripts/build.sh" "$top/build/test-asan" -DNIMBREL_WERROR=ON -DNIMBREL_SANITIZE=ON -DNIMBREL_BENCH=OFF
 ctest --test-dir "$top/build/test-asan" --output-on-failure -j "$jobs"
+
+echo "== fuzz targets (clang, sanitizers, a short bounded run each)"
+fuzzdir="$top/build/test-fuzz"
+CC=clang CXX=clang++ cmake -S "$top" -B "$fuzzdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DNIMBREL_FUZZ=ON -DNIMBREL_SANITIZE=ON -DNIMBREL_TESTS=OFF -DNIMBREL_BENCH=OFF >/dev/null
+cmake --build "$fuzzdir" --target fuzz_all --parallel "$jobs"
+"$top/fuzz/run.sh" "$fuzzdir" "${NIMBREL_FUZZ_SECONDS:-20}"
