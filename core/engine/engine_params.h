@@ -44,6 +44,22 @@ constexpr int32_t kFilterPassThru = 1;     // Flt: ... msg
 constexpr int32_t kInputRangePassThru = 1; // Input range mode "pass thru / no arping"
 constexpr int32_t kPolarityHigh = 1;       // Sustain polarity "normally high (+)"
 
+// Which of the indices 39..80 are stored per program (definition group 1); a test holds
+// it against the definitions. A constant, so the audio path needs no lookup or guard.
+constexpr uint64_t kPerProgramMask =
+    (1ull << (Par::Steps - Par::PatchVerProg)) | (1ull << (Par::Gate - Par::PatchVerProg)) |
+    (1ull << (Par::Sync - Par::PatchVerProg)) | (1ull << (Par::MissingKeySubst - Par::PatchVerProg)) |
+    (1ull << (Par::OrderAlgorithm - Par::PatchVerProg)) | (1ull << (Par::FixedKey - Par::PatchVerProg)) |
+    (1ull << (Par::TransposeOct - Par::PatchVerProg)) | (1ull << (Par::Swing - Par::PatchVerProg)) |
+    (1ull << (Par::ForceScaleKey - Par::PatchVerProg)) |
+    (1ull << (Par::ForceScaleScale - Par::PatchVerProg)) |
+    (1ull << (Par::ForceScaleMode - Par::PatchVerProg)) | (1ull << (Par::PolyOctave - Par::PatchVerProg)) |
+    (1ull << (Par::PolyKeySelect - Par::PatchVerProg)) |
+    (1ull << (Par::MissingKeyOctave - Par::PatchVerProg)) |
+    (1ull << (Par::GateLaneMode - Par::PatchVerProg)) | (1ull << (Par::RandomVelocity - Par::PatchVerProg)) |
+    (1ull << (Par::RandomGate - Par::PatchVerProg)) | (1ull << (Par::RandomStart - Par::PatchVerProg)) |
+    (1ull << (Par::RotateInputKeys - Par::PatchVerProg));
+
 // A value of the current program (per-program indices) or of the bank, as Param_Get reads
 // it. The bank and program values the audio path reads in every block are taken straight
 // from their storage.
@@ -53,8 +69,7 @@ inline int32_t Engine_Param(const ArpEngine* engine, int32_t index)
     if (index > Par::PatchVerProg && index <= Par::RotateInputKeys)
     {
         const int32_t k = index - Par::PatchVerProg;
-        return Param_GetDef(index).group == ParamGroup_Program ? engine->CurProgParams[k]
-                                                               : engine->BankProgParams[k];
+        return (kPerProgramMask >> k) & 1 ? engine->CurProgParams[k] : engine->BankProgParams[k];
     }
     return Param_Get(engine, index, engine->ActiveProgram, 0);
 }

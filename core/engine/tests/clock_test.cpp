@@ -354,3 +354,25 @@ TEST(ClockReset, ResetPositionResynchronisesTheStoredChain)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(EngineParams, PerProgramValuesAreReadFromTheProgramAndTheRestFromTheBank)
+{
+    for (int32_t i = Par::PatchVerProg + 1; i <= Par::RotateInputKeys; ++i)
+    {
+        const bool perProgram = Param_GetDef(i).group == ParamGroup_Program;
+        EXPECT_EQ(((kPerProgramMask >> (i - Par::PatchVerProg)) & 1) != 0, perProgram) << i;
+    }
+    Engine48k f;
+    for (int32_t i :
+         {int32_t(Par::MidiOutChannel), int32_t(Par::ArpMode), int32_t(Par::Steps), int32_t(Par::Latch),
+          int32_t(Par::InputQuantize), int32_t(Par::Swing), int32_t(Par::PageLock), int32_t(Par::FltSustain)})
+    {
+        f.set(i, 1);
+        EXPECT_EQ(Engine_Param(f.get(), i), Param_Get(f.get(), i, 0, 0)) << i;
+    }
+}
+
+} // namespace

@@ -87,6 +87,18 @@ TEST(MidiInNotes, PassThruNoteOffIsSentWhenTheKeyMovedIntoTheInputRange)
     EXPECT_EQ(TakeMidi(f.plug), expected);
 }
 
+TEST(MidiInNotes, AKeyLeavesTheListsWhenTheInputRangeMovedWhileItWasHeld)
+{
+    Engine48k f;
+    f.noteOn(60);
+    f.noteOn(64);
+    f.set(Par::InputRangeLow, 62);
+    f.noteOff(60);
+    EXPECT_EQ(f->HeldKeys.count, 1);
+    EXPECT_EQ(f->MemoryKeys.count, 1);
+    EXPECT_EQ(f->HeldKeys.keys[0].note, 64);
+}
+
 TEST(MidiInNotes, RepeatedPassThruNoteOnWithANewMappingEndsTheFirstNote)
 {
     SplitFixture f;
