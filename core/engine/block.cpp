@@ -5,7 +5,6 @@
 #include "core/engine/clock.h"
 #include "core/engine/engine_params.h"
 #include "core/engine/keys.h"
-#include "core/engine/midi_in.h"
 #include "core/engine/midi_msg.h"
 #include "core/engine/midi_out.h"
 #include "core/engine/plug_interface.h"
@@ -186,7 +185,6 @@ void send_note_offs(ArpEngine* engine)
         Keys_Remove(&engine->SoundingByPitch, r.note);
         MidiOut_Send(engine, Midi_NoteOff, out_channel(engine, r), r.note, r.velocity);
     }
-    if (engine->AllNotesOff) MidiIn_ReleaseThruNotes(engine);
 }
 
 int32_t find_last(const KeyList& list, uint8_t note)

@@ -3,6 +3,7 @@
 #include "core/engine/arp_engine.h"
 #include "core/engine/engine_params.h"
 #include "core/engine/keys.h"
+#include "core/engine/midi_in.h"
 #include "core/engine/plug_interface.h"
 
 #include <cmath>
@@ -123,6 +124,7 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
         else
         {
             engine->AllNotesOff = 1;
+            MidiIn_ReleaseThruNotes(engine);
             Keys_Clear(engine);
             engine->StepDisplayDue = 1;
         }

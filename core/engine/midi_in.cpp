@@ -198,7 +198,11 @@ void controller(ArpEngine* engine, uint8_t c, uint8_t x)
         return;
     }
     if (Engine_Param(engine, Par::FltOtherCC) == kFilterPassThru) send(engine, Midi_Controller, c, x);
-    if (c == 123) engine->AllNotesOff = 1;
+    if (c == 123)
+    {
+        engine->AllNotesOff = 1;
+        MidiIn_ReleaseThruNotes(engine);
+    }
 }
 
 } // namespace

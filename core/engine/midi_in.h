@@ -11,5 +11,6 @@ struct ArpEngine;
 // Audio thread, before the block is processed.
 void ArpEngine_ProcessMidiIn(ArpEngine* engine, uint8_t type, uint8_t channel, uint8_t data1, uint8_t data2);
 
-// Note-offs for every pass-through note still sounding (all notes off). Audio thread.
+// Note-offs for every pass-through note still sounding: controller 123 and a transport
+// stop end them with the engine's own notes (a program change does not). Audio thread.
 void MidiIn_ReleaseThruNotes(ArpEngine* engine);

@@ -124,6 +124,19 @@ TEST(MidiInNotes, AllNotesOffEndsThePassedThruNotes)
     EXPECT_EQ(f->ThruNoteCount, 0);
 }
 
+TEST(MidiInNotes, ATransportStopEndsThePassedThruNotes)
+{
+    SplitFixture f;
+    f.plug.playing = true;
+    f.block();
+    f.noteOn(40);
+    f.plug.playing = false;
+    f.block();
+    f.noteOff(40);
+    const std::vector<Msg> expected = {{0x90, 40, 100}, {0x80, 40, 0}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
 TEST(MidiInNotes, MessagesWithDataBytesAboveOneTwentySevenAreIgnored)
 {
     SplitFixture f;
