@@ -15,7 +15,6 @@
 #include "core/engine/reactions.h"
 #include "core/engine/step_gen.h"
 #include "core/persist/bank_chunk.h"
-#include "core/persist/convert.h"
 #include "core/persist/rle.h"
 
 #include <cstdio>
@@ -121,8 +120,6 @@ PENDING int32_t Program_SetChunk(ArpEngine*, BankChunk*, int16_t, int32_t positi
 }
 PENDING int32_t Chunk_GetBytes(const BankChunk*, void*, int32_t, int32_t position) { return position; }
 PENDING void FactoryBank_Load(ArpEngine*) {}
-PENDING int32_t Convert_Bank(BankChunk*, int32_t*) { return 0; }
-PENDING void Convert_Program(BankChunk*, int32_t*) {}
 PENDING bool RLE_Compress(BankChunk* out)
 {
     out->length = 0;
