@@ -39,7 +39,10 @@ UntaggedHead UntaggedHead_Read(const BankChunk* old, int32_t position)
     return h;
 }
 
-int8_t* UntaggedHead_Chain(UntaggedHead* h, int32_t chain) { return h->b + kOldChainsAt + kOldChainRecord * chain; }
+int8_t* UntaggedHead_Chain(UntaggedHead* h, int32_t chain)
+{
+    return h->b + kOldChainsAt + kOldChainRecord * chain;
+}
 
 // One untagged step: the head as adjust leaves it, then programs converted by step, program
 // p from old program min(p, 63).
@@ -50,8 +53,7 @@ void Untagged_Rewrite(BankChunk* chunk, int32_t position, int8_t version, void (
     Step_Begin(chunk, &old);
     UntaggedHead h = UntaggedHead_Read(&old, position);
     h.b[0] = version;
-    if (adjust)
-        adjust(&h);
+    if (adjust) adjust(&h);
     for (int8_t b : h.b)
         NewChunk_PutByte(chunk, b);
     for (int32_t p = 0; p < programs; p++)
@@ -72,7 +74,10 @@ bool Record_Fits(const BankChunk* old, int64_t offset, const BankChunk* chunk, i
     return true;
 }
 
-int8_t Lowered(int8_t v) { return int8_t(v - 1); }
+int8_t Lowered(int8_t v)
+{
+    return int8_t(v - 1);
+}
 } // namespace
 
 void ConvertBank_V8toV9(BankChunk* chunk, int32_t position)
@@ -187,15 +192,13 @@ void ConvertBank_V16toV17(BankChunk* chunk, int32_t position)
     int64_t at = position;
     // A missing (or overlong) "bbnk", "fixp" or "fpgp" ends the step with what is written;
     // the reader then reports the record it misses.
-    if (!OldChunk_TagIs(&old, at, "bbnk"))
-        return;
+    if (!OldChunk_TagIs(&old, at, "bbnk")) return;
     int32_t bankAt = NewChunk_PutHeader(chunk, "bbnk", 0);
     int32_t bodyStart = chunk->length;
     at += 8;
 
     int32_t length = 0;
-    if (!OldChunk_TagIs(&old, at, "fixp") || !Record_Fits(&old, at, chunk, 0, &length))
-        return;
+    if (!OldChunk_TagIs(&old, at, "fixp") || !Record_Fits(&old, at, chunk, 0, &length)) return;
     NewChunk_PutHeader(chunk, "fixp", length);
     const int64_t fixp = at + 8;
     for (int32_t i = 0; i < length; i++)
@@ -213,19 +216,16 @@ void ConvertBank_V16toV17(BankChunk* chunk, int32_t position)
     }
     at += 8 + int64_t(length);
 
-    if (!OldChunk_TagIs(&old, at, "fpgp") || !Record_Fits(&old, at, chunk, 0, &length))
-        return;
+    if (!OldChunk_TagIs(&old, at, "fpgp") || !Record_Fits(&old, at, chunk, 0, &length)) return;
     NewChunk_PutBytes(chunk, &old, at, 8 + length);
     at += 8 + int64_t(length);
 
     for (;;)
     {
         bool chnp = OldChunk_TagIs(&old, at, "chnp");
-        if (!chnp && !OldChunk_TagIs(&old, at, "chns"))
-            break;
+        if (!chnp && !OldChunk_TagIs(&old, at, "chns")) break;
         bool widen = chnp && OldChunk_Int32(&old, at + 4) == kChainParamsV16;
-        if (!Record_Fits(&old, at, chunk, widen ? 1 : 0, &length))
-            break;
+        if (!Record_Fits(&old, at, chunk, widen ? 1 : 0, &length)) break;
         if (widen)
         {
             NewChunk_PutHeader(chunk, "chnp", kChainParamsV16 + 1);
@@ -241,8 +241,7 @@ void ConvertBank_V16toV17(BankChunk* chunk, int32_t position)
     while (OldChunk_TagIs(&old, at, "prog"))
     {
         int32_t l = OldChunk_Int32(&old, at + 4);
-        if (l < 0)
-            break;
+        if (l < 0) break;
         ConvertProgram_V16toV17(chunk, &old, int32_t(at));
         at += 8 + int64_t(l);
     }
@@ -262,7 +261,8 @@ int32_t Convert_Bank(BankChunk* chunk, int32_t* position)
     {
         at = p + kConvertPrefixLength;
         // Behind the prefix a tagged body has its version in the first "fixp" byte.
-        version = OldChunk_TagIs(chunk, at, "bbnk") ? OldChunk_Byte(chunk, at + 16) : OldChunk_Byte(chunk, at);
+        version =
+            OldChunk_TagIs(chunk, at, "bbnk") ? OldChunk_Byte(chunk, at + 16) : OldChunk_Byte(chunk, at);
     }
     else if (OldChunk_Byte(chunk, p) == 8)
         version = 8;
@@ -275,12 +275,10 @@ int32_t Convert_Bank(BankChunk* chunk, int32_t* position)
     if (version == 0)
     {
         version = OldChunk_Byte(chunk, at + kOldBankProgramsAt);
-        if (version < 9)
-            return 0;
+        if (version < 9) return 0;
     }
     *position = int32_t(at);
-    if (version < 8 || version > 16)
-        return version;
+    if (version < 8 || version > 16) return version;
     for (int32_t v = version; v <= 16; v++)
     {
         steps[v - 8](chunk, *position);

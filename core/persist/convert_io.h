@@ -11,8 +11,7 @@
 // The number of valid bytes of a chunk, whatever its length field says.
 inline int32_t OldChunk_Size(const BankChunk* chunk)
 {
-    if (chunk->length < 0)
-        return 0;
+    if (chunk->length < 0) return 0;
     return chunk->length < kBankChunkCapacity ? chunk->length : kBankChunkCapacity;
 }
 
@@ -35,8 +34,7 @@ inline bool OldChunk_TagIs(const BankChunk* chunk, int64_t offset, const char* t
 // A little-endian 32-bit number; 0 when it does not lie inside the chunk.
 inline int32_t OldChunk_Int32(const BankChunk* chunk, int64_t offset)
 {
-    if (!OldChunk_Has(chunk, offset, 4))
-        return 0;
+    if (!OldChunk_Has(chunk, offset, 4)) return 0;
     const uint8_t* p = chunk->data + offset;
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
@@ -51,31 +49,27 @@ inline void NewChunk_Clear(BankChunk* chunk)
 // Room left behind the chunk's length.
 inline int32_t NewChunk_Room(const BankChunk* chunk)
 {
-    if (chunk->length < 0 || chunk->length > kBankChunkCapacity)
-        return 0;
+    if (chunk->length < 0 || chunk->length > kBankChunkCapacity) return 0;
     return kBankChunkCapacity - chunk->length;
 }
 
 inline void NewChunk_PutByte(BankChunk* chunk, int8_t value)
 {
-    if (NewChunk_Room(chunk) < 1)
-        return;
+    if (NewChunk_Room(chunk) < 1) return;
     chunk->data[chunk->length] = uint8_t(value);
     chunk->length++;
 }
 
 inline void NewChunk_SetInt32(BankChunk* chunk, int32_t offset, int32_t value)
 {
-    if (offset < 0 || offset > kBankChunkCapacity - 4)
-        return;
+    if (offset < 0 || offset > kBankChunkCapacity - 4) return;
     for (int32_t i = 0; i < 4; i++)
         chunk->data[offset + i] = uint8_t(uint32_t(value) >> (8 * i));
 }
 
 inline void NewChunk_PutInt32(BankChunk* chunk, int32_t value)
 {
-    if (NewChunk_Room(chunk) < 4)
-        return;
+    if (NewChunk_Room(chunk) < 4) return;
     NewChunk_SetInt32(chunk, chunk->length, value);
     chunk->length += 4;
 }

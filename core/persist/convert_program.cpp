@@ -1,8 +1,8 @@
 // Converters of older program records, versions 8 to 16, into the version-17 record.
+#include "core/params/param_def.h"
 #include "core/persist/convert.h"
 #include "core/persist/convert_io.h"
 #include "core/persist/convert_steps.h"
-#include "core/params/param_def.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -15,7 +15,10 @@ constexpr int32_t kLanesAtV9 = 25;
 constexpr int32_t kNameAt = 537;
 constexpr int32_t kNameBytes = 48;
 constexpr int32_t kLaneBytes = 64;
-constexpr int32_t kLaneAt(int32_t lane) { return kLanesAt + kLaneBytes * lane; }
+constexpr int32_t kLaneAt(int32_t lane)
+{
+    return kLanesAt + kLaneBytes * lane;
+}
 
 // Version-8 record.
 constexpr int32_t kV8NameLength = 150;
@@ -75,8 +78,7 @@ bool Tagged_Fits(const BankChunk* source, int64_t offset, const BankChunk* desti
 int8_t Mask_FromValue(int8_t v, int32_t lowest)
 {
     int32_t bit = int32_t(v) + lowest;
-    if (bit < 0 || bit > 7)
-        return 8;
+    if (bit < 0 || bit > 7) return 8;
     return int8_t(uint8_t(1u << bit));
 }
 } // namespace
@@ -119,22 +121,18 @@ void ConvertProgram_V10toV11(BankChunk* destination, const BankChunk* source, in
     std::memcpy(r.b + 1, old.b + 1, 25);
     static const int8_t order[4] = {2, 3, 0, 1};
     int8_t& algorithm = r.b[10];
-    if (algorithm >= 0 && algorithm <= 3)
-        algorithm = order[algorithm];
+    if (algorithm >= 0 && algorithm <= 3) algorithm = order[algorithm];
     for (int32_t i : {18, 19}) // Force scale: key and scale
-        if (r.b[i] > 0)
-            r.b[i] = int8_t(r.b[i] + 1);
+        if (r.b[i] > 0) r.b[i] = int8_t(r.b[i] + 1);
     r.b[20] = 0; // Force scale: mode
     std::memcpy(r.b + kLanesAt, old.b + kLanesAt, Lane_Count * kLaneBytes);
     // The step types read the key selects as they were before those are renumbered.
     int8_t* stepType = r.b + kLaneAt(Lane_StepType);
     int8_t* keySelect = r.b + kLaneAt(Lane_KeySelect);
     for (int32_t s = 0; s < kLaneBytes; s++)
-        if (stepType[s] == 1 && keySelect[s] == 6)
-            stepType[s] = 4;
+        if (stepType[s] == 1 && keySelect[s] == 6) stepType[s] = 4;
     for (int32_t s = 0; s < kLaneBytes; s++)
-        if (keySelect[s] == 6)
-            keySelect[s] = 1;
+        if (keySelect[s] == 6) keySelect[s] = 1;
     std::memcpy(r.b + kNameAt, old.b + kNameAt, kNameBytes);
     Untagged_Append(destination, r);
 }
@@ -175,8 +173,7 @@ void ConvertProgram_V14toV15(BankChunk* destination, const BankChunk* source, in
     r.b[3] = int8_t(r.b[3] + 1); // Sync
     int8_t& scale = r.b[19];     // Force scale: scale
     static const int8_t scales[4] = {6, 3, 4, 5};
-    if (scale >= 3 && scale <= 6)
-        scale = scales[scale - 3];
+    if (scale >= 3 && scale <= 6) scale = scales[scale - 3];
     Untagged_Append(destination, r);
 }
 
@@ -219,8 +216,7 @@ void ConvertProgram_V15toV16(BankChunk* destination, const BankChunk* source, in
 void ConvertProgram_V16toV17(BankChunk* destination, const BankChunk* source, int32_t position)
 {
     int64_t at = position;
-    if (!OldChunk_TagIs(source, at, "prog"))
-        return;
+    if (!OldChunk_TagIs(source, at, "prog")) return;
     int32_t start = destination->length;
     int32_t lengthAt = NewChunk_PutHeader(destination, "prog", 0);
     at += 8;
@@ -260,10 +256,9 @@ void Convert_Program(BankChunk* chunk, int32_t* position)
                                  ConvertProgram_V11toV12, ConvertProgram_V12toV13, ConvertProgram_V13toV14,
                                  ConvertProgram_V14toV15, ConvertProgram_V15toV16, ConvertProgram_V16toV17};
     int32_t at = *position;
-    int8_t version = OldChunk_TagIs(chunk, at, "prog") ? OldChunk_Byte(chunk, int64_t(at) + 16)
-                                                         : OldChunk_Byte(chunk, at);
-    if (version < 8 || version > 16)
-        return;
+    int8_t version =
+        OldChunk_TagIs(chunk, at, "prog") ? OldChunk_Byte(chunk, int64_t(at) + 16) : OldChunk_Byte(chunk, at);
+    if (version < 8 || version > 16) return;
 
     // On the caller's stack: chunks of two plug-in objects may be read at the same time.
     BankChunk converted;

@@ -24,11 +24,11 @@
 
 // Every chunk a step writes begins with "tffp" and the little-endian number 65,536.
 constexpr int32_t kConvertPrefixLength = 8;
-constexpr int32_t kOldBankRecordV8 = 576;     // version-8 record, bank and program alike
-constexpr int32_t kOldProgramRecord = 585;    // untagged program record, versions 9..15
-constexpr int32_t kOldBankProgramsAt = 324;   // first program record of an untagged bank body
-constexpr int32_t kOldChainRecord = 19;       // untagged chain record
-constexpr int32_t kOldChainsAt = 20;          // first chain record of an untagged bank body
+constexpr int32_t kOldBankRecordV8 = 576;   // version-8 record, bank and program alike
+constexpr int32_t kOldProgramRecord = 585;  // untagged program record, versions 9..15
+constexpr int32_t kOldBankProgramsAt = 324; // first program record of an untagged bank body
+constexpr int32_t kOldChainRecord = 19;     // untagged chain record
+constexpr int32_t kOldChainsAt = 20;        // first chain record of an untagged bank body
 
 // Bank steps: rewrite the chunk in place from the old body at position (the version byte;
 // for the version-16 step the "bbnk" tag). The chunk then holds the prefix and the new
