@@ -20,8 +20,8 @@ void Bank_GetChunk(ArpEngine* engine, BankChunk* chunk);
 void Program_GetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program);
 // errorText: a caller's buffer of kErrorTextLength; empty on success.
 void Bank_SetChunk(ArpEngine* engine, BankChunk* chunk, int32_t position, char* errorText);
-int32_t Program_SetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program, int32_t position,
-                         uint8_t flags, char* errorText);
+int32_t Program_SetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program, int32_t position, uint8_t flags,
+                         char* errorText);
 int32_t Chunk_GetBytes(const BankChunk* chunk, void* destination, int32_t count, int32_t position);
 
 // Loads the module's factory bank into the engine; load errors are ignored.
