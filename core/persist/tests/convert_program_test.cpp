@@ -1,6 +1,6 @@
 #include "core/persist/convert.h"
 #include "core/persist/convert_steps.h"
-#include "core/persist/tests/old_chunks.h"
+#include "core/persist/tests/v17_records.h"
 
 #include <gtest/gtest.h>
 
