@@ -10,8 +10,7 @@ static BankChunk chunk, before;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > size_t(kBankChunkCapacity))
-        return -1;
+    if (size > size_t(kBankChunkCapacity)) return -1;
     // A bank is read at 0 (host state) or behind a bank-file header; the first byte picks.
     int32_t start = size > 0 && (data[0] & 1) ? 160 : 0;
     std::memset(&chunk, 0, sizeof chunk);
@@ -22,12 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     int32_t position = start;
     int32_t version = Convert_Bank(&chunk, &position);
-    if (chunk.length < 0 || chunk.length > kBankChunkCapacity)
-        __builtin_trap();
+    if (chunk.length < 0 || chunk.length > kBankChunkCapacity) __builtin_trap();
     if (version >= 8 && version <= 16)
     {
-        if (position != 8 || std::memcmp(chunk.data, "tffp", 4) != 0)
-            __builtin_trap();
+        if (position != 8 || std::memcmp(chunk.data, "tffp", 4) != 0) __builtin_trap();
     }
     else if (std::memcmp(&chunk, &before, sizeof chunk) != 0)
         __builtin_trap();

@@ -10,8 +10,7 @@ static BankChunk chunk, before;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > size_t(kBankChunkCapacity))
-        return -1;
+    if (size > size_t(kBankChunkCapacity)) return -1;
     // A record is read inside a bank or behind a program-file header; the first byte picks.
     int32_t start = size > 0 && (data[0] & 1) ? 60 : 0;
     std::memset(&chunk, 0, sizeof chunk);
@@ -22,11 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     int32_t position = start;
     Convert_Program(&chunk, &position);
-    if (chunk.length < 0 || chunk.length > kBankChunkCapacity)
-        __builtin_trap();
-    if (position != 0 && position != start)
-        __builtin_trap();
-    if (position == start && start != 0 && std::memcmp(&chunk, &before, sizeof chunk) != 0)
-        __builtin_trap();
+    if (chunk.length < 0 || chunk.length > kBankChunkCapacity) __builtin_trap();
+    if (position != 0 && position != start) __builtin_trap();
+    if (position == start && start != 0 && std::memcmp(&chunk, &before, sizeof chunk) != 0) __builtin_trap();
     return 0;
 }

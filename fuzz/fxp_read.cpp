@@ -19,16 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } temp;
     const std::string& path = temp.path;
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return 0;
+    if (!out) return 0;
     std::fwrite(data, 1, size, out);
     std::fclose(out);
 
     PresetFile file;
     char error[kErrorTextLength] = {};
     FxpFile_Read(f.get(), &file, path.c_str(), error);
-    if (file.handle)
-        __builtin_trap();
+    if (file.handle) __builtin_trap();
     f.plug.clear();
     return 0;
 }

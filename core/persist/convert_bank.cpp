@@ -34,8 +34,7 @@ struct UntaggedHead
 UntaggedHead UntaggedHead_Read(const BankChunk* old, int32_t position)
 {
     UntaggedHead h;
-    for (int32_t i = 0; i < kOldBankProgramsAt; i++)
-        h.b[i] = OldChunk_Byte(old, int64_t(position) + i);
+    OldChunk_Read(old, position, h.b, kOldBankProgramsAt);
     return h;
 }
 
@@ -54,8 +53,7 @@ void Untagged_Rewrite(BankChunk* chunk, int32_t position, int8_t version, void (
     UntaggedHead h = UntaggedHead_Read(&old, position);
     h.b[0] = version;
     if (adjust) adjust(&h);
-    for (int8_t b : h.b)
-        NewChunk_PutByte(chunk, b);
+    NewChunk_PutBlock(chunk, h.b, kOldBankProgramsAt);
     for (int32_t p = 0; p < programs; p++)
     {
         int32_t from = p < kOldBankPrograms ? p : kOldBankPrograms - 1;
@@ -105,8 +103,7 @@ void ConvertBank_V8toV9(BankChunk* chunk, int32_t position)
         for (int32_t i = 0; i < kChainSlots; i++)
             chain[4 + i] = OldChunk_Byte(&old, record + 85 + i);
     }
-    for (int8_t b : h.b)
-        NewChunk_PutByte(chunk, b);
+    NewChunk_PutBlock(chunk, h.b, kOldBankProgramsAt);
     for (int32_t p = 0; p < kOldBankPrograms; p++)
         ConvertProgram_V8toV9(chunk, &old, position + kOldBankRecordV8 * p);
 }

@@ -89,11 +89,37 @@ inline int32_t NewChunk_PutHeader(BankChunk* chunk, const char* tag, int32_t len
     return at;
 }
 
+// Appends count bytes of block, as far as the capacity allows.
+inline void NewChunk_PutBlock(BankChunk* chunk, const void* block, int32_t count)
+{
+    int32_t n = count < NewChunk_Room(chunk) ? count : NewChunk_Room(chunk);
+    if (n <= 0) return;
+    std::memcpy(chunk->data + chunk->length, block, size_t(n));
+    chunk->length += n;
+}
+
+// Copies count bytes of chunk from offset to out: those inside its valid bytes, zeros for
+// the rest.
+inline void OldChunk_Read(const BankChunk* chunk, int64_t offset, int8_t* out, int32_t count)
+{
+    std::memset(out, 0, size_t(count > 0 ? count : 0));
+    int64_t from = offset > 0 ? offset : 0;
+    int64_t to = offset + count < OldChunk_Size(chunk) ? offset + count : OldChunk_Size(chunk);
+    if (from < to) std::memcpy(out + (from - offset), chunk->data + from, size_t(to - from));
+}
+
 // Copies count bytes of source from offset (zeros beyond its valid bytes) to the end of chunk.
 inline void NewChunk_PutBytes(BankChunk* chunk, const BankChunk* source, int64_t offset, int32_t count)
 {
-    for (int32_t i = 0; i < count; i++)
-        NewChunk_PutByte(chunk, OldChunk_Byte(source, offset + i));
+    int8_t block[1024];
+    while (count > 0)
+    {
+        int32_t n = count < int32_t(sizeof block) ? count : int32_t(sizeof block);
+        OldChunk_Read(source, offset, block, n);
+        NewChunk_PutBlock(chunk, block, n);
+        offset += n;
+        count -= n;
+    }
 }
 
 inline void NewChunk_PutZeros(BankChunk* chunk, int32_t count)

@@ -31,12 +31,6 @@ struct OldRecord
     int8_t b[kOldProgramRecord];
 };
 
-void Record_Read(const BankChunk* source, int32_t position, int8_t* out, int32_t size)
-{
-    for (int32_t i = 0; i < size; i++)
-        out[i] = OldChunk_Byte(source, int64_t(position) + i);
-}
-
 // The 48 name bytes at offset, all zero when they do not lie wholly inside the source.
 void Name_Read(const BankChunk* source, int64_t offset, int8_t* out)
 {
@@ -51,15 +45,14 @@ void Name_Read(const BankChunk* source, int64_t offset, int8_t* out)
 OldRecord Untagged_Read(const BankChunk* source, int32_t position)
 {
     OldRecord r;
-    Record_Read(source, position, r.b, kOldProgramRecord);
+    OldChunk_Read(source, position, r.b, kOldProgramRecord);
     Name_Read(source, int64_t(position) + kNameAt, r.b + kNameAt);
     return r;
 }
 
 void Untagged_Append(BankChunk* destination, const OldRecord& r)
 {
-    for (int8_t b : r.b)
-        NewChunk_PutByte(destination, b);
+    NewChunk_PutBlock(destination, r.b, kOldProgramRecord);
 }
 
 // A tagged record at offset whose payload lies inside the source and fits behind the
@@ -88,10 +81,8 @@ void ConvertProgram_V8toV9(BankChunk* destination, const BankChunk* source, int3
     int64_t at = position;
     OldRecord r = {};
     r.b[0] = 9;
-    for (int32_t i = 0; i < 23; i++)
-        r.b[1 + i] = OldChunk_Byte(source, at + kV8Params + i);
-    for (int32_t i = 0; i < 5 * kLaneBytes; i++)
-        r.b[kLanesAtV9 + i] = OldChunk_Byte(source, at + kV8Lanes + i);
+    OldChunk_Read(source, at + kV8Params, r.b + 1, 23);
+    OldChunk_Read(source, at + kV8Lanes, r.b + kLanesAtV9, 5 * kLaneBytes);
     // A length byte of 128 or more (negative when signed) still keeps the name whole.
     int8_t* name = r.b + kNameAt;
     Name_Read(source, at + kV8Name, name);
@@ -195,20 +186,17 @@ void ConvertProgram_V15toV16(BankChunk* destination, const BankChunk* source, in
     block[31] = 0; // Randomize velocity
     block[32] = 0; // Randomize gate per step
     NewChunk_PutHeader(destination, "prgp", kProgParamCount);
-    for (int8_t b : block)
-        NewChunk_PutByte(destination, b);
+    NewChunk_PutBlock(destination, block, kProgParamCount);
 
     NewChunk_PutHeader(destination, "pgnm", kNameBytes);
-    for (int32_t i = 0; i < kNameBytes; i++)
-        NewChunk_PutByte(destination, old.b[kNameAt + i]);
+    NewChunk_PutBlock(destination, old.b + kNameAt, kNameBytes);
 
     char tag[5] = "stp0";
     for (int32_t k = 0; k < Lane_Count; k++)
     {
         tag[3] = char('0' + k);
         NewChunk_PutHeader(destination, tag, kLaneBytes);
-        for (int32_t s = 0; s < kLaneBytes; s++)
-            NewChunk_PutByte(destination, old.b[kLaneAt(k) + s]);
+        NewChunk_PutBlock(destination, old.b + kLaneAt(k), kLaneBytes);
     }
     NewChunk_SetInt32(destination, lengthAt, destination->length - start - 8);
 }

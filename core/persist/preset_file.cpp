@@ -40,7 +40,10 @@ bool PluginIdIsOurs(const BankChunk* chunk)
     return TagIs(chunk, 16, kPlugUniqueId) || TagIs(chunk, 16, kPlugUniqueIdOld);
 }
 
-void Error_Set(char* errorText, const char* text) { std::snprintf(errorText, kErrorTextLength, "%s", text); }
+void Error_Set(char* errorText, const char* text)
+{
+    std::snprintf(errorText, kErrorTextLength, "%s", text);
+}
 
 // Opens path for writing, after closing whatever the file still held.
 bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
@@ -58,23 +61,19 @@ bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
 // Writes FileChunk whole and closes the file; a buffered write can still fail at the close.
 void File_WriteChunk(PresetFile* file, char* errorText)
 {
-    if (File_WriteBytes(file, FileChunk.data, FileChunk.length, errorText) != FileChunk.length)
-        return;
-    if (!File_Close(file))
-        Error_Set(errorText, "error: fclose()");
+    if (File_WriteBytes(file, FileChunk.data, FileChunk.length, errorText) != FileChunk.length) return;
+    if (!File_Close(file)) Error_Set(errorText, "error: fclose()");
 }
 
 // Reads the whole file at path into an emptied FileChunk; false (file closed) on failure.
 bool File_ReadIntoFileChunk(PresetFile* file, const char* path, char* errorText)
 {
     int32_t size = File_OpenForRead(file, path, errorText);
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     NewChunk_Clear(&FileChunk);
     int32_t read = File_ReadBytes(file, size, FileChunk.data, errorText);
     File_Close(file);
-    if (read != size)
-        return false;
+    if (read != size) return false;
     FileChunk.length = size;
     return true;
 }
@@ -189,8 +188,7 @@ void FxpHeader_Write(const ArpEngine* engine, BankChunk* chunk)
 void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
 {
     errorText[0] = 0;
-    if (!File_OpenForWrite(file, path, errorText))
-        return;
+    if (!File_OpenForWrite(file, path, errorText)) return;
     NewChunk_Clear(&FileChunk);
     FxbHeader_Write(engine, &FileChunk);
     Bank_GetChunk(engine, &FileChunk);
@@ -215,8 +213,7 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t* position, char* errorText)
 {
     errorText[0] = 0;
-    if (!File_ReadIntoFileChunk(file, path, errorText))
-        return;
+    if (!File_ReadIntoFileChunk(file, path, errorText)) return;
 
     if (std::strcmp(path, kFactoryBankBuildPath) == 0)
     {
@@ -246,15 +243,13 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
     BankSnapshot_Take(&ImportUndo, engine);
     *position = kFxbHeaderLength;
     Bank_SetChunk(engine, &FileChunk, kFxbHeaderLength, errorText);
-    if (errorText[0])
-        BankSnapshot_Restore(&ImportUndo, engine);
+    if (errorText[0]) BankSnapshot_Restore(&ImportUndo, engine);
 }
 
 void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
 {
     errorText[0] = 0;
-    if (!File_OpenForWrite(file, path, errorText))
-        return;
+    if (!File_OpenForWrite(file, path, errorText)) return;
     NewChunk_Clear(&FileChunk);
     FxpHeader_Write(engine, &FileChunk);
     Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
@@ -268,8 +263,7 @@ void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* e
     errorText[0] = 0;
     // The buffer is emptied first: a short file reads zeros behind its end, never the
     // bytes of an earlier file.
-    if (!File_ReadIntoFileChunk(file, path, errorText))
-        return;
+    if (!File_ReadIntoFileChunk(file, path, errorText)) return;
 
     if (!TagIs(&FileChunk, 0, "CcnK"))
     {
@@ -297,8 +291,7 @@ void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* e
     ProgramSnapshot before;
     ProgramSnapshot_Take(&before, engine, program);
     Program_SetChunk(engine, &FileChunk, int16_t(program), kFxpHeaderLength, 1, errorText);
-    if (errorText[0])
-        ProgramSnapshot_Restore(&before, engine, program);
+    if (errorText[0]) ProgramSnapshot_Restore(&before, engine, program);
 }
 
 int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
@@ -313,8 +306,7 @@ int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
     // A folder opens as a stream too; its first read fails.
     bool readable = std::fgetc(file->handle) != EOF || !std::ferror(file->handle);
     long size = -1;
-    if (readable && std::fseek(file->handle, 0, SEEK_END) == 0)
-        size = std::ftell(file->handle);
+    if (readable && std::fseek(file->handle, 0, SEEK_END) == 0) size = std::ftell(file->handle);
     if (!readable)
         Error_Set(errorText, "error: fread()");
     else if (size < 0)
@@ -360,8 +352,7 @@ int32_t File_WriteBytes(PresetFile* file, const void* source, int32_t count, cha
 
 bool File_Close(PresetFile* file)
 {
-    if (!file->handle)
-        return true;
+    if (!file->handle) return true;
     bool ok = std::fclose(file->handle) == 0;
     file->handle = nullptr;
     return ok;

@@ -42,8 +42,7 @@ void Save(const std::filesystem::path& dir, const std::string& name, const Bytes
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-        return 2;
+    if (argc != 2) return 2;
     const std::filesystem::path top = argv[1];
     std::vector<std::pair<std::string, Bytes>> banks, programs;
 
@@ -79,12 +78,10 @@ int main(int argc, char** argv)
     EngineFixture f;
     std::memset(chunk.get(), 0, sizeof(BankChunk));
     Bank_GetChunk(f.get(), chunk.get());
-    if (chunk->length > 0)
-        banks.push_back({"v17", Bytes(chunk->data, chunk->data + chunk->length)});
+    if (chunk->length > 0) banks.push_back({"v17", Bytes(chunk->data, chunk->data + chunk->length)});
     std::memset(chunk.get(), 0, sizeof(BankChunk));
     Program_GetChunk(f.get(), chunk.get(), 0);
-    if (chunk->length > 0)
-        programs.push_back({"v17", Bytes(chunk->data, chunk->data + chunk->length)});
+    if (chunk->length > 0) programs.push_back({"v17", Bytes(chunk->data, chunk->data + chunk->length)});
 
     // The convert targets read from 0, or from behind a header when the first byte is odd.
     for (const auto& [name, bytes] : banks)

@@ -28,7 +28,10 @@ int32_t BE(const Bytes& b, size_t at)
     return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
 }
 
-std::string Text(const Bytes& b, size_t at, size_t n) { return std::string(b.begin() + long(at), b.begin() + long(at + n)); }
+std::string Text(const Bytes& b, size_t at, size_t n)
+{
+    return std::string(b.begin() + long(at), b.begin() + long(at + n));
+}
 
 // A bank-file header as another writer may have made it.
 Bytes FxbHeader(const char* chunkMagic = "CcnK", const char* fxMagic = "FBCh", const char* id = "Nmbl",
@@ -98,7 +101,7 @@ int OpenFileCount()
 
 class PresetFileTest : public ::testing::Test
 {
-protected:
+  protected:
     EngineFixture f;
     PresetFile file;
     char error[kErrorTextLength] = {};
@@ -299,8 +302,7 @@ TEST_F(PresetFileTest, AShortReadReportsTheMissingBytes)
 
 TEST_F(PresetFileTest, AShortWriteReportsTheMissingBytesAndClosesTheFile)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     file.handle = std::fopen("/dev/full", "wb");
     ASSERT_NE(file.handle, nullptr);
     std::setvbuf(file.handle, nullptr, _IONBF, 0);
