@@ -1,8 +1,5 @@
 // Operations whose bodies are still being built. Weak, so the real definition in its own
 // file replaces each one; this file goes away once every operation exists.
-#include "core/bank/chain_edit.h"
-#include "core/bank/page_edit.h"
-#include "core/bank/program_edit.h"
 #include "core/engine/arp_engine.h"
 #include "core/engine/block.h"
 #include "core/engine/chain.h"
@@ -21,31 +18,6 @@
 #include <cstring>
 
 #define PENDING __attribute__((weak))
-
-PENDING void Keys_Reset(ArpEngine* e)
-{
-    std::memset(&e->HeldKeys, 0, sizeof e->HeldKeys);
-    std::memset(&e->MemoryKeys, 0, sizeof e->MemoryKeys);
-    std::memset(&e->MemoryCopy, 0, sizeof e->MemoryCopy);
-    std::memset(&e->SortedKeys, 0, sizeof e->SortedKeys);
-    std::memset(&e->PlayList, 0, sizeof e->PlayList);
-    e->Chord = ChordInfo{};
-    std::snprintf(e->Chord.name, sizeof e->Chord.name, "none");
-}
-PENDING void Keys_Clear(ArpEngine* e) { Keys_Reset(e); }
-PENDING void Keys_NoteOn(ArpEngine*, uint8_t, uint8_t, uint32_t) {}
-PENDING void Keys_Remove(KeyList*, uint8_t) {}
-PENDING void Keys_ReleaseLatched(ArpEngine*) {}
-PENDING int8_t Keys_CountHeld(const ArpEngine*) { return 0; }
-PENDING void Keys_CompactReleased(KeyList*) {}
-PENDING void Keys_Sort(KeyList*, int32_t) {}
-PENDING void Keys_PreparePlayList(ArpEngine*) {}
-PENDING void Keys_WrapInputRange(ArpEngine*, KeyList*) {}
-PENDING void Keys_FillMissing(ArpEngine*, KeyList*) {}
-PENDING void Keys_SelectForStep(ArpEngine*, const StepSettings*, KeyRecord*) {}
-PENDING void Chord_Detect(ChordInfo*, const KeyList*, int8_t) {}
-PENDING void Chord_BuildKeys(const ChordInfo*, const KeyList*, uint8_t, KeyList*) {}
-PENDING void Chord_GetDisplayName(const ArpEngine* e, char* out) { std::snprintf(out, 32, "%s", e->Chord.name); }
 
 PENDING void ArpEngine_UpdateTiming(ArpEngine*) {}
 PENDING void ArpEngine_UpdatePosition(ArpEngine*, int32_t) {}
@@ -80,35 +52,6 @@ PENDING void Page_Step(ArpEngine*, int8_t) {}
 PENDING void Program_SwapSteps(ArpEngine*, int8_t, int8_t) {}
 PENDING void Program_ShuffleSteps(ArpEngine*) {}
 PENDING void Program_PatternShift(ArpEngine*, int8_t) {}
-
-PENDING void Lane_SetDefault(ArpEngine*, int8_t, int8_t) {}
-PENDING void Lane_SetAll(ArpEngine*, int8_t, int8_t, int8_t) {}
-PENDING void Lane_Transpose(ArpEngine*, int8_t, int8_t, int8_t) {}
-PENDING void Lane_Flip(ArpEngine*, int8_t) {}
-PENDING void Lane_CollapsePolyMask(ArpEngine*, uint32_t) {}
-PENDING void Lane_ClearGateLane(ArpEngine*, uint32_t) {}
-
-PENDING void Chain_Copy(ArpEngine*, int8_t) {}
-PENDING void Chain_Cut(ArpEngine*, int8_t) {}
-PENDING void Chain_Paste(ArpEngine*, int8_t) {}
-PENDING void Chain_Insert(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Chain_Delete(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Chain_Init(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Chain_CopyFrom(ArpEngine*, int8_t, int8_t) {}
-PENDING void Chain_Swap(ArpEngine*, int8_t, int8_t) {}
-
-PENDING void Bank_Init(ArpEngine*, uint8_t) {}
-PENDING void Program_Copy(ArpEngine*, int8_t) {}
-PENDING void Program_Cut(ArpEngine*, int8_t) {}
-PENDING void Program_Paste(ArpEngine*, int8_t) {}
-PENDING void Program_Insert(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Program_Delete(ArpEngine*, int8_t, uint8_t) {}
-PENDING void Program_Init(ArpEngine*, int8_t, uint8_t, uint8_t) {}
-PENDING void Program_CopyFrom(ArpEngine*, int8_t, int8_t, const ArpEngine*) {}
-PENDING void Program_Swap(ArpEngine*, int16_t, int16_t) {}
-PENDING void Page_Copy(ArpEngine*, int8_t, int8_t) {}
-PENDING void Page_Paste(ArpEngine*, int8_t, int8_t) {}
-PENDING void Page_Init(ArpEngine*, int8_t, int8_t) {}
 
 PENDING void Bank_GetChunk(ArpEngine*, BankChunk*) {}
 PENDING void Program_GetChunk(ArpEngine*, BankChunk*, int16_t) {}

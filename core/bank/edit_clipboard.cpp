@@ -1,5 +1,37 @@
 #include "core/bank/edit_clipboard.h"
 
+#include <mutex>
+
 EditClipboard g_EditClipboard = {};
 
-void EditClipboard_Clear() { g_EditClipboard = EditClipboard{}; }
+namespace
+{
+std::mutex g_ClipboardMutex;
+}
+
+EditClipboardLock::EditClipboardLock()
+{
+    g_ClipboardMutex.lock();
+}
+EditClipboardLock::~EditClipboardLock()
+{
+    g_ClipboardMutex.unlock();
+}
+
+void EditClipboard_Clear()
+{
+    EditClipboardLock lock;
+    g_EditClipboard = EditClipboard{};
+}
+
+void EditClipboard_ForgetEngine(const ArpEngine* engine)
+{
+    EditClipboardLock lock;
+    if (engine && g_EditClipboard.sourceEngine == engine) g_EditClipboard = EditClipboard{};
+}
+
+EditClipboard EditClipboard_Get()
+{
+    EditClipboardLock lock;
+    return g_EditClipboard;
+}

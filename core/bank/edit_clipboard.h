@@ -1,5 +1,11 @@
 // The process-wide edit clipboard shared by every plug-in object. It records where the
 // copied data lies, not a copy of it: a paste reads the source engine as it is then.
+//
+// Editors of several plug-in objects may run on different threads, and objects may be
+// created or destroyed while another object's editor pastes. Every read or change of the
+// record therefore runs under EditClipboardLock, and a paste holds it for as long as it
+// reads the source engine, so a destroyed engine's EditClipboard_ForgetEngine waits until
+// that paste is done. The audio thread never touches the clipboard.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +32,34 @@ struct EditClipboard
     uint8_t kind;
     uint8_t operation;
     uint8_t sourceEngineIndex; // 0 for every engine
-    int8_t sourceChain;
-    int8_t sourceProgram;
-    int8_t sourcePage;
-    ArpEngine* sourceEngine; // engines are told apart by this reference
+    int8_t sourceChain;        // chain records; -1 none
+    int8_t sourceProgram;      // program records, and the program of a page record
+    int8_t sourcePage;         // page records
+    ArpEngine* sourceEngine;   // engines are told apart by this reference
 };
 
+// Read or written only under EditClipboardLock (single-threaded tests may touch it).
 extern EditClipboard g_EditClipboard;
 
-// UI thread (and plug-in construction).
+// Scoped hold of the clipboard's mutex. Not recursive: the editing operations take it once,
+// at their entry, and call only unlocked helpers inside.
+class EditClipboardLock
+{
+  public:
+    EditClipboardLock();
+    ~EditClipboardLock();
+    EditClipboardLock(const EditClipboardLock&) = delete;
+    EditClipboardLock& operator=(const EditClipboardLock&) = delete;
+};
+
+// Empties the record (all fields 0, no source engine). Any thread but the audio thread;
+// not while holding EditClipboardLock.
 void EditClipboard_Clear();
+
+// Empties the record when it names this engine as its source, so no later paste reaches
+// freed memory. The plug-in's destructor calls it before the engine goes away; waits for
+// a paste that is reading the engine. Any thread but the audio thread.
+void EditClipboard_ForgetEngine(const ArpEngine* engine);
+
+// A consistent copy of the record. Any thread but the audio thread.
+EditClipboard EditClipboard_Get();

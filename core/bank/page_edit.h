@@ -1,10 +1,16 @@
-// Page editing on the edit clipboard. UI thread.
+// Page editing on the edit clipboard: a page is 16 steps (pages 0..3 of the 64) of all six
+// lanes of one program. UI thread, never on the audio thread. A page outside 0..3 or a
+// program outside 0..127 is refused without touching data.
 #pragma once
 
 #include <cstdint>
 
 struct ArpEngine;
 
+// Record the page of the program; refreshes and posts a status text.
 void Page_Copy(ArpEngine* engine, int8_t page, int8_t program);
+// Paste the recorded page into this page, reading the source engine's steps as they are
+// now, stored values as they are (masks stay masks). The record stays for another paste.
 void Page_Paste(ArpEngine* engine, int8_t page, int8_t program);
+// Every lane of the page to its default.
 void Page_Init(ArpEngine* engine, int8_t page, int8_t program);

@@ -1,9 +1,14 @@
 // Key lists: fixed arrays of up to 16 key records with a count.
 //
-// Press C, E, G, release E (order "by pitch", latch off):
-//   HeldKeys   C E G -> C G        (as pressed, released keys removed)
-//   MemoryKeys C E G -> C G        (with latch on it keeps E until the next press)
-//   PlayList   C E G -> C G        (rebuilt from MemoryKeys, sorted, rotated, wrapped)
+// Press G, C, E, then release C (order "by pitch desc.", latch off, no substitutes); the
+// lists after the next play-list build:
+//   HeldKeys    G C E -> G E   as pressed; a released key leaves at once
+//   MemoryKeys  G C E -> G E   what the arpeggio plays from; with latch on, C stays until
+//                              latch goes off or (unless the pedal sustains) a key is pressed
+//   MemoryCopy  G C E -> G E   MemoryKeys as of the last build
+//   SortedKeys  C E G -> E G   ascending pitch, for chord recognition
+//   PlayList    G E C -> G E   order algorithm (or chord), rotation, input range wrap, and
+//                              substitutes up to five keys when the program asks for them
 // Every list holds at most 16 records; nothing is allocated.
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "core/testing/fake_plug.h"
 
+#include "core/bank/edit_clipboard.h"
 #include "core/bank/program_edit.h"
 
 bool FakePlug::QueueMidiOut(const MidiMsg& msg)
@@ -74,3 +75,5 @@ EngineFixture::EngineFixture() : engine(std::make_unique<ArpEngine>())
     Bank_Init(engine.get(), 1);
     plug.clear();
 }
+
+EngineFixture::~EngineFixture() { EditClipboard_ForgetEngine(engine.get()); }

@@ -75,13 +75,17 @@ private:
 };
 
 // An engine wired to a fake plug, initialised as the plug-in's constructor does it
-// (ArpEngine_Init, then Bank_Init(engine, 1)). Heap-allocated: the engine is large.
+// (ArpEngine_Init, then Bank_Init(engine, 1)), and taken down as the plug-in's destructor
+// does it (the clipboard forgets the engine). Heap-allocated: the engine is large.
 struct EngineFixture
 {
     FakePlug plug;
     std::unique_ptr<ArpEngine> engine;
 
     EngineFixture();
+    ~EngineFixture();
+    EngineFixture(const EngineFixture&) = delete;
+    EngineFixture& operator=(const EngineFixture&) = delete;
     ArpEngine* operator->() { return engine.get(); }
     ArpEngine* get() { return engine.get(); }
 };

@@ -10,6 +10,7 @@ TEST(ArpEngineInit, FieldsStartAtTheirInitialValues)
 {
     EngineFixture f;
     ArpEngine* e = f.get();
+    ArpEngine_Init(e); // the fixture's bank initialisation has changed some of them
     EXPECT_EQ(e->ActiveChain, -1);
     EXPECT_EQ(e->CallerChain, -1);
     EXPECT_EQ(e->Step, -1);

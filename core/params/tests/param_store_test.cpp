@@ -51,7 +51,7 @@ TEST(ParamStore, ChainValuesNeedACurrentChain)
     set(f.get(), Par::ChainProg1 + 1, 5);
     EXPECT_EQ(stored(f.get(), Par::ChainProg1 + 1), -1);
     for (int c = 0; c < kChainCount; ++c)
-        EXPECT_EQ(f->ChainProgs[c][1], 0);
+        EXPECT_EQ(f->ChainProgs[c][1], -1); // every slot still empty
 
     f->ActiveChain = 3;
     set(f.get(), Par::ChainProg1 + 1, 5);
@@ -87,9 +87,11 @@ TEST(ParamStore, IndicesWithoutStorageReadZeroAndIgnoreWrites)
 TEST(ParamStore, ProgramValuesArePerProgramAndOthersPerBank)
 {
     EngineFixture f;
+    const int32_t stepsOf4 = Param_Get(f.get(), Par::Steps, 4, 0);
     Param_Set(f.get(), Par::Steps, 5, 12, 1);
     EXPECT_EQ(f->ProgParams[5][Par::Steps - Par::PatchVerProg], 12);
-    EXPECT_EQ(Param_Get(f.get(), Par::Steps, 4, 0), 0);
+    EXPECT_NE(stepsOf4, 12);
+    EXPECT_EQ(Param_Get(f.get(), Par::Steps, 4, 0), stepsOf4);
     Param_Set(f.get(), Par::Latch, 5, 1, 1); // group 2: once per bank
     EXPECT_EQ(f->BankProgParams[Par::Latch - Par::PatchVerProg], 1);
     EXPECT_EQ(Param_Get(f.get(), Par::Latch, 9, 0), 1);

@@ -1,0 +1,35 @@
+#include "core/bank/chain_edit.h"
+#include "core/bank/edit_clipboard.h"
+#include "core/bank/edit_notify.h"
+#include "core/bank/program_edit.h"
+#include "core/engine/arp_engine.h"
+#include "core/engine/block.h"
+#include "core/params/param_def.h"
+
+void Bank_Init(ArpEngine* engine, uint8_t flags)
+{
+    // Program 0 carries the bank-wide values with it.
+    for (int32_t p = 0; p < kProgramCount; ++p)
+        Program_Init(engine, int8_t(p), p == 0 ? 1 : 0, 0);
+
+    // Program 0 current without a selection's side effects or notifications.
+    engine->ActiveProgram = 0;
+    engine->BankParams[Par::CurProgram] = 0;
+    engine->CurProgParams = engine->ProgParams[0];
+    engine->PatternShiftAcc = 0;
+
+    Page_Update(engine);
+    for (int32_t c = 0; c < kChainCount; ++c)
+        Chain_Init(engine, int8_t(c), 0);
+    engine->ActiveChain = -1;
+    engine->ArpModeSeen = engine->BankParams[Par::ArpMode];
+    engine->PageCount = engine->SelectedPage = engine->PrevSelectedPage = 0;
+    engine->PlayingPage = engine->PrevPlayingPage = engine->StepsOnPage = engine->SelectedStep = 0;
+    Page_Update(engine);
+
+    EditNotice notice{};
+    if (flags & Edit_Refresh) notice.refresh = EditRefresh_All;
+    if (flags & Edit_Status) EditNotice_Say(&notice, "Bank was initialized");
+    EditNotice_Send(engine, notice);
+    if (flags & Edit_Status) EditClipboard_Clear();
+}
