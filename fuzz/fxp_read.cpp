@@ -1,32 +1,32 @@
-// FxpFile_Read of any file: an error text or a loaded program, never a crash, and the
-// file is closed afterwards.
-#include "core/persist/bank_chunk.h"
+// Any file as a program file: an error text and the program as it was, or a loaded
+// program with every value in range; never a crash, and the file is closed afterwards.
 #include "core/persist/preset_file.h"
-#include "core/testing/fake_plug.h"
+#include "fuzz/fuzz_support.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static EngineFixture f;
     static const struct TempPath
     {
         std::string path = "/tmp/nimbrel-fuzz-" + std::to_string(getpid()) + ".fxp";
         ~TempPath() { std::remove(path.c_str()); }
     } temp;
-    const std::string& path = temp.path;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = std::fopen(temp.path.c_str(), "wb");
     if (!out) return 0;
     std::fwrite(data, 1, size, out);
     std::fclose(out);
 
+    ArpEngine* engine = Fuzz_FreshEngine();
     PresetFile file;
-    char error[kErrorTextLength] = {};
-    FxpFile_Read(f.get(), &file, path.c_str(), error);
-    if (file.handle) __builtin_trap();
-    f.plug.clear();
+    char error[kErrorTextLength];
+    FxpFile_Read(engine, &file, temp.path.c_str(), error);
+    Fuzz_Require(file.handle == nullptr);
+    Fuzz_Require(std::memchr(error, 0, sizeof error) != nullptr);
+    Fuzz_CheckProgram(engine, engine->ActiveProgram);
     return 0;
 }

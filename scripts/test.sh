@@ -16,19 +16,9 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 "$top/scripts/build.sh" "$top/build/test-asan" -DNIMBREL_WERROR=ON -DNIMBREL_SANITIZE=ON -DNIMBREL_BENCH=OFF
 ctest --test-dir "$top/build/test-asan" --output-on-failure -j "$jobs"
 
-echo "== fuzz targets (clang, libFuzzer, bounded runs)"
-fuzz="$top/build/test-fuzz"
-CC=clang CXX=clang++ "$top/scripts/build.sh" "$fuzz" -DNIMBREL_WERROR=ON -DNIMBREL_FUZZ=ON -DNIMBREL_TESTS=OFF -DNIMBREL_BENCH=OFF
-rm -rf "$fuzz/seeds" "$fuzz/corpus"
-"$fuzz/fuzz/fuzz_make_seeds" "$fuzz/seeds"
-for target in "$fuzz"/fuzz/fuzz_*; do
-  name="$(basename "$target")"; name="${name#fuzz_}"
-  [ "$name" = make_seeds ] && continue
-  mkdir -p "$fuzz/corpus/$name"
-  seeds=()
-  [ -d "$fuzz/seeds/$name" ] && seeds=("$fuzz/seeds/$name")
-  echo "-- $name"
-  "$target" -max_total_time="${NIMBREL_FUZZ_SECONDS:-15}" -dict="$top/fuzz/chunks.dict" -print_final_stats=1 \
-    "$fuzz/corpus/$name" "${seeds[@]}" 2>&1 | tail -n 4
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name failed"; exit 1; }
-done
+echo "== fuzz targets (clang, sanitizers, a short bounded run each)"
+fuzzdir="$top/build/test-fuzz"
+CC=clang CXX=clang++ cmake -S "$top" -B "$fuzzdir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DNIMBREL_FUZZ=ON -DNIMBREL_SANITIZE=ON -DNIMBREL_TESTS=OFF -DNIMBREL_BENCH=OFF >/dev/null
+cmake --build "$fuzzdir" --target fuzz_all --parallel "$jobs"
+"$top/fuzz/run.sh" "$fuzzdir" "${NIMBREL_FUZZ_SECONDS:-20}"

@@ -49,14 +49,8 @@ int32_t shift_mask(int32_t mask, int32_t delta, int32_t bits)
     return m;
 }
 
-// Change detection of the gate lane mode: the byte holds 1 + 2 * program + mode of the
-// program whose mode was last seen, 0 when unknown. An unknown previous mode is taken as
-// unchanged: clearing a lane the user filled is worse than leaving old values.
-uint8_t encode_gate_mode(int32_t program, int32_t mode)
-{
-    int32_t code = 1 + 2 * program + mode;
-    return code > 255 ? uint8_t(0) : uint8_t(code);
-}
+int32_t seen_program(uint8_t seen) { return seen & 0x7F; }
+int32_t seen_mode(uint8_t seen) { return seen >> 7; }
 
 } // namespace
 
@@ -152,22 +146,16 @@ void Lane_CollapsePolyMask(ArpEngine* engine, uint32_t switchIndex)
     }
 }
 
-void Lane_NoteGateLaneMode(ArpEngine* engine)
-{
-    const int32_t program = engine->ActiveProgram;
-    const int32_t mode = Param_Get(engine, Par::GateLaneMode, program, 0) == 1 ? 1 : 0;
-    engine->GateLaneModeSeen = valid_program(program) ? encode_gate_mode(program, mode) : uint8_t(0);
-}
-
 void Lane_ClearGateLane(ArpEngine* engine, uint32_t gateLaneMode)
 {
     const int32_t program = engine->ActiveProgram;
     if (!valid_program(program)) return;
     const int32_t mode = gateLaneMode == 1 ? 1 : 0;
+    // A mode recorded for another program was not written now: unchanged. Clearing a lane the
+    // user filled is worse than leaving old values.
     const uint8_t seen = engine->GateLaneModeSeen;
-    const bool known = seen != 0 && (seen - 1) / 2 == program;
-    const bool changed = known && (seen - 1) % 2 != mode;
-    engine->GateLaneModeSeen = encode_gate_mode(program, mode);
+    const bool changed = seen_program(seen) == program && seen_mode(seen) != mode;
+    engine->GateLaneModeSeen = Lane_EncodeGateMode(program, mode);
     if (!changed) return;
 
     // The old values mean something else in the new mode (gate scale or channel).

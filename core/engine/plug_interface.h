@@ -66,6 +66,14 @@ public:
     virtual void GUI_ShowParamInfo(int32_t) {}
     virtual void GUI_RedrawAll() {}
 
+    // Editor settings, run on the editor's thread by the reactions to GUI_Skin and
+    // GUI_Scale. Empty until an editor exists: the core has no skins or windows.
+    virtual void GUI_SetSkin(int32_t) {} // 0 the built-in skin, else skin file k
+    virtual void GUI_SetSize(int32_t) {} // size 0..2: scales, text metrics, window size
+    virtual void GUI_Layout() {}         // places every control for the current size
+    // The first parameter of the lane the matrix editor shows; -1 while there is none.
+    virtual int32_t GUI_MatrixLaneParam() { return -1; }
+
     // The engine this plug-in object embeds; set by its constructor.
     ArpEngine* Engine = nullptr;
 };

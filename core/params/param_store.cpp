@@ -1,6 +1,7 @@
 #include "core/params/param_store.h"
 
 #include "core/engine/arp_engine.h"
+#include "core/engine/lane.h"
 #include "core/params/param_def.h"
 #include "core/params/settings.h"
 
@@ -132,8 +133,12 @@ void Param_Set(ArpEngine* engine, int32_t index, int32_t program, int32_t v, int
         *s = v;
         return;
     }
-    if (int8_t* p = const_cast<int8_t*>(storage_of(engine, index, program)))
-        *p = int8_t(v);
+    int8_t* p = const_cast<int8_t*>(storage_of(engine, index, program));
+    if (!p)
+        return;
+    if (index == Par::GateLaneMode && program == engine->ActiveProgram)
+        engine->GateLaneModeSeen = Lane_EncodeGateMode(program, *p == 1);
+    *p = int8_t(v);
 }
 
 void Param_ToggleBit(ArpEngine* engine, int32_t index, int32_t k)

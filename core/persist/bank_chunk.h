@@ -16,13 +16,24 @@ constexpr int32_t kErrorTextLength = 256;
 
 struct ArpEngine;
 
+// Every operation here rewrites or reads the whole bank: never while processing runs (the
+// host-state path holds the plug-in's lock; preset files and construction run on the UI
+// thread before or outside processing).
+
+// Append the version-17 bank (71,334 bytes for 128 programs) or one program record
+// (546 bytes) at the chunk's length; bytes that would pass the buffer are dropped.
 void Bank_GetChunk(ArpEngine* engine, BankChunk* chunk);
 void Program_GetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program);
-// errorText: a caller's buffer of kErrorTextLength; empty on success.
+// errorText: a caller's buffer of kErrorTextLength; empty on success. A failed read keeps
+// what it had loaded; every value read is brought into its parameter's range.
 void Bank_SetChunk(ArpEngine* engine, BankChunk* chunk, int32_t position, char* errorText);
-int32_t Program_SetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program, int32_t position, uint8_t flags,
-                         char* errorText);
+// Returns the position behind the record read. flags bit 0: refresh the editor's program.
+int32_t Program_SetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program, int32_t position,
+                         uint8_t flags, char* errorText);
+// Copies count bytes at position and returns position + count; a read that would pass the
+// capacity zeroes the first min(count, 4) bytes of destination and returns position. Any thread.
 int32_t Chunk_GetBytes(const BankChunk* chunk, void* destination, int32_t count, int32_t position);
 
-// Loads the module's factory bank into the engine; load errors are ignored.
+// Loads the module's factory bank into a new engine (not when a bank was read already);
+// load errors are ignored. Plug-in construction only.
 void FactoryBank_Load(ArpEngine* engine);

@@ -29,6 +29,7 @@ public:
     std::vector<FakeCall> calls;
     std::vector<int32_t> hostParams;
     std::vector<std::string> messages; // GUI_ShowMessage and GUI_ShowMessageTimed texts
+    int32_t matrixLaneParam = -1;      // what GUI_MatrixLaneParam answers
 
     float HostSampleRate() override { return sampleRate; }
     float HostPosition() override { return position; }
@@ -63,6 +64,10 @@ public:
     void GUI_UpdatePageButtons(int32_t p) override { record("GUI_UpdatePageButtons", p); }
     void GUI_ShowParamInfo(int32_t i) override { record("GUI_ShowParamInfo", i); }
     void GUI_RedrawAll() override { record("GUI_RedrawAll"); }
+    void GUI_SetSkin(int32_t k) override { record("GUI_SetSkin", k); }
+    void GUI_SetSize(int32_t s) override { record("GUI_SetSize", s); }
+    void GUI_Layout() override { record("GUI_Layout"); }
+    int32_t GUI_MatrixLaneParam() override { return matrixLaneParam; }
 
     // The names of the recorded calls, in order; those starting with prefix when given.
     std::vector<std::string> callNames(const std::string& prefix = "") const;

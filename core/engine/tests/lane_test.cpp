@@ -220,7 +220,6 @@ TEST_F(Lanes, TurningPolyphonicOctaveOffKeepsTheHighestOctave)
 
 TEST_F(Lanes, ChangingTheGateLaneModeClearsTheGateLane)
 {
-    Lane_NoteGateLaneMode(e);
     put(Lane_Gate, 0, 2);
     put(Lane_Gate, 63, -3);
     set(Par::GateLaneMode, 1);
@@ -237,7 +236,6 @@ TEST_F(Lanes, ChangingTheGateLaneModeClearsTheGateLane)
 
 TEST_F(Lanes, SettingTheGateLaneModeItAlreadyHasLeavesTheLaneAlone)
 {
-    Lane_NoteGateLaneMode(e);
     put(Lane_Gate, 0, 2);
     Lane_ClearGateLane(e, 0);
     Lane_ClearGateLane(e, 0);
@@ -247,7 +245,6 @@ TEST_F(Lanes, SettingTheGateLaneModeItAlreadyHasLeavesTheLaneAlone)
 
 TEST_F(Lanes, AModeSentAgainAfterItWasChangedLeavesTheLaneAlone)
 {
-    Lane_NoteGateLaneMode(e);
     set(Par::GateLaneMode, 1);
     Lane_ClearGateLane(e, 1);
     put(Lane_Gate, 0, 4);
@@ -259,10 +256,9 @@ TEST_F(Lanes, AModeSentAgainAfterItWasChangedLeavesTheLaneAlone)
 // cleared the lane of a program whose mode had not changed.
 TEST_F(Lanes, AfterAProgramChangeAnUnchangedModeDoesNotClearTheLane)
 {
-    Lane_NoteGateLaneMode(e); // program 0, mode 0
     e->ActiveProgram = 5;
     e->CurProgParams = e->ProgParams[5];
-    set(Par::GateLaneMode, 1);
+    e->ProgParams[5][Par::GateLaneMode - Par::PatchVerProg] = 1; // as a load writes it
     put(Lane_Gate, 0, 7, 5);
     Lane_ClearGateLane(e, 1); // program 5 was in mode 1 all along
     EXPECT_EQ(get(Lane_Gate, 0, 5), 7);
@@ -272,13 +268,31 @@ TEST_F(Lanes, AfterAProgramChangeAnUnchangedModeDoesNotClearTheLane)
     EXPECT_EQ(get(Lane_Gate, 0, 5), 0);
 }
 
+// Regression: the previous mode was noted only on program changes, so after a load that
+// gave the current program another mode, the host resending that mode wiped the lane.
+TEST_F(Lanes, AfterALoadTheHostResendingTheLoadedModeLeavesTheLaneAlone)
+{
+    set(Par::GateLaneMode, 0);
+    Lane_ClearGateLane(e, 0);
+    e->ProgParams[0][Par::GateLaneMode - Par::PatchVerProg] = 1; // as a load writes it
+    put(Lane_Gate, 0, 5);
+    set(Par::GateLaneMode, 1);
+    Lane_ClearGateLane(e, 1);
+    EXPECT_EQ(get(Lane_Gate, 0), 5);
+}
+
 TEST_F(Lanes, TheModeOfTheLastProgramIsTrackedToo)
 {
     e->ActiveProgram = 127;
     e->CurProgParams = e->ProgParams[127];
-    Lane_NoteGateLaneMode(e);
     put(Lane_Gate, 0, 3, 127);
     set(Par::GateLaneMode, 1);
     Lane_ClearGateLane(e, 1);
+    EXPECT_EQ(get(Lane_Gate, 0, 127), 0);
+
+    // Program 127 in mode 1 is the largest state the byte holds.
+    put(Lane_Gate, 0, 9, 127);
+    set(Par::GateLaneMode, 0);
+    Lane_ClearGateLane(e, 0);
     EXPECT_EQ(get(Lane_Gate, 0, 127), 0);
 }

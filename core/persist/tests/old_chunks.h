@@ -55,8 +55,7 @@ inline std::unique_ptr<BankChunk> ChunkOf(const Bytes& bytes, int32_t at = 0)
 {
     auto chunk = std::make_unique<BankChunk>();
     std::memset(chunk.get(), 0, sizeof(BankChunk));
-    if (!bytes.empty())
-        std::memcpy(chunk->data + at, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(chunk->data + at, bytes.data(), bytes.size());
     chunk->length = at + int32_t(bytes.size());
     return chunk;
 }

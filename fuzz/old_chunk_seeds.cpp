@@ -1,9 +1,11 @@
-// make_seeds DIR: writes a seed corpus for each fuzz target into DIR/<target>/: banks and
-// program records of every format version, bare and inside preset-file headers.
+// Seeds of the converter and preset-file targets: banks and program records of every format
+// version, made from their layouts, bare and inside preset-file headers.
+#include "fuzz/old_chunk_seeds.h"
+
 #include "core/persist/bank_chunk.h"
 #include "core/persist/convert.h"
 #include "core/persist/tests/old_chunks.h"
-#include "core/testing/fake_plug.h"
+#include "fuzz/fuzz_support.h"
 
 #include <filesystem>
 #include <fstream>
@@ -40,10 +42,8 @@ void Save(const std::filesystem::path& dir, const std::string& name, const Bytes
 }
 } // namespace
 
-int main(int argc, char** argv)
+void Seeds_WriteOldChunks(const std::filesystem::path& top)
 {
-    if (argc != 2) return 2;
-    const std::filesystem::path top = argv[1];
     std::vector<std::pair<std::string, Bytes>> banks, programs;
 
     std::vector<V8Record> v8(64);
@@ -75,12 +75,12 @@ int main(int argc, char** argv)
     int32_t position = 0;
     Convert_Bank(chunk.get(), &position);
     banks.push_back({"v17-converted", Bytes(chunk->data, chunk->data + chunk->length)});
-    EngineFixture f;
+    ArpEngine* engine = Fuzz_FreshEngine();
     std::memset(chunk.get(), 0, sizeof(BankChunk));
-    Bank_GetChunk(f.get(), chunk.get());
+    Bank_GetChunk(engine, chunk.get());
     if (chunk->length > 0) banks.push_back({"v17", Bytes(chunk->data, chunk->data + chunk->length)});
     std::memset(chunk.get(), 0, sizeof(BankChunk));
-    Program_GetChunk(f.get(), chunk.get(), 0);
+    Program_GetChunk(engine, chunk.get(), 0);
     if (chunk->length > 0) programs.push_back({"v17", Bytes(chunk->data, chunk->data + chunk->length)});
 
     // The convert targets read from 0, or from behind a header when the first byte is odd.
@@ -98,5 +98,4 @@ int main(int argc, char** argv)
         Append(file, bytes);
         Save(top / "fxp_read", name, file);
     }
-    return 0;
 }
