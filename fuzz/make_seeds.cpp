@@ -68,6 +68,14 @@ int main(int argc, char** argv)
     const uint8_t small[] = {1, 0xF0, 0xF0, 1, 0xF0, 0x41, 0xFF, 0x41, 0xF0, 0x00, 0x00, 7};
     Seed("rle_expand", "runs", small, sizeof small);
 
+    const char settings[] = "[SETTINGS]\r\nskin_index=3\r\ngui_size = 2\r\noctave_numbering=1\r\n"
+                            "dummy_audio_outs_vst2=0\r\ndummy_audio_outs_vst3=1\r\n[PATH]\r\n"
+                            "last_path=/home/me/banks/live set.fxb\r\n";
+    Seed("settings_file", "crlf", reinterpret_cast<const uint8_t*>(settings), int32_t(sizeof settings - 1));
+    const char skins[] = "// two skins\n[Night]\nbox_LineColorNrm = 0x92ADFE\nbox_FillColor=$C86B50\n"
+                         "panels_SettingsPanelColor=0x0B0B48\n[Day]\ngui_BackColor=0xF4F6F9\n";
+    Seed("skin_file", "two_skins", reinterpret_cast<const uint8_t*>(skins), int32_t(sizeof skins - 1));
+
     Seeds_WriteOldChunks(g_Dir);
     return 0;
 }

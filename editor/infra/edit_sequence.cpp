@@ -1,0 +1,22 @@
+#include "editor/infra/edit_sequence.h"
+
+#include "core/engine/arp_engine.h"
+#include "core/engine/plug_interface.h"
+#include "core/engine/reactions.h"
+#include "core/params/param_store.h"
+#include "editor/infra/settings_file.h"
+
+void Param_ApplyGuiEdit(ArpEngine* engine, int32_t index, int32_t value, int32_t indexToBit)
+{
+    if (!engine) return;
+    Param_Set(engine, index, engine->ActiveProgram, value, indexToBit);
+    ArpEngine_OnParamChange(engine, index, 1);
+    Param_CommitGuiEdit(engine, index);
+}
+
+void Param_CommitGuiEdit(ArpEngine* engine, int32_t index)
+{
+    if (!engine) return;
+    if (engine->Plug) engine->Plug->NotifyHostParam(index);
+    if (index >= Par::GuiSkin) Settings_Save(&g_Settings);
+}

@@ -1,0 +1,406 @@
+#include "framework/igraphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+std::vector<IGraphics*> g_Live;
+
+// Larger than any editor size; a bad size request never allocates without bound.
+constexpr int32_t kMaxEditorSide = 8192;
+
+int32_t clampSide(int32_t v)
+{
+    return std::clamp(v, 0, kMaxEditorSide);
+}
+
+int32_t blendMode(const BlendSpec* blend)
+{
+    return blend && blend->mode == 1 ? LICE_BLIT_MODE_COPY : LICE_BLIT_USE_ALPHA;
+}
+
+float blendWeight(const BlendSpec* blend)
+{
+    return blend ? blend->weight : 1.0f;
+}
+
+bool isOfferedKey(int32_t key)
+{
+    return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') ||
+           key == kKeySpace || (key >= kKeyLeft && key <= kKeyDown);
+}
+
+} // namespace
+
+IGraphics::IGraphics(IGraphicsHost* host, int32_t width, int32_t height,
+                     std::unique_ptr<WindowBackend> window)
+    : mHost(host), mWindow(window ? std::move(window) : std::make_unique<HeadlessWindow>()),
+      mDraw(clampSide(width), clampSide(height))
+{
+    g_Live.push_back(this);
+}
+
+IGraphics::~IGraphics()
+{
+    CloseEditorWindow();
+    for (IControl* c : mControls)
+        delete c;
+    mControls.clear();
+    g_Live.erase(std::remove(g_Live.begin(), g_Live.end(), this), g_Live.end());
+}
+
+int32_t IGraphics_LiveCount()
+{
+    return int32_t(g_Live.size());
+}
+
+IGraphics* IGraphics_Live(int32_t i)
+{
+    return i >= 0 && i < int32_t(g_Live.size()) ? g_Live[size_t(i)] : nullptr;
+}
+
+int32_t IGraphics::AddControl(IControl* control)
+{
+    if (!control) return -1;
+    mControls.push_back(control);
+    return int32_t(mControls.size()) - 1;
+}
+
+IControl* IGraphics::GetControl(int32_t i) const
+{
+    return i >= 0 && i < NControls() ? mControls[size_t(i)] : nullptr;
+}
+
+void IGraphics::SetAllControlsDirty()
+{
+    for (IControl* c : mControls)
+        c->SetDirty();
+}
+
+void IGraphics::ResizeEditor(int32_t width, int32_t height)
+{
+    width = clampSide(width);
+    height = clampSide(height);
+    mDraw.resize(width, height);
+    mWindow->Resize(width, height);
+    SetAllControlsDirty();
+    if (mHost) mHost->RequestEditorResize(width, height);
+}
+
+void IGraphics::FillRectangle(LICE_pixel color, const PixelRect& r, const BlendSpec* blend)
+{
+    Lice_FillRectangle(&mDraw, r.L, r.T, r.W(), r.H(), color, blendWeight(blend), blendMode(blend));
+}
+
+void IGraphics::FillRoundedRect(LICE_pixel color, const PixelRect& r, const BlendSpec* blend, int32_t radius,
+                                bool)
+{
+    Lice_FillRoundRect(&mDraw, r.L, r.T, r.W(), r.H(), radius, color, blendWeight(blend), blendMode(blend));
+}
+
+void IGraphics::DrawRectOutline(LICE_pixel color, const PixelRect& r)
+{
+    Lice_DrawLine(&mDraw, r.L, r.T, r.R, r.T, color, 1.0f, LICE_BLIT_MODE_COPY, false);
+    Lice_DrawLine(&mDraw, r.L, r.B, r.R, r.B, color, 1.0f, LICE_BLIT_MODE_COPY, false);
+    Lice_DrawLine(&mDraw, r.L, r.T, r.L, r.B, color, 1.0f, LICE_BLIT_MODE_COPY, false);
+    Lice_DrawLine(&mDraw, r.R, r.T, r.R, r.B, color, 1.0f, LICE_BLIT_MODE_COPY, false);
+}
+
+void IGraphics::FillTriangle(LICE_pixel color, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
+                             int32_t y3, const BlendSpec* blend)
+{
+    Lice_FillTriangle(&mDraw, x1, y1, x2, y2, x3, y3, color, blendWeight(blend), blendMode(blend));
+}
+
+bool IGraphics::DrawTextInRect(const TextStyle* style, const char* text, PixelRect* rect, bool measure)
+{
+    if (!style || !rect) return false;
+    return measure ? Text_Measure(*style, text, rect) : Text_Draw(&mDraw, *style, text, *rect);
+}
+
+bool IGraphics::MeasureText(const TextStyle* style, const char* text, PixelRect* rect)
+{
+    return DrawTextInRect(style, text, rect, true);
+}
+
+bool IGraphics::OpenEditorWindow(void* parent)
+{
+    if (!mWindow->Open(parent, Width(), Height())) return false;
+    SetAllControlsDirty();
+    return true;
+}
+
+void IGraphics::CloseEditorWindow()
+{
+    closeEntry();
+    if (mWindow->IsOpen()) mWindow->Close();
+    mCaptured = mHovered = nullptr;
+    mMouseCapture = mSwallowRelease = false;
+}
+
+bool IGraphics::PluginPath(char* out, int32_t capacity) const
+{
+    if (!out || capacity <= 0) return false;
+    if (!mPluginPathSet) return Platform_ModuleFolder(out, capacity);
+    const int32_t n = int32_t(std::strlen(mPluginPath));
+    if (n == 0 || n >= capacity)
+    {
+        out[0] = 0;
+        return false;
+    }
+    std::memcpy(out, mPluginPath, size_t(n) + 1);
+    return true;
+}
+
+void IGraphics::SetPluginPath(const char* folder)
+{
+    mPluginPathSet = true;
+    mPluginPath[0] = 0;
+    if (!folder || !*folder) return;
+    const size_t n = std::strlen(folder);
+    const bool slash = folder[n - 1] == '/';
+    if (n + 2 > sizeof mPluginPath) return;
+    std::snprintf(mPluginPath, sizeof mPluginPath, "%s%s", folder, slash ? "" : "/");
+}
+
+int32_t IGraphics::ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity) const
+{
+    return Platform_ListFiles(pattern, slots, capacity);
+}
+
+bool IGraphics::AddFontFile(const char* path)
+{
+    return Font_AddFile(path);
+}
+
+bool IGraphics::IsFontInstalled(const char* face) const
+{
+    return Font_IsInstalled(face);
+}
+
+IControl* IGraphics::hitSearch(int32_t x, int32_t y, bool forHover) const
+{
+    for (auto it = mControls.rbegin(); it != mControls.rend(); ++it)
+    {
+        IControl* c = *it;
+        if (c->mIsHidden || !c->mAcceptsMouse) continue;
+        if (c->mIsGrayed && !(forHover && c->mHoverWhenGrayed)) continue;
+        if (c->IsHit(x, y)) return c;
+    }
+    return nullptr;
+}
+
+void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMods& mods)
+{
+    if (mEntry.open)
+    {
+        // The edit box keeps presses on itself; one elsewhere ends the entry at the next tick.
+        if (!mEntry.rect.Contains(x, y) && (mods.l || mods.r)) mEntry.pending = mEntry.ticked ? 1 : 2;
+        return;
+    }
+    mMouseCapture = true;
+    mSwallowRelease = false;
+    mLastX = x;
+    mLastY = y;
+    IControl* c = hitSearch(x, y, false);
+    mCaptured = c;
+    if (!c) return;
+    if (mods.r && c->mParamIndex >= 0)
+    {
+        mCaptured = nullptr;
+        mSwallowRelease = true;
+        if (mHost) mHost->ShowHostParamMenu(c->mParamIndex, x, y);
+        return;
+    }
+    if (c->mParamIndex >= 0 && mHost) mHost->BeginHostParamEdit(c->mParamIndex);
+    c->MouseDown(x, y, &mods);
+}
+
+void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMods& mods)
+{
+    mMouseCapture = false;
+    if (mSwallowRelease)
+    {
+        mSwallowRelease = false;
+        mCaptured = nullptr;
+        return;
+    }
+    if (mEntry.open) return;
+    IControl* c = mCaptured ? mCaptured : hitSearch(x, y, false);
+    mCaptured = nullptr;
+    if (!c) return;
+    c->MouseUp(x, y, &mods);
+    if (c->mParamIndex >= 0 && mHost) mHost->EndHostParamEdit(c->mParamIndex);
+}
+
+void IGraphics::OnMouseMove(int32_t x, int32_t y, const MouseMods& mods)
+{
+    if (mods.l || mods.r)
+    {
+        if (!mMouseCapture || !mCaptured || (x == mLastX && y == mLastY)) return;
+        const int32_t dx = x - mLastX, dy = y - mLastY;
+        mLastX = x;
+        mLastY = y;
+        mCaptured->MouseDrag(x, y, dx, dy, &mods);
+        return;
+    }
+    if (!mMouseOverEnabled) return;
+    IControl* c = hitSearch(x, y, true);
+    if (!c) return;
+    c->MouseOver(x, y, &mods);
+    if (mHovered && mHovered != c) mHovered->MouseOut();
+    mHovered = c;
+}
+
+void IGraphics::OnMouseLeave()
+{
+    for (IControl* c : mControls)
+        c->MouseOut();
+    mHovered = nullptr;
+}
+
+void IGraphics::OnMouseDblClick(int32_t x, int32_t y, const MouseMods& mods)
+{
+    if (mEntry.open)
+    {
+        OnMouseDown(x, y, mods);
+        return;
+    }
+    IControl* c = hitSearch(x, y, false);
+    if (!c) return;
+    if (c->mDoubleClickAsDown)
+    {
+        mMouseCapture = true;
+        mSwallowRelease = false;
+        mCaptured = c;
+        mLastX = x;
+        mLastY = y;
+        c->MouseDown(x, y, &mods);
+    }
+    else
+        c->MouseDblClick(x, y, &mods);
+}
+
+void IGraphics::OnMouseWheel(int32_t x, int32_t y, const MouseMods& mods, int32_t delta)
+{
+    if (mEntry.open)
+    {
+        mEntry.pending = 2;
+        return;
+    }
+    const int32_t d = delta / 120;
+    if (d == 0) return;
+    IControl* c = mCaptured ? mCaptured : hitSearch(x, y, false);
+    if (c) c->MouseWheel(x, y, &mods, d);
+}
+
+bool IGraphics::OnKeyDown(int32_t x, int32_t y, int32_t key)
+{
+    if (mEntry.open)
+    {
+        OnEntryKey(key);
+        return true;
+    }
+    if (!isOfferedKey(key)) return false;
+    IControl* c = hitSearch(x, y, false);
+    return c && c->KeyDown(x, y, key);
+}
+
+void IGraphics::TextEntry(IControl* control, const TextStyle* style, const PixelRect& rect, const char* text)
+{
+    if (!control || mEntry.open) return;
+    mEntry = Entry{};
+    mEntry.open = true;
+    mEntry.control = control;
+    mEntry.rect = rect;
+    if (style) mEntry.style = *style;
+    mEntry.limit = std::clamp(control->mEntryLength, 0, kEntryTextCapacity - 1);
+    std::snprintf(mEntry.text, sizeof mEntry.text, "%.*s", int(mEntry.limit), text ? text : "");
+    mEntry.selected = true;
+}
+
+void IGraphics::OnEntryText(const char* typed)
+{
+    if (!mEntry.open || !typed) return;
+    if (mEntry.selected)
+    {
+        mEntry.text[0] = 0;
+        mEntry.selected = false;
+    }
+    size_t n = std::strlen(mEntry.text);
+    for (const char* p = typed; *p && int32_t(n) < mEntry.limit; ++p)
+        if (uint8_t(*p) >= 32) mEntry.text[n++] = *p;
+    mEntry.text[n] = 0;
+}
+
+void IGraphics::OnEntryKey(int32_t key)
+{
+    if (!mEntry.open) return;
+    if (key == kKeyEnter)
+        mEntry.pending = 1;
+    else if (key == kKeyEscape)
+        mEntry.pending = 2;
+    else if (key == kKeyBackspace)
+    {
+        if (mEntry.selected)
+            mEntry.text[0] = 0;
+        else if (size_t n = std::strlen(mEntry.text))
+            mEntry.text[n - 1] = 0;
+        mEntry.selected = false;
+    }
+    else if (key >= 32 && key < 256)
+    {
+        const char typed[2] = {char(key), 0};
+        OnEntryText(typed);
+    }
+}
+
+void IGraphics::OnEntryFocusLost()
+{
+    if (mEntry.open && mEntry.pending == 0) mEntry.pending = 1;
+}
+
+void IGraphics::closeEntry()
+{
+    mEntry = Entry{};
+}
+
+void IGraphics::OnTimer()
+{
+    if (mEntry.open)
+    {
+        mEntry.ticked = true;
+        const bool skip = (mEntry.tickCount++ & 1) != 0;
+        if (mEntry.pending == 1)
+        {
+            char text[kEntryCommitLength + 1];
+            std::memcpy(text, mEntry.text, kEntryCommitLength);
+            text[kEntryCommitLength] = 0;
+            IControl* c = mEntry.control;
+            closeEntry();
+            c->TextFromEntry(text);
+        }
+        else if (mEntry.pending == 2)
+            closeEntry();
+        if (skip) return;
+    }
+    if (mHost) mHost->GUI_Idle();
+    PixelRect area;
+    for (IControl* c : mControls)
+        if (c->IsDirty()) area = PixelRect_Union(area, c->mDrawRect);
+    if (!area.Empty()) Paint(PixelRect_Grow(area, 1));
+}
+
+void IGraphics::Paint(const PixelRect& area)
+{
+    for (IControl* c : mControls)
+        if (c->IsDirty() && !c->mIsHidden && c->mDrawRect.Intersects(area))
+        {
+            c->Draw(this);
+            c->SetClean();
+        }
+    mWindow->Present(mDraw, area);
+}

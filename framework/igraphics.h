@@ -1,0 +1,164 @@
+// The editor's graphics context: the bitmap the controls draw into, the control list and
+// the event rules by which the window reaches the controls. UI thread only.
+//
+// Event rules:
+// - Hit search: from the last added control to the first, the first that is not hidden,
+//   not grayed, has mAcceptsMouse and answers IsHit.
+// - Press (no text entry open): the found control is captured. A right press on a control
+//   with a parameter opens the host's parameter menu instead and the control sees neither
+//   the press nor its release. Otherwise a control with a parameter begins a host edit,
+//   then gets MouseDown.
+// - Release: the captured control (else the one hit) gets MouseUp, then a control with a
+//   parameter ends the host edit; the capture is cleared.
+// - Move with a button down: the captured control gets MouseDrag when the point moved,
+//   wherever the pointer is. Move without a button (mMouseOverEnabled): the control hit
+//   gets MouseOver and the one hovered before, if another, MouseOut; nothing hit changes
+//   nothing. Leaving the window: every control gets MouseOut.
+// - Double click: a control with mDoubleClickAsDown is captured and gets MouseDown
+//   (no begin-edit); otherwise MouseDblClick.
+// - Wheel (no text entry open): delta / 120 toward zero to the captured control, else the
+//   one hit. Keys (letters, digits, space, arrows) are offered to the control under the
+//   pointer; false means the key goes on to the host.
+// - Text entry: one at a time, limited to the control's mEntryLength. Enter, losing the
+//   focus and a press elsewhere commit; Esc, the wheel and a press before the first tick
+//   after opening cancel. Each takes effect at the next tick: a commit hands the control
+//   at most the first 31 characters.
+// - Tick (every 33 ms): a pending commit or cancel first; the idle call and the paint of
+//   the union of the dirty controls' rectangles, grown by one pixel (every other tick while
+//   an entry is open). Paint: in add order, each dirty, shown control that meets the area
+//   is drawn and marked clean; hidden ones stay dirty.
+#pragma once
+
+#include "framework/icontrol.h"
+#include "framework/igraphics_host.h"
+#include "framework/lice.h"
+#include "framework/platform/platform.h"
+#include "framework/platform/window_backend.h"
+#include "framework/text.h"
+
+#include <memory>
+#include <vector>
+
+enum KeyCode : int32_t
+{
+    kKeyBackspace = 8,
+    kKeyEnter = 13,
+    kKeyEscape = 27,
+    kKeySpace = 32,
+    kKeyLeft = 0x100,
+    kKeyUp,
+    kKeyRight,
+    kKeyDown,
+};
+
+constexpr int32_t kTimerMs = 1000 / 30;
+constexpr int32_t kEntryCommitLength = 31;
+constexpr int32_t kEntryTextCapacity = 256;
+
+class IGraphics
+{
+  public:
+    // A context of that size; without a window backend it is headless.
+    IGraphics(IGraphicsHost* host, int32_t width, int32_t height,
+              std::unique_ptr<WindowBackend> window = nullptr);
+    virtual ~IGraphics();
+    IGraphics(const IGraphics&) = delete;
+    IGraphics& operator=(const IGraphics&) = delete;
+
+    // Controls. The context owns what is added and deletes it with itself.
+    int32_t AddControl(IControl* control);
+    int32_t NControls() const { return int32_t(mControls.size()); }
+    IControl* GetControl(int32_t i) const;
+    ParamControlMap* GetParamMap() { return &mParamMap; }
+    IGraphicsHost* Host() const { return mHost; }
+    void SetAllControlsDirty();
+
+    LICE_SysBitmap* GetDrawBitmap() { return &mDraw; }
+    int32_t Width() const { return mDraw.getWidth(); }
+    int32_t Height() const { return mDraw.getHeight(); }
+    // New bitmap size (cleared), the window follows, the host is asked to resize.
+    void ResizeEditor(int32_t width, int32_t height);
+
+    // Drawing into the bitmap. Rectangles are half-open; the outline runs through R and B.
+    void FillRectangle(LICE_pixel color, const PixelRect& rect, const BlendSpec* blend);
+    void FillRoundedRect(LICE_pixel color, const PixelRect& rect, const BlendSpec* blend, int32_t radius,
+                         bool antiAlias);
+    void DrawRectOutline(LICE_pixel color, const PixelRect& rect);
+    void FillTriangle(LICE_pixel color, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
+                      int32_t y3, const BlendSpec* blend);
+    // Draws (or with measure, measures into rect) the text; false for an empty text or no font.
+    bool DrawTextInRect(const TextStyle* style, const char* text, PixelRect* rect, bool measure = false);
+    bool MeasureText(const TextStyle* style, const char* text, PixelRect* rect);
+
+    bool OpenEditorWindow(void* parent);
+    void CloseEditorWindow();
+    WindowBackend* Window() const { return mWindow.get(); }
+
+    // The module's folder with a trailing separator; false and "" when unknown.
+    bool PluginPath(char* out, int32_t capacity) const;
+    // Tests and tools that are not the module say where its data lies.
+    void SetPluginPath(const char* folder);
+    int32_t ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity) const;
+    virtual bool AddFontFile(const char* path);
+    virtual bool IsFontInstalled(const char* face) const;
+
+    // Events from the window, in window coordinates.
+    void OnMouseDown(int32_t x, int32_t y, const MouseMods& mods);
+    void OnMouseUp(int32_t x, int32_t y, const MouseMods& mods);
+    void OnMouseMove(int32_t x, int32_t y, const MouseMods& mods);
+    void OnMouseDblClick(int32_t x, int32_t y, const MouseMods& mods);
+    void OnMouseWheel(int32_t x, int32_t y, const MouseMods& mods, int32_t delta);
+    void OnMouseLeave();
+    bool OnKeyDown(int32_t x, int32_t y, int32_t key);
+    void OnTimer();
+    void Paint(const PixelRect& area);
+
+    // Text entry over a control.
+    void TextEntry(IControl* control, const TextStyle* style, const PixelRect& rect, const char* text);
+    bool TextEntryIsOpen() const { return mEntry.open; }
+    const char* TextEntryText() const { return mEntry.text; }
+    void OnEntryText(const char* typed);
+    void OnEntryKey(int32_t key);
+    void OnEntryFocusLost();
+
+    IControl* Captured() const { return mCaptured; }
+    IControl* Hovered() const { return mHovered; }
+
+    uint8_t mMouseOverEnabled = 0;
+
+  private:
+    IControl* hitSearch(int32_t x, int32_t y, bool forHover) const;
+    void closeEntry();
+
+    IGraphicsHost* mHost;
+    std::unique_ptr<WindowBackend> mWindow;
+    LICE_SysBitmap mDraw;
+    std::vector<IControl*> mControls;
+    ParamControlMap mParamMap;
+    char mPluginPath[1024] = {};
+    bool mPluginPathSet = false;
+
+    bool mMouseCapture = false;
+    bool mSwallowRelease = false; // the press went to the host's parameter menu
+    IControl* mCaptured = nullptr;
+    IControl* mHovered = nullptr;
+    int32_t mLastX = 0, mLastY = 0;
+
+    struct Entry
+    {
+        bool open = false;
+        IControl* control = nullptr;
+        PixelRect rect;
+        TextStyle style;
+        char text[kEntryTextCapacity] = {};
+        int32_t limit = 0;
+        bool selected = false;
+        bool ticked = false; // a tick has passed since it opened
+        int32_t pending = 0; // 1 commit, 2 cancel
+        uint32_t tickCount = 0;
+    } mEntry;
+};
+
+// The live graphics contexts of the process, oldest first. UI thread.
+int32_t IGraphics_LiveCount();
+IGraphics* IGraphics_Live(int32_t i);

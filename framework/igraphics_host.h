@@ -1,0 +1,24 @@
+// What the graphics context asks of the plug-in object that owns it. The plug-in base
+// implements it; tests use a recording fake. Every call comes on the UI thread.
+#pragma once
+
+#include <cstdint>
+
+class IGraphicsHost
+{
+  public:
+    virtual ~IGraphicsHost() = default;
+
+    // A press on a control with a parameter begins a host edit gesture; its release ends it.
+    virtual void BeginHostParamEdit(int32_t index) = 0;
+    virtual void EndHostParamEdit(int32_t index) = 0;
+    // The host's context menu for a parameter, at a position in the editor window.
+    virtual void ShowHostParamMenu(int32_t index, int32_t x, int32_t y) = 0;
+    // The editor's size changed; the host is asked to follow.
+    virtual void RequestEditorResize(int32_t width, int32_t height) = 0;
+    // The window's 33 ms tick, before the dirty controls are painted.
+    virtual void GUI_Idle() {}
+    // The editor geometry changed under this editor (a GUI size chosen in another editor):
+    // place the controls again.
+    virtual void GUI_Layout() {}
+};

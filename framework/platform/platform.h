@@ -1,0 +1,23 @@
+// The few operating-system services the framework uses, one implementation per system.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kFileNameSlot = 64;
+
+// The folder of the module that holds this code, with a trailing separator; false and an
+// empty text when it cannot be found. Any thread.
+bool Platform_ModuleFolder(char* out, int32_t capacity);
+
+// Names (without folder) of the files, not folders, in the pattern's folder that match its
+// wildcard part ("/path/skins/*.ini"), sorted by byte value so their order never depends
+// on the file system. At most capacity names; a name too long for its 64-byte slot is left
+// out, since a shortened name would name another file. Returns the number copied. Any thread.
+int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity);
+
+// Opens a folder, file or web address with the desktop's opener. The path goes to the
+// opener as one argument: no shell sees it. UI thread.
+bool Platform_OpenPath(const char* path);
+
+// A monotonic clock in milliseconds. Any thread.
+uint32_t Platform_Milliseconds();

@@ -1,0 +1,245 @@
+#include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+
+using Events = std::vector<std::string>;
+
+TEST(HitSearch, RectanglesAreHalfOpenAndAnEmptyOneIsNeverHit)
+{
+    GraphicsFixture f;
+    RecordingControl* c = f.add("box", {10, 20, 30, 40});
+    RecordingControl* none = f.add("none", {0, 0, 0, 0});
+    struct Row
+    {
+        int32_t x, y;
+        bool hit;
+    } cases[] = {{10, 20, true},  {29, 39, true}, {30, 25, false},
+                 {15, 40, false}, {9, 25, false}, {15, 19, false}};
+    for (const Row& r : cases)
+        EXPECT_EQ(c->IsHit(r.x, r.y), r.hit) << r.x << "," << r.y;
+    EXPECT_FALSE(none->IsHit(0, 0));
+}
+
+TEST(MousePress, TheControlAddedLaterWinsUnlessItIsHiddenOrGrayed)
+{
+    GraphicsFixture f;
+    f.add("below", {0, 0, 50, 50});
+    RecordingControl* top = f.add("top", {0, 0, 50, 50});
+    f.g.OnMouseDown(5, 5, Left());
+    f.g.OnMouseUp(5, 5, Left());
+    EXPECT_EQ(f.take(), (Events{"top:Down(5,5)", "top:Up(5,5)"}));
+
+    for (int state = 0; state < 3; ++state)
+    {
+        top->Hide(state == 0);
+        top->GrayOut(state == 1);
+        top->mAcceptsMouse = state != 2;
+        f.g.OnMouseDown(5, 5, Left());
+        EXPECT_EQ(f.take(), (Events{"below:Down(5,5)"})) << "state " << state;
+        f.g.OnMouseUp(5, 5, Left());
+        f.take();
+    }
+}
+
+TEST(MousePress, APressOnAParameterControlIsAHostEditGesture)
+{
+    GraphicsFixture f;
+    f.add("box", {0, 0, 50, 50}, 62);
+    f.g.OnMouseDown(5, 6, Left());
+    f.g.OnMouseUp(7, 8, Left());
+    EXPECT_EQ(f.take(), (Events{"Begin(62)", "End(62)", "box:Down(5,6)", "box:Up(7,8)"}));
+}
+
+TEST(MousePress, ARightPressOnAParameterControlOpensTheHostMenuAndTheControlSeesNothing)
+{
+    GraphicsFixture f;
+    f.add("box", {0, 0, 50, 50}, 62);
+    f.g.OnMouseDown(5, 6, Right());
+    f.g.OnMouseMove(9, 9, Right());
+    f.g.OnMouseUp(5, 6, Right());
+    EXPECT_EQ(f.take(), (Events{"Menu(62,5,6)"}));
+}
+
+TEST(MousePress, ARightPressReachesAControlWithoutAParameter)
+{
+    GraphicsFixture f;
+    f.add("button", {0, 0, 50, 50});
+    f.g.OnMouseDown(5, 6, Right());
+    f.g.OnMouseUp(5, 6, Right());
+    EXPECT_EQ(f.take(), (Events{"button:Down(5,6,r)", "button:Up(5,6,r)"}));
+}
+
+TEST(MouseDrag, ADragThatLeavesTheControlKeepsGoingToItUntilTheRelease)
+{
+    GraphicsFixture f;
+    f.add("box", {0, 0, 10, 10}, 5);
+    f.add("other", {10, 0, 100, 80});
+    f.g.OnMouseDown(5, 5, Left());
+    f.g.OnMouseMove(5, 5, Left()); // no movement, no drag
+    f.g.OnMouseMove(20, 3, Left());
+    f.g.OnMouseMove(40, 1, Left());
+    f.g.OnMouseUp(40, 1, Left());
+    f.g.OnMouseMove(50, 1, Left()); // released: nothing is captured
+    EXPECT_EQ(f.take(), (Events{"Begin(5)", "End(5)", "box:Down(5,5)", "box:Drag(20,3,15,-2)",
+                                "box:Drag(40,1,20,-2)", "box:Up(40,1)"}));
+}
+
+TEST(MouseHover, OverAndOutFollowThePointerAndLeavingTheWindowClearsAll)
+{
+    GraphicsFixture f;
+    f.add("a", {0, 0, 10, 10});
+    f.add("b", {20, 0, 30, 10});
+    f.g.OnMouseMove(5, 5, MouseMods{});
+    EXPECT_EQ(f.take(), Events{}) << "hover is off until the editor enables it";
+    f.g.mMouseOverEnabled = 1;
+    f.g.OnMouseMove(5, 5, MouseMods{});
+    f.g.OnMouseMove(6, 5, MouseMods{});
+    f.g.OnMouseMove(25, 5, MouseMods{});
+    f.g.OnMouseMove(50, 50, MouseMods{}); // nothing there: nothing changes
+    EXPECT_EQ(f.take(), (Events{"a:Over", "a:Over", "b:Over", "a:Out"}));
+    EXPECT_EQ(f.g.Hovered(), f.g.GetControl(1));
+    f.g.OnMouseLeave();
+    EXPECT_EQ(f.take(), (Events{"a:Out", "b:Out"}));
+    EXPECT_EQ(f.g.Hovered(), nullptr);
+}
+
+TEST(MouseHover, AGrayedControlIsHoveredOnlyWhenItAsksForIt)
+{
+    GraphicsFixture f;
+    f.g.mMouseOverEnabled = 1;
+    f.add("below", {0, 0, 10, 10});
+    RecordingControl* top = f.add("top", {0, 0, 10, 10});
+    top->GrayOut(true);
+    EXPECT_FLOAT_EQ(top->mBlend.weight, 0.25f);
+    f.g.OnMouseMove(5, 5, MouseMods{});
+    top->mHoverWhenGrayed = 1;
+    f.g.OnMouseMove(6, 5, MouseMods{});
+    EXPECT_EQ(f.take(), (Events{"below:Over", "top:Over", "below:Out"}));
+}
+
+TEST(MouseDoubleClick, ArrivesAsAPressWithoutBeginEditUnlessTheControlAsksOtherwise)
+{
+    GraphicsFixture f;
+    RecordingControl* box = f.add("box", {0, 0, 10, 10}, 7);
+    f.g.OnMouseDblClick(3, 3, Left());
+    f.g.OnMouseUp(3, 3, Left());
+    EXPECT_EQ(f.take(), (Events{"End(7)", "box:Down(3,3)", "box:Up(3,3)"}));
+    box->mDoubleClickAsDown = 0;
+    f.g.OnMouseDblClick(3, 3, Left());
+    EXPECT_EQ(f.take(), (Events{"box:DblClick(3,3)"}));
+}
+
+TEST(MouseWheel, NotchesOf120GoToTheCapturedControlElseTheOneHit)
+{
+    GraphicsFixture f;
+    f.add("a", {0, 0, 10, 10});
+    f.add("b", {20, 0, 30, 10});
+    f.g.OnMouseWheel(5, 5, MouseMods{}, 240);
+    f.g.OnMouseWheel(5, 5, MouseMods{}, -120);
+    f.g.OnMouseWheel(5, 5, MouseMods{}, 119); // less than a notch
+    f.g.OnMouseDown(25, 5, Left());
+    f.g.OnMouseWheel(5, 5, Left(), -360);
+    EXPECT_EQ(f.take(), (Events{"a:Wheel(2)", "a:Wheel(-1)", "b:Down(25,5)", "b:Wheel(-3)"}));
+}
+
+TEST(Keys, LettersDigitsSpaceAndArrowsAreOfferedToTheControlUnderThePointer)
+{
+    GraphicsFixture f;
+    RecordingControl* c = f.add("a", {0, 0, 10, 10});
+    EXPECT_FALSE(f.g.OnKeyDown(5, 5, 'q'));
+    EXPECT_FALSE(f.g.OnKeyDown(5, 5, kKeyLeft));
+    EXPECT_FALSE(f.g.OnKeyDown(5, 5, kKeyEnter)) << "not offered";
+    EXPECT_FALSE(f.g.OnKeyDown(50, 50, '7')) << "no control there";
+    c->takesKeys = true;
+    EXPECT_TRUE(f.g.OnKeyDown(5, 5, ' '));
+    EXPECT_EQ(f.take(), (Events{"a:Key(113)", "a:Key(256)", "a:Key(32)"}));
+}
+
+TEST(ParamControlMap, APagedControlRegistersEveryPageAndALaterOneReplacesIt)
+{
+    GraphicsFixture f;
+    RecordingControl* cell = f.add("cell", {}, 128, 4);
+    const ParamControlMap& map = *f.g.GetParamMap();
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(map.entries[128 + 16 * k].control, cell);
+        EXPECT_EQ(map.entries[128 + 16 * k].page, k);
+    }
+    EXPECT_EQ(map.entries[192].control, nullptr);
+    RecordingControl* later = f.add("later", {}, 144);
+    EXPECT_EQ(map.entries[144].control, later);
+    EXPECT_EQ(map.entries[144].page, 0);
+    EXPECT_EQ(map.entries[128].control, cell);
+}
+
+TEST(ParamControlMap, PagesPastTheTableAreLeftOut)
+{
+    GraphicsFixture f;
+    RecordingControl* c = f.add("edge", {}, 990, 4); // 990 and 1006, 1022, 1038
+    EXPECT_EQ(f.g.GetParamMap()->entries[990].control, c);
+    EXPECT_EQ(f.g.GetParamMap()->entries[999].control, nullptr);
+}
+
+TEST(Paint, TheTickDrawsOnlyDirtyShownControlsInAddOrderAndPresentsTheirUnionGrownByOne)
+{
+    GraphicsFixture f;
+    RecordingControl* a = f.add("a", {10, 10, 20, 20});
+    RecordingControl* b = f.add("b", {15, 15, 40, 30});
+    RecordingControl* c = f.add("c", {50, 50, 60, 60});
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "a:Draw", "b:Draw", "c:Draw"})) << "every control starts dirty";
+
+    auto* window = static_cast<HeadlessWindow*>(f.g.Window());
+    window->mPresented.clear();
+    b->SetDirty();
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "b:Draw"})) << "a overlaps b but is clean";
+    ASSERT_EQ(window->mPresented.size(), 1u);
+    EXPECT_EQ(window->mPresented[0], (PixelRect{14, 14, 41, 31}));
+
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle"})) << "nothing dirty, nothing painted";
+    EXPECT_EQ(window->mPresented.size(), 1u);
+
+    c->Hide(true);
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle"}));
+    EXPECT_TRUE(c->IsDirty()) << "a hidden control stays dirty";
+    c->Hide(false);
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "c:Draw"}));
+    (void)a;
+}
+
+TEST(Paint, OnlyControlsMeetingThePaintedAreaAreDrawn)
+{
+    GraphicsFixture f;
+    f.add("a", {0, 0, 10, 10});
+    f.add("b", {50, 50, 60, 60});
+    f.g.Paint({0, 0, 20, 20});
+    EXPECT_EQ(f.take(), (Events{"a:Draw"}));
+    EXPECT_TRUE(f.g.GetControl(1)->IsDirty());
+}
+
+TEST(Resize, ResizingClearsTheBitmapAsksTheHostAndMarksEveryControlDirty)
+{
+    GraphicsFixture f;
+    f.add("a", {0, 0, 10, 10});
+    f.paintAll();
+    f.g.ResizeEditor(1238, 726);
+    EXPECT_EQ(f.g.Width(), 1238);
+    EXPECT_EQ(f.g.Height(), 726);
+    EXPECT_TRUE(f.g.GetControl(0)->IsDirty());
+    EXPECT_EQ(f.take(), (Events{"Resize(1238x726)"}));
+}
+
+TEST(Live, EveryGraphicsContextIsListedWhileItLives)
+{
+    const int32_t before = IGraphics_LiveCount();
+    {
+        GraphicsFixture a, b;
+        EXPECT_EQ(IGraphics_LiveCount(), before + 2);
+        EXPECT_EQ(IGraphics_Live(before + 1), &b.g);
+    }
+    EXPECT_EQ(IGraphics_LiveCount(), before);
+}

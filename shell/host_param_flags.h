@@ -1,0 +1,38 @@
+// Host notifications that could not be delivered where they were made (inside processing
+// without an output parameter list, or inside a state call): one bit per parameter index,
+// set lock-free from any thread, taken on the UI thread. A bit set twice is delivered
+// once, with the value of the moment of delivery, which is the newest one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+constexpr int32_t kHostParamFlagCount = 1024; // every index the editor may report (0..955)
+
+struct HostParamFlags
+{
+    std::atomic<uint64_t> words[kHostParamFlagCount / 64];
+};
+
+// Any thread. Indices outside 0..1023 are ignored.
+inline void HostParamFlags_Set(HostParamFlags* flags, int32_t index)
+{
+    if (index < 0 || index >= kHostParamFlagCount) return;
+    flags->words[index / 64].fetch_or(uint64_t(1) << (index % 64), std::memory_order_release);
+}
+
+// UI thread: calls deliver(index) for every set bit, clearing it first so that a bit set
+// again meanwhile is delivered by the next call.
+template <typename Fn> void HostParamFlags_Take(HostParamFlags* flags, Fn&& deliver)
+{
+    for (int32_t w = 0; w < kHostParamFlagCount / 64; ++w)
+    {
+        uint64_t bits = flags->words[w].exchange(0, std::memory_order_acq_rel);
+        while (bits)
+        {
+            int32_t b = __builtin_ctzll(bits);
+            bits &= bits - 1;
+            deliver(w * 64 + b);
+        }
+    }
+}

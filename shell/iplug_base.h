@@ -1,0 +1,126 @@
+// Our own plug-in base: what the engine sees of its host (PlugInterface) plus the plug-in
+// object's lock, identity, flags, sample rate and block size, and the channel records of
+// the optional silent outputs. The VST3 layer (IPlugVST3) answers the host-facing slots.
+#pragma once
+
+#include "core/engine/arp_engine.h"
+#include "core/engine/plug_interface.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class IGraphics;
+
+// The host's transport of the current block.
+struct TimeInfo
+{
+    double tempo;
+    double samplePos;
+    double ppqPos;
+    double lastBar;
+    double cycleStart;
+    double cycleEnd;
+    int32_t numerator;
+    int32_t denominator;
+    uint8_t playing;
+    uint8_t cycleActive;
+};
+
+struct ChannelIO
+{
+    int32_t in;
+    int32_t out;
+};
+
+// One declared audio channel: connected flag, scratch buffer of the block size, and the
+// samples the processing call writes.
+struct ShellChannel
+{
+    uint8_t connected = 0;
+    std::vector<double> scratch;
+    double* samples = nullptr;
+};
+
+constexpr uint32_t FourCC(char a, char b, char c, char d)
+{
+    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint8_t(d);
+}
+
+constexpr uint32_t kUniqueId = FourCC('N', 'm', 'b', 'l');
+constexpr uint32_t kMakerId = FourCC('B', 'r', 'k', 'w');
+constexpr uint32_t kPluginVersion = 0x00020306;
+constexpr char kEffectName[] = "Nimbrel.x64";
+constexpr char kMakerName[] = "brackwater77";
+// Only declared when the silent outputs are wanted at construction.
+constexpr char kChannelIoText[] = "0-1 0-2";
+
+class IPlugBase : public PlugInterface
+{
+  public:
+    // Reads g_Settings.dummy_audio_outs_vst3 once: it decides this object's channels.
+    // Never while processing runs (construction).
+    IPlugBase();
+    ~IPlugBase() override;
+    IPlugBase(const IPlugBase&) = delete;
+    IPlugBase& operator=(const IPlugBase&) = delete;
+
+    // Transport, audio thread inside processing. The VST3 layer reads the host's context.
+    float HostSampleRate() override { return mSampleRate; }
+    virtual int64_t HostSamplePosition() = 0;
+    virtual void HostTimeInfo(TimeInfo* out) = 0;
+    virtual void HostTimeSignature(int32_t* numerator, int32_t* denominator) = 0;
+
+    // Host parameter gestures around NotifyHostParam. UI thread.
+    virtual void BeginHostParamEdit(int32_t index) = 0;
+    virtual void EndHostParamEdit(int32_t index) = 0;
+
+    // Incoming MIDI of the processing call. Audio thread.
+    virtual void MidiIn(const MidiMsg& msg) = 0;
+
+    // Takes the lock and releases it at once, so a running processing call ends first.
+    // Any thread but the audio thread.
+    virtual void ActivationHook(bool active);
+    // Resizes and zeroes each channel's scratch buffer when the size changes. Never while
+    // processing runs.
+    virtual void ApplyBlockSize(int32_t blockSize);
+    // Called at the end of the host's initialize; empty in this system.
+    virtual void InitializedHook() {}
+
+    // True when some channel-I/O pair has exactly these counts.
+    bool LegalIO(int32_t inputs, int32_t outputs) const;
+
+    // The engine, embedded; every access of the shell and the editor goes through the
+    // pointer ArpEngine (PlugInterface::Engine names the same object for the core).
+    ::ArpEngine mEngine;
+    ::ArpEngine* ArpEngine;
+
+    uint8_t mHasEditor = 1;
+    uint8_t mEditorBuilt = 0;
+    void* mPresetFile = nullptr; // the preset-file code's open file, when any
+    std::vector<ChannelIO> mChannelIO;
+
+    // The one lock: held for the whole processing call and for state save and restore.
+    std::mutex mMutex;
+
+    char mEffectName[128];
+    char mProductName[128];
+    char mMakerName[128];
+    uint32_t mUniqueId = kUniqueId;
+    uint32_t mMakerId = kMakerId;
+    uint32_t mVersion = kPluginVersion;
+    int32_t mApi = 1; // VST3
+    uint8_t mIsInstrument = 1;
+    uint8_t mDoesMidi = 1;
+    uint8_t mBypassed = 0;
+    float mSampleRate = 44100.0f;
+    int32_t mBlockSize = 0;
+    int32_t mLatency = 0;
+    std::vector<const char*> mUnitNames; // always empty: one root unit
+    IGraphics* mGraphics = nullptr;
+
+    std::vector<ShellChannel> mInChannels;
+    std::vector<ShellChannel> mOutChannels;
+    std::vector<std::string> mOutLabels;
+};

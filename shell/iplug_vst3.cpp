@@ -1,0 +1,288 @@
+#include "shell/iplug_vst3.h"
+
+#include "core/params/param_store.h"
+#include "shell/plugin_shell.h"
+
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+// The plug-in object whose locked call (processing or state) this thread is running.
+thread_local IPlugVST3* t_LockedCall = nullptr;
+
+bool EditOpen(const IPlugVST3* plug, int32_t index)
+{
+    return index >= 0 && index < kHostParamFlagCount && (plug->mOpenEdits[index / 64] >> (index % 64) & 1);
+}
+
+void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
+{
+    if (index < 0 || index >= kHostParamFlagCount) return;
+    uint64_t bit = uint64_t(1) << (index % 64);
+    plug->mOpenEdits[index / 64] =
+        open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
+}
+
+} // namespace
+
+LockedCallScope::LockedCallScope(IPlugVST3* plug) : mPrevious(t_LockedCall)
+{
+    t_LockedCall = plug;
+}
+LockedCallScope::~LockedCallScope()
+{
+    t_LockedCall = mPrevious;
+}
+
+void PLUGIN_API HostNotifyTimer::onTimer()
+{
+    PluginShell_DeliverHostNotifications(mPlug);
+}
+
+tresult PLUGIN_API HostNotifyTimer::queryInterface(const TUID iid, void** obj)
+{
+    QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::ITimerHandler)
+    QUERY_INTERFACE(iid, obj, Linux::ITimerHandler::iid, Linux::ITimerHandler)
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+IPlugVST3::IPlugVST3()
+{
+    std::memset(&mContext, 0, sizeof mContext);
+    MidiOutQueue_Init(&mMidiOut);
+    for (ShellChannel& c : mInChannels)
+        c.connected = 1;
+    for (ShellChannel& c : mOutChannels)
+        c.connected = 1;
+    // An instrument labels its outputs per pair.
+    for (size_t first = 0; first + 2 <= mOutChannels.size(); first += 2)
+        mOutLabels.push_back("Output " + std::to_string(first / 2 + 1));
+}
+
+IPlugVST3::~IPlugVST3()
+{
+    MidiOutQueue_Free(&mMidiOut);
+}
+
+bool IPlugVST3::InsideLockedCall() const
+{
+    return t_LockedCall == this;
+}
+
+// --- Transport: the getters read only the context copy of the current block.
+
+int64_t IPlugVST3::HostSamplePosition()
+{
+    return mContext.projectTimeSamples;
+}
+
+float IPlugVST3::HostPosition()
+{
+    return (mContext.state & ProcessContext::kProjectTimeMusicValid) ? float(mContext.projectTimeMusic)
+                                                                     : 0.0f;
+}
+
+bool IPlugVST3::IsTransportPlaying()
+{
+    return (mContext.state & ProcessContext::kPlaying) != 0;
+}
+
+float IPlugVST3::HostTempo()
+{
+    // A host that has given no tempo yet (or 0) would stop the clock: the engine's
+    // 120 BPM stands in.
+    if ((mContext.state & ProcessContext::kTempoValid) && mContext.tempo > 0.0) return float(mContext.tempo);
+    return 120.0f;
+}
+
+void IPlugVST3::HostTimeInfo(TimeInfo* out)
+{
+    out->tempo = mContext.tempo;
+    out->samplePos = double(mContext.projectTimeSamples);
+    out->ppqPos = mContext.projectTimeMusic;
+    out->lastBar = mContext.barPositionMusic;
+    out->cycleStart = mContext.cycleStartMusic;
+    out->cycleEnd = mContext.cycleEndMusic;
+    out->numerator = mContext.timeSigNumerator;
+    out->denominator = mContext.timeSigDenominator;
+    out->playing = (mContext.state & ProcessContext::kPlaying) ? 1 : 0;
+    out->cycleActive = (mContext.state & ProcessContext::kCycleActive) ? 1 : 0;
+}
+
+void IPlugVST3::HostTimeSignature(int32_t* numerator, int32_t* denominator)
+{
+    *numerator = mContext.timeSigNumerator;
+    *denominator = mContext.timeSigDenominator;
+}
+
+// --- MIDI output and host notification.
+
+bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
+{
+    if (InsideLockedCall())
+        MidiOutQueue_Add(&mMidiOut, msg);
+    else
+        MidiOutInbox_Push(&mInbox, msg);
+    return true; // also when dropped: the engine is not told
+}
+
+void IPlugVST3::NotifyHostParam(int32_t index)
+{
+    if (InsideLockedCall())
+    {
+        // The component handler belongs to the UI thread. Inside processing the host
+        // hears of the change as an output parameter change of this call.
+        if (mOutputChanges && index >= 0)
+        {
+            int32 point = 0;
+            int32 queueIndex = 0;
+            IParamValueQueue* queue = mOutputChanges->addParameterData(ParamID(index), queueIndex);
+            if (queue && queue->addPoint(0, Param_GetNormalizedForHost(ArpEngine, index), point) == kResultOk)
+                return;
+        }
+        HostParamFlags_Set(&mPendingHostParams, index);
+        return;
+    }
+    IComponentHandler* handler = componentHandler;
+    if (!handler) return;
+    ParamValue value = Param_GetNormalizedForHost(ArpEngine, index);
+    if (EditOpen(this, index))
+    {
+        handler->performEdit(ParamID(index), value);
+        return;
+    }
+    handler->beginEdit(ParamID(index));
+    handler->performEdit(ParamID(index), value);
+    handler->endEdit(ParamID(index));
+}
+
+void IPlugVST3::BeginHostParamEdit(int32_t index)
+{
+    if (!componentHandler) return;
+    componentHandler->beginEdit(ParamID(index));
+    SetEditOpen(this, index, true);
+}
+
+void IPlugVST3::EndHostParamEdit(int32_t index)
+{
+    if (!componentHandler) return;
+    componentHandler->endEdit(ParamID(index));
+    SetEditOpen(this, index, false);
+}
+
+// --- VST3 calls, answered by the PluginShell_* operations.
+
+tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
+{
+    return PluginShell_Initialize(this, context);
+}
+
+tresult PLUGIN_API IPlugVST3::terminate()
+{
+    if (mRunLoop)
+    {
+        mRunLoop->unregisterTimer(&mNotifyTimer);
+        mRunLoop->release();
+        mRunLoop = nullptr;
+    }
+    std::memset(mOpenEdits, 0, sizeof mOpenEdits);
+    mInitialized = false;
+    return SingleComponentEffect::terminate();
+}
+
+tresult PLUGIN_API IPlugVST3::setActive(TBool state)
+{
+    return PluginShell_SetActive(this, state != 0);
+}
+
+tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                 SpeakerArrangement* outputs, int32 numOuts)
+{
+    return PluginShell_SetBusArrangements(this, inputs, numIns, outputs, numOuts);
+}
+
+tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 size)
+{
+    return PluginShell_CanProcessSampleSize(size);
+}
+
+uint32 PLUGIN_API IPlugVST3::getLatencySamples()
+{
+    return uint32(PluginShell_GetLatency(this));
+}
+
+tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
+{
+    return PluginShell_SetupProcessing(this, setup);
+}
+
+tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
+{
+    return PluginShell_Process(this, data);
+}
+
+uint32 PLUGIN_API IPlugVST3::getProcessContextRequirements()
+{
+    return PluginShell_GetProcessContextRequirements();
+}
+
+tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info)
+{
+    if (index < 0 || index >= parameters.getParameterCount()) return kInvalidArgument;
+    return EditControllerEx1::getParameterInfo(index, info);
+}
+
+tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue x, String128 out)
+{
+    PluginShell_DeliverHostNotifications(this);
+    return PluginShell_GetParamText(this, id, x, out);
+}
+
+ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plain)
+{
+    return PluginShell_PlainToNormalized(id, plain);
+}
+
+ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
+{
+    PluginShell_DeliverHostNotifications(this);
+    return PluginShell_GetParamNormalized(this, id);
+}
+
+tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue x)
+{
+    PluginShell_DeliverHostNotifications(this);
+    return PluginShell_SetParamNormalized(this, id, x);
+}
+
+tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
+{
+    tresult result = EditControllerEx1::setComponentHandler(handler);
+    PluginShell_DeliverHostNotifications(this);
+    return result;
+}
+
+int32 PLUGIN_API IPlugVST3::getUnitCount()
+{
+    return PluginShell_GetUnitCount(this);
+}
+
+tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 index, UnitInfo& info)
+{
+    return PluginShell_GetUnitInfo(index, info);
+}
+
+tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 index, ProgramListInfo& info)
+{
+    return PluginShell_GetProgramListInfo(index, info);
+}
+
+tresult PLUGIN_API IPlugVST3::getProgramName(ProgramListID listId, int32 program, String128 name)
+{
+    return PluginShell_GetProgramName(this, listId, program, name);
+}

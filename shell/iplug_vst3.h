@@ -1,0 +1,161 @@
+// The VST3 layer: our plug-in base joined with the single-component effect. It answers
+// the host's VST3 calls (through the PluginShell_* operations) and the engine's transport,
+// MIDI output and host-notification slots.
+#pragma once
+
+#include "shell/host_param_flags.h"
+#include "shell/iplug_base.h"
+#include "shell/midi_out_inbox.h"
+#include "shell/midi_out_queue.h"
+#include "shell/single_component_effect.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <thread>
+#include <vector>
+
+class IPlugVST3;
+
+// Delivers pending host notifications from the host's run loop where it offers one.
+class HostNotifyTimer : public Steinberg::Linux::ITimerHandler
+{
+  public:
+    explicit HostNotifyTimer(IPlugVST3* plug) : mPlug(plug) {}
+    void PLUGIN_API onTimer() override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    // Owned by the plug-in object: the host's references do not decide its life.
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+  private:
+    IPlugVST3* mPlug;
+};
+
+class IPlugVST3 : public IPlugBase, public SingleComponentEffect
+{
+  public:
+    IPlugVST3();
+    ~IPlugVST3() override;
+
+    // --- The engine's slots (PlugInterface / IPlugBase).
+    int64_t HostSamplePosition() override;
+    float HostPosition() override;
+    bool IsTransportPlaying() override;
+    float HostTempo() override;
+    void HostTimeInfo(TimeInfo* out) override;
+    void HostTimeSignature(int32_t* numerator, int32_t* denominator) override;
+    // Inside processing straight into the queue; from any other thread through the inbox.
+    bool QueueMidiOut(const MidiMsg& msg) override;
+    // Inside processing: an output parameter change of this call; on the UI thread: the
+    // component handler's edit; where neither is possible: recorded and delivered later on
+    // the UI thread (the next controller call, or the host's run loop).
+    void NotifyHostParam(int32_t index) override;
+    void BeginHostParamEdit(int32_t index) override;
+    void EndHostParamEdit(int32_t index) override;
+
+    // --- VST3: IPluginBase
+    tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    tresult PLUGIN_API terminate() override;
+
+    // IComponent
+    tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+
+    // IAudioProcessor
+    tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, int32 numIns,
+                                          Steinberg::Vst::SpeakerArrangement* outputs,
+                                          int32 numOuts) override;
+    tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) override;
+    uint32 PLUGIN_API getLatencySamples() override;
+    tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    uint32 PLUGIN_API getProcessContextRequirements() override;
+
+    // IEditController
+    // The SDK's answer throws for an index past the end; a host must get an error code.
+    tresult PLUGIN_API getParameterInfo(int32 index, Steinberg::Vst::ParameterInfo& info) override;
+    tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue x,
+                                             Steinberg::Vst::String128 out) override;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                                 Steinberg::Vst::ParamValue plain) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+    tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue x) override;
+    tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode) override { return Steinberg::kResultOk; }
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString) override { return nullptr; }
+
+    // IUnitInfo
+    int32 PLUGIN_API getUnitCount() override;
+    tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    int32 PLUGIN_API getProgramListCount() override { return 0; }
+    tresult PLUGIN_API getProgramListInfo(int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+    tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, int32 programIndex,
+                                      Steinberg::Vst::String128 name) override;
+    tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, int32, Steinberg::Vst::CString,
+                                      Steinberg::Vst::String128) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID, int32) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, int32, Steinberg::int16,
+                                           Steinberg::Vst::String128) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return Steinberg::Vst::kRootUnitId; }
+    tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID) override { return Steinberg::kNotImplemented; }
+    tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType, Steinberg::Vst::BusDirection, int32, int32,
+                                    Steinberg::Vst::UnitID&) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    tresult PLUGIN_API setUnitProgramData(int32, int32, Steinberg::IBStream*) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+
+    OBJ_METHODS(IPlugVST3, SingleComponentEffect)
+
+    // The SDK base's copies, for the PluginShell_* operations.
+    Steinberg::Vst::BusList& AudioOutputs() { return audioOutputs; }
+    Steinberg::Vst::BusList& AudioInputs() { return audioInputs; }
+    Steinberg::Vst::BusList& EventInputs() { return eventInputs; }
+    Steinberg::Vst::BusList& EventOutputs() { return eventOutputs; }
+    Steinberg::Vst::ProcessSetup& Setup() { return processSetup; }
+    Steinberg::Vst::ParameterContainer& Parameters() { return parameters; }
+    Steinberg::FUnknown* HostContext() const { return hostContext; }
+    Steinberg::Vst::IComponentHandler* ComponentHandler() const { return componentHandler; }
+    // Where the engine runs inside the lock (processing, state calls): set by whoever
+    // holds the lock, for the duration.
+    bool InsideLockedCall() const;
+
+    bool mInitialized = false; // from initialize to terminate
+    MidiOutQueue mMidiOut;
+    Steinberg::Vst::ProcessContext mContext;
+    std::vector<Steinberg::IPlugView*> mViews;
+
+    // Cross-thread traffic of the engine's slots (see QueueMidiOut, NotifyHostParam).
+    MidiOutInbox mInbox;
+    HostParamFlags mPendingHostParams{};
+    uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
+    Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
+    HostNotifyTimer mNotifyTimer{this};
+    Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+};
+
+// Marks the calling thread as inside a locked call of plug for the scope's duration.
+class LockedCallScope
+{
+  public:
+    explicit LockedCallScope(IPlugVST3* plug);
+    ~LockedCallScope();
+    LockedCallScope(const LockedCallScope&) = delete;
+    LockedCallScope& operator=(const LockedCallScope&) = delete;
+
+  private:
+    IPlugVST3* mPrevious;
+};

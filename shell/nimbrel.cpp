@@ -1,0 +1,40 @@
+#include "shell/nimbrel.h"
+
+#include "core/bank/edit_clipboard.h"
+#include "core/bank/program_edit.h"
+#include "core/engine/midi_in.h"
+#include "shell/plugin_shell.h"
+
+#include <cstring>
+
+Nimbrel::Nimbrel()
+{
+    mHostChunk.length = 0;
+    mEngines[0] = ArpEngine;
+    ArpEngine->Plug = this;
+    ArpEngine_Init(ArpEngine);
+    Bank_Init(ArpEngine, Edit_Refresh);
+    FactoryBank_Load(ArpEngine);
+}
+
+Nimbrel::~Nimbrel()
+{
+    // A later paste in another object must not read this engine's freed memory.
+    EditClipboard_ForgetEngine(ArpEngine);
+}
+
+void Nimbrel::MidiIn(const MidiMsg& msg)
+{
+    ArpEngine_ProcessMidiIn(ArpEngine, uint8_t(msg.status & 0xF0), uint8_t(msg.status & 0x0F), msg.data1,
+                            msg.data2);
+}
+
+Steinberg::tresult Nimbrel::setComponentData(Steinberg::IBStream* state)
+{
+    return PluginShell_SetState(this, &mHostChunk, state);
+}
+
+Steinberg::tresult Nimbrel::getComponentData(Steinberg::IBStream* state)
+{
+    return PluginShell_GetState(this, &mHostChunk, state);
+}

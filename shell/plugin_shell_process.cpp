@@ -1,0 +1,185 @@
+// The processing call: host parameter changes, MIDI input, the engine's block, MIDI output.
+#include "core/engine/block.h"
+#include "core/engine/reactions.h"
+#include "core/params/param_def.h"
+#include "core/params/param_store.h"
+#include "shell/plugin_shell.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+// The host's program change through the "Preset" parameter: 128 steps, one per program.
+void ApplyPresetChange(IPlugVST3* plug, ParamValue value)
+{
+    int32_t program =
+        std::clamp(int32_t(std::floor(std::clamp(value, 0.0, 1.0) * 128.0)), 0, kProgramCount - 1);
+    if (program == plug->ArpEngine->ActiveProgram) return;
+    Param_Set(plug->ArpEngine, Par::CurProgram, plug->ArpEngine->ActiveProgram, program, 0);
+    ArpEngine_OnParamChange(plug->ArpEngine, Par::CurProgram, 1);
+}
+
+void ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
+{
+    int32 count = changes->getParameterCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        IParamValueQueue* queue = changes->getParameterData(i);
+        if (!queue) continue;
+        int32 points = queue->getPointCount();
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        // Only the last point of the block counts: the engine works in whole blocks.
+        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
+        ParamID id = queue->getParameterId();
+        if (id == kBypassParamId)
+            plug->mBypassed = value > 0.5 ? 1 : 0;
+        else if (id == kPresetParamId)
+            ApplyPresetChange(plug, value);
+        else if (id <= uint32_t(Par::HostLast))
+        {
+            Param_SetFromHost(plug->ArpEngine, int32_t(id), float(value));
+            ArpEngine_OnParamChange(plug->ArpEngine, int32_t(id), 1);
+        }
+    }
+}
+
+// Note on and note off reach the engine; the host's values are checked on the way in.
+void ApplyInputEvents(IPlugBase* plug, IEventList* events)
+{
+    int32 count = events->getEventCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Event e{};
+        if (events->getEvent(i, e) != kResultOk) continue;
+        MidiMsg m{e.sampleOffset, 0, 0, 0};
+        if (e.type == Event::kNoteOnEvent)
+        {
+            if (e.noteOn.pitch < 0 || e.noteOn.pitch > 127) continue;
+            float velocity = std::isfinite(e.noteOn.velocity) ? e.noteOn.velocity : 0.0f;
+            m.status = uint8_t(Midi_NoteOn | (e.noteOn.channel & 0x0F));
+            m.data1 = uint8_t(e.noteOn.pitch);
+            m.data2 = uint8_t(std::clamp(int32_t(velocity * 127.0f), 0, 127));
+        }
+        else if (e.type == Event::kNoteOffEvent)
+        {
+            if (e.noteOff.pitch < 0 || e.noteOff.pitch > 127) continue;
+            m.status = uint8_t(Midi_NoteOff | (e.noteOff.channel & 0x0F));
+            m.data1 = uint8_t(e.noteOff.pitch);
+        }
+        else
+            continue;
+        plug->MidiIn(m);
+    }
+}
+
+// The optional stereo output stays silent; with no buffers there is nothing to clear.
+void ClearAudioOutputs(ProcessData& data)
+{
+    if (!data.outputs || data.numSamples <= 0) return;
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        bus.silenceFlags = (uint64(1) << std::min(bus.numChannels, 63)) - 1;
+        for (int32 c = 0; c < bus.numChannels; ++c)
+        {
+            if (data.symbolicSampleSize == kSample64)
+            {
+                if (bus.channelBuffers64 && bus.channelBuffers64[c])
+                    std::memset(bus.channelBuffers64[c], 0, size_t(data.numSamples) * sizeof(Sample64));
+            }
+            else if (bus.channelBuffers32 && bus.channelBuffers32[c])
+                std::memset(bus.channelBuffers32[c], 0, size_t(data.numSamples) * sizeof(Sample32));
+        }
+    }
+}
+
+// One host event from a queued message; false for a status the host is not given.
+bool ToHostEvent(const MidiMsg& m, Event& e)
+{
+    e = Event{};
+    e.busIndex = 0;
+    e.sampleOffset = 0;
+    int16 channel = int16(m.status & 0x0F);
+    switch (m.status & 0xF0)
+    {
+    case Midi_NoteOn:
+        e.type = Event::kNoteOnEvent;
+        e.noteOn = NoteOnEvent{channel, int16(m.data1), 0.0f, float(m.data2) / 127.0f, 0, -1};
+        return true;
+    case Midi_NoteOff:
+        e.type = Event::kNoteOffEvent;
+        e.noteOff = NoteOffEvent{channel, int16(m.data1), float(m.data2) / 127.0f, -1, 0.0f};
+        return true;
+    case Midi_Controller:
+        e.type = Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut = LegacyMIDICCOutEvent{uint8(m.data1 & 0x7F), int8(channel), int8(m.data2 & 0x7F), 0};
+        return true;
+    // A chain's program change must reach the instrument; VST3 carries these as legacy
+    // controller events with the SDK's own controller numbers.
+    case Midi_ProgramChange:
+        e.type = Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut = LegacyMIDICCOutEvent{uint8(kCtrlProgramChange), int8(channel), int8(m.data1 & 0x7F), 0};
+        return true;
+    case Midi_PitchBend:
+        e.type = Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut = LegacyMIDICCOutEvent{uint8(kPitchBend), int8(channel), int8(m.data1 & 0x7F),
+                                           int8(m.data2 & 0x7F)};
+        return true;
+    case Midi_ChannelPressure:
+        e.type = Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut = LegacyMIDICCOutEvent{uint8(kAfterTouch), int8(channel), int8(m.data1 & 0x7F), 0};
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SendOutputEvents(IPlugVST3* plug, IEventList* out)
+{
+    MidiOutQueue* queue = &plug->mMidiOut;
+    if (out && queue->capacity > 0)
+    {
+        Event e{};
+        for (int32_t i = queue->front; i < queue->back; ++i)
+            if (ToHostEvent(queue->buffer[i], e)) out->addEvent(e);
+    }
+    MidiOutQueue_Clear(queue);
+}
+
+} // namespace
+
+tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
+{
+    std::lock_guard<std::mutex> hold(plug->mMutex);
+    LockedCallScope scope(plug);
+    plug->mOutputChanges = data.outputParameterChanges;
+
+    if (data.processContext) plug->mContext = *data.processContext;
+    // What the editor and the host's controller queued since the last call goes first.
+    MidiOutInbox_Drain(&plug->mInbox, &plug->mMidiOut);
+
+    if (data.inputParameterChanges) ApplyParameterChanges(plug, data.inputParameterChanges);
+    if (plug->mDoesMidi && data.inputEvents) ApplyInputEvents(plug, data.inputEvents);
+
+    // The silent outputs are cleared whenever the host hands buffers, bypassed or not and
+    // whatever the setting says now: the buses were fixed at construction.
+    ClearAudioOutputs(data);
+    if (!plug->mBypassed) ArpEngine_ProcessBlock(plug->ArpEngine, std::max<int32>(data.numSamples, 0));
+
+    if (plug->mDoesMidi)
+        SendOutputEvents(plug, data.outputEvents);
+    else
+        MidiOutQueue_Clear(&plug->mMidiOut);
+    plug->mOutputChanges = nullptr;
+    return kResultOk;
+}

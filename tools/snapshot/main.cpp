@@ -1,0 +1,51 @@
+// nimbrel-snapshot: renders the editor's current drawing at a GUI size and skin to a PNG.
+//   nimbrel-snapshot [--size 0|1|2] [--skin N] [--data FOLDER] out.png
+// FOLDER holds fonts/ and skins/ as they lie beside the module (default: the build's).
+#include "snapshot.h"
+
+#include "framework/igraphics.h"
+#include "framework/png_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    int32_t size = 0, skin = 0;
+    const char* data = NIMBREL_DATA_DIR;
+    const char* out = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (!std::strcmp(argv[i], "--size") && i + 1 < argc)
+            size = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--skin") && i + 1 < argc)
+            skin = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+            data = argv[++i];
+        else if (argv[i][0] != '-' && !out)
+            out = argv[i];
+        else
+        {
+            std::fprintf(stderr, "usage: %s [--size 0|1|2] [--skin N] [--data FOLDER] out.png\n", argv[0]);
+            return 2;
+        }
+    }
+    if (!out)
+    {
+        std::fprintf(stderr, "usage: %s [--size 0|1|2] [--skin N] [--data FOLDER] out.png\n", argv[0]);
+        return 2;
+    }
+    IGraphics graphics(nullptr, 991, 581);
+    graphics.SetPluginPath(data);
+    Snapshot_Prepare(&graphics, size, skin);
+    Snapshot_Render(&graphics);
+    char error[256] = "";
+    if (!Png_Write(*graphics.GetDrawBitmap(), out, error, sizeof error))
+    {
+        std::fprintf(stderr, "%s: %s\n", out, error);
+        return 1;
+    }
+    std::printf("%s: %d x %d\n", out, graphics.Width(), graphics.Height());
+    return 0;
+}
