@@ -12,7 +12,6 @@
 #include "core/engine/reactions.h"
 #include "core/engine/step_gen.h"
 #include "core/persist/bank_chunk.h"
-#include "core/persist/convert.h"
 #include "core/persist/rle.h"
 
 #include <cstdio>
@@ -21,5 +20,3 @@
 #define PENDING __attribute__((weak))
 
 
-PENDING int32_t Convert_Bank(BankChunk*, int32_t*) { return 0; }
-PENDING void Convert_Program(BankChunk*, int32_t*) {}

@@ -3,6 +3,7 @@
 #include "core/persist/factory_bank_data.h"
 #include "core/persist/rle.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/old_chunk_seeds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,5 +75,7 @@ int main(int argc, char** argv)
     const char skins[] = "// two skins\n[Night]\nbox_LineColorNrm = 0x92ADFE\nbox_FillColor=$C86B50\n"
                          "panels_SettingsPanelColor=0x0B0B48\n[Day]\ngui_BackColor=0xF4F6F9\n";
     Seed("skin_file", "two_skins", reinterpret_cast<const uint8_t*>(skins), int32_t(sizeof skins - 1));
+
+    Seeds_WriteOldChunks(g_Dir);
     return 0;
 }

@@ -18,7 +18,7 @@ for target in "$build"/fuzz/fuzz_*; do
   corpus="$work/corpus/$name"
   mkdir -p "$corpus" "$work/seeds/$name"
   echo "-- fuzz $name for ${seconds}s"
-  if "$target" -max_total_time="$seconds" -max_len=81000 -timeout=10 -rss_limit_mb=4096 \
+  if "$target" -max_total_time="$seconds" -max_len=81000 -timeout=10 -dict="$(dirname "$0")/chunks.dict" -rss_limit_mb=4096 \
        -print_final_stats=1 -artifact_prefix="$work/$name-" "$corpus" "$work/seeds/$name" \
        >"$work/$name.log" 2>&1; then
     tail -n 3 "$work/$name.log"

@@ -1,4 +1,5 @@
 // The module's exported entry points; everything else in the module stays hidden.
+#include "editor/infra/settings_file.h"
 #include "shell/plugin_factory.h"
 
 #include <atomic>
@@ -7,6 +8,13 @@
 
 namespace
 {
+
+// The settings must be read before the host creates the first instance: the silent audio
+// output is decided at construction.
+struct SettingsAtLoad
+{
+    SettingsAtLoad() { Settings_StaticInit(); }
+} g_SettingsAtLoad;
 
 std::atomic<int> g_LoadCount{0};
 void* g_ModuleHandle = nullptr;

@@ -1,0 +1,359 @@
+// FXB and FXP preset files, read and written through FileChunk.
+#include "core/persist/preset_file.h"
+
+#include "core/engine/arp_engine.h"
+#include "core/persist/bank_chunk.h"
+#include "core/persist/convert_io.h"
+#include "core/persist/rle.h"
+
+#include <cstring>
+
+const char kFactoryBankBuildPath[] = "/tmp/nimbrel-build/factory_bank.rle.fxb";
+
+namespace
+{
+void PutBigEndian(BankChunk* chunk, int32_t value)
+{
+    for (int32_t shift = 24; shift >= 0; shift -= 8)
+        NewChunk_PutByte(chunk, int8_t(uint32_t(value) >> shift));
+}
+
+void SetBigEndian(BankChunk* chunk, int32_t offset, int32_t value)
+{
+    for (int32_t i = 0; i < 4; i++)
+        chunk->data[offset + i] = uint8_t(uint32_t(value) >> (24 - 8 * i));
+}
+
+int32_t GetBigEndian(const BankChunk* chunk, int32_t offset)
+{
+    const uint8_t* p = chunk->data + offset;
+    return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
+}
+
+bool TagIs(const BankChunk* chunk, int32_t offset, const char* tag)
+{
+    return std::memcmp(chunk->data + offset, tag, 4) == 0;
+}
+
+bool PluginIdIsOurs(const BankChunk* chunk)
+{
+    return TagIs(chunk, 16, kPlugUniqueId) || TagIs(chunk, 16, kPlugUniqueIdOld);
+}
+
+void Error_Set(char* errorText, const char* text)
+{
+    std::snprintf(errorText, kErrorTextLength, "%s", text);
+}
+
+// Opens path for writing, after closing whatever the file still held.
+bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
+{
+    File_Close(file);
+    file->handle = std::fopen(path, "wb");
+    if (!file->handle)
+    {
+        Error_Set(errorText, "error: fopen()");
+        return false;
+    }
+    return true;
+}
+
+// Writes FileChunk whole and closes the file; a buffered write can still fail at the close.
+void File_WriteChunk(PresetFile* file, char* errorText)
+{
+    if (File_WriteBytes(file, FileChunk.data, FileChunk.length, errorText) != FileChunk.length) return;
+    if (!File_Close(file)) Error_Set(errorText, "error: fclose()");
+}
+
+// Reads the whole file at path into an emptied FileChunk; false (file closed) on failure.
+bool File_ReadIntoFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    int32_t size = File_OpenForRead(file, path, errorText);
+    if (size == 0) return false;
+    NewChunk_Clear(&FileChunk);
+    int32_t read = File_ReadBytes(file, size, FileChunk.data, errorText);
+    File_Close(file);
+    if (read != size) return false;
+    FileChunk.length = size;
+    return true;
+}
+
+// What a failed bank import puts back: every stored value of the bank before it.
+struct BankSnapshot
+{
+    int8_t BankParams[20];
+    int8_t ChainParams[kChainCount][5];
+    int8_t ChainProgs[kChainCount][kChainSlots];
+    int8_t BankProgParams[kProgParamCount];
+    int8_t ProgParams[kProgramCount][kProgParamCount];
+    int8_t LaneSteps[kProgramCount][Lane_Count * kLaneSteps];
+    char ProgNames[kProgramCount][kNameLength];
+    char ChainNames[kChainCount][kNameLength];
+    int32_t PatchVer_loaded;
+};
+
+// Process-wide like FileChunk: imports run on the UI thread only.
+BankSnapshot ImportUndo;
+
+#define SNAPSHOT_COPY(to, from, field) std::memcpy((to)->field, (from)->field, sizeof((to)->field))
+
+void BankSnapshot_Take(BankSnapshot* s, const ArpEngine* e)
+{
+    SNAPSHOT_COPY(s, e, BankParams);
+    SNAPSHOT_COPY(s, e, ChainParams);
+    SNAPSHOT_COPY(s, e, ChainProgs);
+    SNAPSHOT_COPY(s, e, BankProgParams);
+    SNAPSHOT_COPY(s, e, ProgParams);
+    SNAPSHOT_COPY(s, e, LaneSteps);
+    SNAPSHOT_COPY(s, e, ProgNames);
+    SNAPSHOT_COPY(s, e, ChainNames);
+    s->PatchVer_loaded = e->PatchVer_loaded;
+}
+
+void BankSnapshot_Restore(const BankSnapshot* s, ArpEngine* e)
+{
+    SNAPSHOT_COPY(e, s, BankParams);
+    SNAPSHOT_COPY(e, s, ChainParams);
+    SNAPSHOT_COPY(e, s, ChainProgs);
+    SNAPSHOT_COPY(e, s, BankProgParams);
+    SNAPSHOT_COPY(e, s, ProgParams);
+    SNAPSHOT_COPY(e, s, LaneSteps);
+    SNAPSHOT_COPY(e, s, ProgNames);
+    SNAPSHOT_COPY(e, s, ChainNames);
+    e->PatchVer_loaded = s->PatchVer_loaded;
+}
+
+#undef SNAPSHOT_COPY
+
+// One program's stored values, for a failed program import.
+struct ProgramSnapshot
+{
+    int8_t params[kProgParamCount];
+    int8_t lanes[Lane_Count * kLaneSteps];
+    char name[kNameLength];
+};
+
+void ProgramSnapshot_Take(ProgramSnapshot* s, const ArpEngine* e, int32_t p)
+{
+    std::memcpy(s->params, e->ProgParams[p], sizeof s->params);
+    std::memcpy(s->lanes, e->LaneSteps[p], sizeof s->lanes);
+    std::memcpy(s->name, e->ProgNames[p], sizeof s->name);
+}
+
+void ProgramSnapshot_Restore(const ProgramSnapshot* s, ArpEngine* e, int32_t p)
+{
+    std::memcpy(e->ProgParams[p], s->params, sizeof s->params);
+    std::memcpy(e->LaneSteps[p], s->lanes, sizeof s->lanes);
+    std::memcpy(e->ProgNames[p], s->name, sizeof s->name);
+}
+
+int32_t CurrentProgram(const ArpEngine* engine)
+{
+    int32_t p = engine->ActiveProgram;
+    return p >= 0 && p < kProgramCount ? p : 0;
+}
+} // namespace
+
+void FxbHeader_Write(const ArpEngine* engine, BankChunk* chunk)
+{
+    NewChunk_PutTag(chunk, "CcnK");
+    PutBigEndian(chunk, kFxbHeaderLength); // byteSize, filled in when the bank is behind it
+    NewChunk_PutTag(chunk, "FBCh");
+    PutBigEndian(chunk, 2);
+    NewChunk_PutTag(chunk, kPlugUniqueId);
+    PutBigEndian(chunk, kFxVersion);
+    PutBigEndian(chunk, kProgramCount);
+    PutBigEndian(chunk, engine->ActiveProgram);
+    NewChunk_PutZeros(chunk, 124);
+    PutBigEndian(chunk, 0); // chunk size
+}
+
+void FxpHeader_Write(const ArpEngine* engine, BankChunk* chunk)
+{
+    NewChunk_PutTag(chunk, "CcnK");
+    PutBigEndian(chunk, kFxpHeaderLength);
+    NewChunk_PutTag(chunk, "FPCh");
+    PutBigEndian(chunk, 1);
+    NewChunk_PutTag(chunk, kPlugUniqueId);
+    PutBigEndian(chunk, kFxVersion);
+    PutBigEndian(chunk, kFxpNumParams);
+    const char* name = engine->ProgNames[CurrentProgram(engine)];
+    int32_t i = 0;
+    for (; i < kFxpNameLength - 1 && i < kNameLength && name[i]; i++)
+        NewChunk_PutByte(chunk, int8_t(name[i]));
+    NewChunk_PutZeros(chunk, kFxpNameLength - i);
+    PutBigEndian(chunk, 0); // chunk size
+}
+
+void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
+    if (!File_OpenForWrite(file, path, errorText)) return;
+    NewChunk_Clear(&FileChunk);
+    FxbHeader_Write(engine, &FileChunk);
+    Bank_GetChunk(engine, &FileChunk);
+    SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
+    SetBigEndian(&FileChunk, 156, FileChunk.length - kFxbHeaderLength);
+
+    if (std::strcmp(path, kFactoryBankBuildPath) == 0)
+    {
+        NewChunk_Clear(&RleScratch);
+        std::memcpy(RleScratch.data, FileChunk.data, size_t(FileChunk.length));
+        RleScratch.length = FileChunk.length;
+        if (!RLE_Compress(&FileChunk))
+        {
+            File_Close(file);
+            Error_Set(errorText, "error: RLE_Compress(), the coded bank does not fit");
+            return;
+        }
+    }
+    File_WriteChunk(file, errorText);
+}
+
+void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t* position, char* errorText)
+{
+    errorText[0] = 0;
+    if (!File_ReadIntoFileChunk(file, path, errorText)) return;
+
+    if (std::strcmp(path, kFactoryBankBuildPath) == 0)
+    {
+        NewChunk_Clear(&RleScratch);
+        std::memcpy(RleScratch.data, FileChunk.data, size_t(FileChunk.length));
+        RleScratch.length = FileChunk.length;
+        NewChunk_Clear(&FileChunk);
+        if (!RLE_Expand(&FileChunk, RleScratch.data, RleScratch.length))
+        {
+            Error_Set(errorText, "error: RLE_Expand(), the bank does not fit");
+            return;
+        }
+    }
+
+    // The header lies inside the buffer whatever the file's size; missing bytes read as zero.
+    if (!TagIs(&FileChunk, 0, "CcnK") || !PluginIdIsOurs(&FileChunk))
+    {
+        Error_Set(errorText, "error: invalid FXB header");
+        return;
+    }
+    if (!TagIs(&FileChunk, 8, "FBCh"))
+    {
+        Error_Set(errorText, "error: invalid FXB header (FBCh)");
+        return;
+    }
+
+    BankSnapshot_Take(&ImportUndo, engine);
+    *position = kFxbHeaderLength;
+    Bank_SetChunk(engine, &FileChunk, kFxbHeaderLength, errorText);
+    if (errorText[0]) BankSnapshot_Restore(&ImportUndo, engine);
+}
+
+void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
+    if (!File_OpenForWrite(file, path, errorText)) return;
+    NewChunk_Clear(&FileChunk);
+    FxpHeader_Write(engine, &FileChunk);
+    Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
+    SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
+    SetBigEndian(&FileChunk, 56, FileChunk.length - kFxpHeaderLength);
+    File_WriteChunk(file, errorText);
+}
+
+void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
+    // The buffer is emptied first: a short file reads zeros behind its end, never the
+    // bytes of an earlier file.
+    if (!File_ReadIntoFileChunk(file, path, errorText)) return;
+
+    if (!TagIs(&FileChunk, 0, "CcnK"))
+    {
+        Error_Set(errorText, "error: chunkMagic != CcnK");
+        return;
+    }
+    if (GetBigEndian(&FileChunk, 12) != 1)
+    {
+        Error_Set(errorText, "error: fxpVersion != kFXPVersionNum");
+        return;
+    }
+    if (!PluginIdIsOurs(&FileChunk))
+    {
+        Error_Set(errorText, "error: pluginID != PLUG_UNIQUE_ID");
+        return;
+    }
+    // A program file of parameters ("FxCk") holds nothing we can load: say so.
+    if (!TagIs(&FileChunk, 8, "FPCh"))
+    {
+        Error_Set(errorText, "error: invalid FXP header (FPCh)");
+        return;
+    }
+
+    int32_t program = CurrentProgram(engine);
+    ProgramSnapshot before;
+    ProgramSnapshot_Take(&before, engine, program);
+    Program_SetChunk(engine, &FileChunk, int16_t(program), kFxpHeaderLength, 1, errorText);
+    if (errorText[0]) ProgramSnapshot_Restore(&before, engine, program);
+}
+
+int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
+{
+    File_Close(file);
+    file->handle = std::fopen(path, "rb");
+    if (!file->handle)
+    {
+        Error_Set(errorText, "error: fopen()");
+        return 0;
+    }
+    // A folder opens as a stream too; its first read fails.
+    bool readable = std::fgetc(file->handle) != EOF || !std::ferror(file->handle);
+    long size = -1;
+    if (readable && std::fseek(file->handle, 0, SEEK_END) == 0) size = std::ftell(file->handle);
+    if (!readable)
+        Error_Set(errorText, "error: fread()");
+    else if (size < 0)
+        Error_Set(errorText, "error: fseek()");
+    else if (size == 0)
+        Error_Set(errorText, "error: empty file");
+    else if (size > kBankChunkCapacity)
+        std::snprintf(errorText, kErrorTextLength, "error: file too large (%ld bytes, at most %d)", size,
+                      int(kBankChunkCapacity));
+    else
+    {
+        std::rewind(file->handle);
+        return int32_t(size);
+    }
+    File_Close(file);
+    return 0;
+}
+
+int32_t File_ReadBytes(PresetFile* file, int32_t count, void* destination, char* errorText)
+{
+    size_t read = file->handle && count > 0 ? std::fread(destination, 1, size_t(count), file->handle) : 0;
+    if (count <= 0 || read < size_t(count))
+    {
+        std::snprintf(errorText, kErrorTextLength, "error: fread(), missing bytes %02d",
+                      int(count > 0 ? count - int32_t(read) : 0));
+        return 0;
+    }
+    return count;
+}
+
+int32_t File_WriteBytes(PresetFile* file, const void* source, int32_t count, char* errorText)
+{
+    size_t written = file->handle && count > 0 ? std::fwrite(source, 1, size_t(count), file->handle) : 0;
+    if (count <= 0 || written < size_t(count))
+    {
+        std::snprintf(errorText, kErrorTextLength, "error: fwrite: missing bytes %02d",
+                      int(count > 0 ? count - int32_t(written) : 0));
+        File_Close(file);
+        return 0;
+    }
+    return count;
+}
+
+bool File_Close(PresetFile* file)
+{
+    if (!file->handle) return true;
+    bool ok = std::fclose(file->handle) == 0;
+    file->handle = nullptr;
+    return ok;
+}

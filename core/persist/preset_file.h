@@ -1,0 +1,60 @@
+// FXB bank files and FXP program files: the published preset-file header (big-endian, the
+// opaque-chunk forms "FBCh" and "FPCh") in front of our own bank chunk or program record.
+//
+// UI thread only, and never while processing runs: a file is assembled in and read into the
+// process-wide FileChunk, and an import rewrites the bank that processing reads, so the
+// caller keeps processing out (the plug-in's lock).
+//
+// Every operation leaves errorText (a caller's buffer of kErrorTextLength) empty on success
+// and holding the first failure's message otherwise, and closes every file it opened, on
+// every path. A failed import leaves the engine as it was before it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct ArpEngine;
+struct BankChunk;
+
+// The one preset file a plug-in object has open; the plug-in object owns it.
+struct PresetFile
+{
+    std::FILE* handle = nullptr;
+};
+
+constexpr int32_t kFxbHeaderLength = 160;
+constexpr int32_t kFxpHeaderLength = 60;
+constexpr int32_t kFxVersion = 20306;
+constexpr int32_t kFxpNumParams = 576;
+constexpr int32_t kFxpNameLength = 28; // 27 characters and a zero
+// The plug-in's unique ID, and the one older files carry.
+constexpr char kPlugUniqueId[5] = "Nmbl";
+constexpr char kPlugUniqueIdOld[5] = "7dWx";
+
+// A bank file written to or read from exactly this path is run-length coded: how the
+// module's factory bank image is made and checked.
+extern const char kFactoryBankBuildPath[];
+
+// Append the 160-byte bank or 60-byte program header at the chunk's length, with the
+// placeholders 160 (60) in byteSize and 0 in the chunk size.
+void FxbHeader_Write(const ArpEngine* engine, BankChunk* chunk);
+void FxpHeader_Write(const ArpEngine* engine, BankChunk* chunk);
+
+// The whole bank. position reports where the bank chunk was read (160).
+void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText);
+void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t* position, char* errorText);
+
+// The current program.
+void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText);
+void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* errorText);
+
+// Opens path for binary reading into file and returns its size. 0 with a message when it
+// cannot be opened, is empty, or is larger than a chunk's 80,000 bytes; the file is then
+// closed.
+int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText);
+// The bytes read, 0 with a message on a short read. The file stays open.
+int32_t File_ReadBytes(PresetFile* file, int32_t count, void* destination, char* errorText);
+// The bytes written, 0 with a message on a short write, which also closes the file.
+int32_t File_WriteBytes(PresetFile* file, const void* source, int32_t count, char* errorText);
+// Closes the file if it is open; false when closing reports an error (a write it lost).
+bool File_Close(PresetFile* file);

@@ -1,0 +1,339 @@
+#include "core/persist/preset_file.h"
+
+#include "core/engine/arp_engine.h"
+#include "core/persist/bank_chunk.h"
+#include "core/persist/rle.h"
+#include "core/persist/tests/old_chunks.h"
+#include "core/testing/fake_plug.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+void PutBE(Bytes& b, int32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(uint8_t(uint32_t(v) >> shift));
+}
+
+int32_t BE(const Bytes& b, size_t at)
+{
+    return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
+}
+
+std::string Text(const Bytes& b, size_t at, size_t n)
+{
+    return std::string(b.begin() + long(at), b.begin() + long(at + n));
+}
+
+// A bank-file header as another writer may have made it.
+Bytes FxbHeader(const char* chunkMagic = "CcnK", const char* fxMagic = "FBCh", const char* id = "Nmbl",
+                int32_t fxVersion = 20306, int32_t byteSize = 0, int32_t chunkSize = 0)
+{
+    Bytes b;
+    PutTag(b, chunkMagic);
+    PutBE(b, byteSize);
+    PutTag(b, fxMagic);
+    PutBE(b, 2);
+    PutTag(b, id);
+    PutBE(b, fxVersion);
+    PutBE(b, 128);
+    PutBE(b, 0);
+    b.resize(156, 0);
+    PutBE(b, chunkSize);
+    return b;
+}
+
+Bytes FxpHeader(const char* chunkMagic = "CcnK", int32_t version = 1, const char* id = "Nmbl",
+                const char* fxMagic = "FPCh")
+{
+    Bytes b;
+    PutTag(b, chunkMagic);
+    PutBE(b, 0);
+    PutTag(b, fxMagic);
+    PutBE(b, version);
+    PutTag(b, id);
+    PutBE(b, 20306);
+    PutBE(b, 576);
+    b.resize(56, 0);
+    PutBE(b, 0);
+    return b;
+}
+
+// Every stored value of the bank, to see that a failed import changed nothing.
+Bytes BankBytes(const ArpEngine* e)
+{
+    Bytes b;
+    auto add = [&](const void* p, size_t n)
+    {
+        const uint8_t* u = static_cast<const uint8_t*>(p);
+        b.insert(b.end(), u, u + n);
+    };
+    add(e->BankParams, sizeof e->BankParams);
+    add(e->ChainParams, sizeof e->ChainParams);
+    add(e->ChainProgs, sizeof e->ChainProgs);
+    add(e->BankProgParams, sizeof e->BankProgParams);
+    add(e->ProgParams, sizeof e->ProgParams);
+    add(e->LaneSteps, sizeof e->LaneSteps);
+    add(e->ProgNames, sizeof e->ProgNames);
+    add(e->ChainNames, sizeof e->ChainNames);
+    return b;
+}
+
+int OpenFileCount()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd"))
+    {
+        while (readdir(d))
+            n++;
+        closedir(d);
+    }
+    return n;
+}
+
+class PresetFileTest : public ::testing::Test
+{
+  protected:
+    EngineFixture f;
+    PresetFile file;
+    char error[kErrorTextLength] = {};
+    std::filesystem::path dir;
+    int openFiles = 0;
+
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("nimbrel-preset-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        openFiles = OpenFileCount();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(file.handle, nullptr) << "the preset file was left open";
+        EXPECT_EQ(OpenFileCount(), openFiles) << "a file descriptor leaked";
+        std::filesystem::remove_all(dir);
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Write(const std::string& name, const Bytes& bytes) const
+    {
+        std::ofstream out(Path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return Path(name);
+    }
+    Bytes Read(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+};
+} // namespace
+
+TEST(PresetFileHeader, TheBankHeaderHoldsTheFieldsOfTheBankFileFormat)
+{
+    EngineFixture f;
+    f->ActiveProgram = 5;
+    auto chunk = EmptyChunk();
+    chunk->length = 10; // appended behind what the chunk holds
+    FxbHeader_Write(f.get(), chunk.get());
+    ASSERT_EQ(chunk->length, 170);
+    Bytes h = BytesOf(*chunk, 10, 160);
+    EXPECT_EQ(Text(h, 0, 4), "CcnK");
+    EXPECT_EQ(BE(h, 4), 160);
+    EXPECT_EQ(Text(h, 8, 4), "FBCh");
+    EXPECT_EQ(BE(h, 12), 2);
+    EXPECT_EQ(Text(h, 16, 4), "Nmbl");
+    EXPECT_EQ(BE(h, 20), 20306);
+    EXPECT_EQ(BE(h, 24), 128);
+    EXPECT_EQ(BE(h, 28), 5);
+    for (int i = 32; i < 160; i++)
+        ASSERT_EQ(h[i], 0) << i;
+}
+
+TEST(PresetFileHeader, TheProgramHeaderCutsTheNameTo27Characters)
+{
+    EngineFixture f;
+    f->ActiveProgram = 3;
+    std::snprintf(f->ProgNames[3], kNameLength, "%s", "A name of forty characters, all of them!");
+    auto chunk = EmptyChunk();
+    FxpHeader_Write(f.get(), chunk.get());
+    ASSERT_EQ(chunk->length, 60);
+    Bytes h = BytesOf(*chunk, 0, 60);
+    EXPECT_EQ(Text(h, 0, 4), "CcnK");
+    EXPECT_EQ(BE(h, 4), 60);
+    EXPECT_EQ(Text(h, 8, 4), "FPCh");
+    EXPECT_EQ(BE(h, 12), 1);
+    EXPECT_EQ(Text(h, 16, 4), "Nmbl");
+    EXPECT_EQ(BE(h, 20), 20306);
+    EXPECT_EQ(BE(h, 24), 576);
+    EXPECT_EQ(Text(h, 28, 28), std::string("A name of forty characters,") + '\0');
+    EXPECT_EQ(BE(h, 56), 0);
+
+    std::snprintf(f->ProgNames[3], kNameLength, "%s", "Short");
+    chunk = EmptyChunk();
+    FxpHeader_Write(f.get(), chunk.get());
+    EXPECT_EQ(Text(BytesOf(*chunk, 0, 60), 28, 28), std::string("Short") + std::string(23, '\0'));
+}
+
+TEST_F(PresetFileTest, ABankFileWithAWrongHeaderIsRefusedAndChangesNothing)
+{
+    struct Case
+    {
+        Bytes file;
+        const char* message;
+    };
+    Bytes tiny = {'C', 'c', 'n', 'K', 0, 0, 0, 0, 'F', 'B', 'C', 'h'}; // fxID missing: zero
+    const Case cases[] = {
+        {FxbHeader("CcnX"), "error: invalid FXB header"},
+        {FxbHeader("CcnK", "FBCh", "Oth1"), "error: invalid FXB header"},
+        {FxbHeader("CcnK", "FxBk"), "error: invalid FXB header (FBCh)"},
+        {FxbHeader("CcnX", "FxBk"), "error: invalid FXB header"},
+        {tiny, "error: invalid FXB header"},
+    };
+    std::snprintf(f->ProgNames[0], kNameLength, "%s", "Mine");
+    Bytes before = BankBytes(f.get());
+    for (const Case& c : cases)
+    {
+        Bytes bytes = c.file;
+        Append(bytes, Bytes(500, 7));
+        int32_t position = -1;
+        FxbFile_Read(f.get(), &file, Write("bank.fxb", bytes).c_str(), &position, error);
+        EXPECT_STREQ(error, c.message);
+        EXPECT_EQ(BankBytes(f.get()), before);
+    }
+}
+
+TEST_F(PresetFileTest, AProgramFileReportsTheFirstWrongHeaderField)
+{
+    struct Case
+    {
+        Bytes file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {FxpHeader("CcnX", 2), "error: chunkMagic != CcnK"},
+        {FxpHeader("CcnK", 2), "error: fxpVersion != kFXPVersionNum"},
+        {FxpHeader("CcnK", 1, "Oth1"), "error: pluginID != PLUG_UNIQUE_ID"},
+        {FxpHeader("CcnK", 2, "Oth1"), "error: fxpVersion != kFXPVersionNum"},
+        {FxpHeader("CcnK", 1, "Nmbl", "FxCk"), "error: invalid FXP header (FPCh)"},
+    };
+    Bytes before = BankBytes(f.get());
+    for (const Case& c : cases)
+    {
+        Bytes bytes = c.file;
+        Append(bytes, Bytes(546, 3));
+        FxpFile_Read(f.get(), &file, Write("program.fxp", bytes).c_str(), error);
+        EXPECT_STREQ(error, c.message);
+        EXPECT_EQ(BankBytes(f.get()), before);
+    }
+}
+
+TEST_F(PresetFileTest, AFileThatCannotBeOpenedIsAnError)
+{
+    int32_t position = 0;
+    FxbFile_Read(f.get(), &file, Path("missing.fxb").c_str(), &position, error);
+    EXPECT_STREQ(error, "error: fopen()");
+    FxpFile_Read(f.get(), &file, Path("missing.fxp").c_str(), error);
+    EXPECT_STREQ(error, "error: fopen()");
+    FxbFile_Write(f.get(), &file, Path("no/such/folder.fxb").c_str(), error);
+    EXPECT_STREQ(error, "error: fopen()");
+    FxpFile_Write(f.get(), &file, Path("no/such/folder.fxp").c_str(), error);
+    EXPECT_STREQ(error, "error: fopen()");
+}
+
+TEST_F(PresetFileTest, AnEmptyFileOrAFolderIsAnErrorNotASuccess)
+{
+    Bytes before = BankBytes(f.get());
+    std::string empty = Write("empty.fxb", {});
+    int32_t position = 0;
+    FxbFile_Read(f.get(), &file, empty.c_str(), &position, error);
+    EXPECT_STREQ(error, "error: empty file");
+    FxpFile_Read(f.get(), &file, empty.c_str(), error);
+    EXPECT_STREQ(error, "error: empty file");
+
+    FxbFile_Read(f.get(), &file, dir.c_str(), &position, error);
+    EXPECT_STREQ(error, "error: fread()");
+    FxpFile_Read(f.get(), &file, dir.c_str(), error);
+    EXPECT_STREQ(error, "error: fread()");
+    EXPECT_EQ(BankBytes(f.get()), before);
+}
+
+TEST_F(PresetFileTest, AFileLargerThanTheChunkIsRefusedBeforeAnyByteIsRead)
+{
+    // Regression: a file of more than 80,000 bytes was read whole into the 80,000-byte buffer.
+    Bytes big = FxbHeader();
+    big.resize(size_t(kBankChunkCapacity) + 1, 0x41);
+    std::memset(FileChunk.data, 0x11, sizeof FileChunk.data);
+    Bytes before = BankBytes(f.get());
+    int32_t position = 0;
+    FxbFile_Read(f.get(), &file, Write("big.fxb", big).c_str(), &position, error);
+    EXPECT_STREQ(error, "error: file too large (80001 bytes, at most 80000)");
+    Bytes bigProgram = FxpHeader();
+    bigProgram.resize(200000, 0x41);
+    FxpFile_Read(f.get(), &file, Write("big.fxp", bigProgram).c_str(), error);
+    EXPECT_STREQ(error, "error: file too large (200000 bytes, at most 80000)");
+    EXPECT_EQ(BankBytes(f.get()), before);
+    EXPECT_EQ(FileChunk.data[0], 0x11) << "nothing was read";
+
+    // Exactly 80,000 bytes fit: the read gets as far as the header.
+    big.resize(size_t(kBankChunkCapacity));
+    big[0] = 'X';
+    FxbFile_Read(f.get(), &file, Write("fits.fxb", big).c_str(), &position, error);
+    EXPECT_STREQ(error, "error: invalid FXB header");
+}
+
+TEST_F(PresetFileTest, AShortReadReportsTheMissingBytes)
+{
+    std::string path = Write("ten.bin", Bytes(10, 1));
+    ASSERT_EQ(File_OpenForRead(&file, path.c_str(), error), 10);
+    uint8_t buffer[32];
+    EXPECT_EQ(File_ReadBytes(&file, 15, buffer, error), 0);
+    EXPECT_STREQ(error, "error: fread(), missing bytes 05");
+    EXPECT_TRUE(File_Close(&file));
+}
+
+TEST_F(PresetFileTest, AShortWriteReportsTheMissingBytesAndClosesTheFile)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    file.handle = std::fopen("/dev/full", "wb");
+    ASSERT_NE(file.handle, nullptr);
+    std::setvbuf(file.handle, nullptr, _IONBF, 0);
+    Bytes data(1000, 1);
+    EXPECT_EQ(File_WriteBytes(&file, data.data(), 1000, error), 0);
+    EXPECT_STREQ(error, "error: fwrite: missing bytes 1000");
+    EXPECT_EQ(file.handle, nullptr);
+
+    // A bank or program export to a full disk is never reported as a success, whether the
+    // write itself or the close finds it.
+    FxbFile_Write(f.get(), &file, "/dev/full", error);
+    EXPECT_NE(error[0], 0);
+    FxpFile_Write(f.get(), &file, "/dev/full", error);
+    EXPECT_NE(error[0], 0);
+}
+
+TEST_F(PresetFileTest, AnExportedHeaderCountsTheBytesBehindIt)
+{
+    std::string path = Path("out.fxb");
+    FxbFile_Write(f.get(), &file, path.c_str(), error);
+    EXPECT_STREQ(error, "");
+    Bytes bank = Read(path);
+    ASSERT_GE(bank.size(), 160u);
+    EXPECT_EQ(BE(bank, 4), int32_t(bank.size()) - 8);
+    EXPECT_EQ(BE(bank, 156), int32_t(bank.size()) - 160);
+
+    path = Path("out.fxp");
+    FxpFile_Write(f.get(), &file, path.c_str(), error);
+    EXPECT_STREQ(error, "");
+    Bytes program = Read(path);
+    ASSERT_GE(program.size(), 60u);
+    EXPECT_EQ(BE(program, 4), int32_t(program.size()) - 8);
+    EXPECT_EQ(BE(program, 56), int32_t(program.size()) - 60);
+}
