@@ -225,18 +225,18 @@ void merge_step_notes(ArpEngine* engine, int32_t steps)
         else
         {
             KeyRecord& r = list.keys[at];
-            if (!ownState)
-                m.state = KeyState_Retrigger;
-            else if (r.state == KeyState_New && m.state == KeyState_Sounding)
-                m.state = KeyState_New; // r never started (its start delay runs): it still must
-            else if (r.state != KeyState_New && m.state == KeyState_New)
-                m.state = KeyState_Retrigger; // the pitch sounds already: a second note-on would stack
             // The same pitch on another channel: the old note must end where it sounds.
             if (r.state != KeyState_New && out_channel(engine, r) != out_channel(engine, m))
             {
                 MidiOut_Send(engine, Midi_NoteOff, out_channel(engine, r), r.note, r.velocity);
-                if (m.state == KeyState_Sounding) m.state = KeyState_New;
+                r.state = KeyState_New; // nothing of it sounds any more
             }
+            if (!ownState)
+                m.state = KeyState_Retrigger;
+            else if (r.state == KeyState_New && m.state == KeyState_Sounding)
+                m.state = KeyState_New; // r has not started (its start delay runs): it still must
+            else if (r.state != KeyState_New && m.state == KeyState_New)
+                m.state = KeyState_Retrigger; // the pitch sounds already: a second note-on would stack
             r = m;
         }
         insert_by_pitch(&engine->SoundingByPitch, m);
