@@ -11,9 +11,6 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-// The plug-in object whose locked call (processing or state) this thread is running.
-thread_local IPlugVST3* t_LockedCall = nullptr;
-
 bool EditOpen(const IPlugVST3* plug, int32_t index)
 {
     return index >= 0 && index < kHostParamFlagCount && (plug->mOpenEdits[index / 64] >> (index % 64) & 1);
@@ -29,13 +26,14 @@ void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
 
 } // namespace
 
-LockedCallScope::LockedCallScope(IPlugVST3* plug) : mPrevious(t_LockedCall)
+LockedCallScope::LockedCallScope(IPlugVST3* plug)
+    : mPlug(plug), mPrevious(plug->mLockedThread.load(std::memory_order_relaxed))
 {
-    t_LockedCall = plug;
+    mPlug->mLockedThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 LockedCallScope::~LockedCallScope()
 {
-    t_LockedCall = mPrevious;
+    mPlug->mLockedThread.store(mPrevious, std::memory_order_relaxed);
 }
 
 void PLUGIN_API HostNotifyTimer::onTimer()
@@ -71,7 +69,8 @@ IPlugVST3::~IPlugVST3()
 
 bool IPlugVST3::InsideLockedCall() const
 {
-    return t_LockedCall == this;
+    // Only this thread ever stores its own id here, so a relaxed read is exact for it.
+    return mLockedThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 // --- Transport: the getters read only the context copy of the current block.
