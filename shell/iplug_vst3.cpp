@@ -24,6 +24,14 @@ void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
         open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
 }
 
+void ReleaseRunLoop(IPlugVST3* plug)
+{
+    if (!plug->mRunLoop) return;
+    plug->mRunLoop->unregisterTimer(&plug->mNotifyTimer);
+    plug->mRunLoop->release();
+    plug->mRunLoop = nullptr;
+}
+
 } // namespace
 
 LockedCallScope::LockedCallScope(IPlugVST3* plug)
@@ -64,6 +72,8 @@ IPlugVST3::IPlugVST3()
 
 IPlugVST3::~IPlugVST3()
 {
+    // A host that releases without terminate must not keep a timer into freed memory.
+    ReleaseRunLoop(this);
     MidiOutQueue_Free(&mMidiOut);
 }
 
@@ -183,12 +193,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 
 tresult PLUGIN_API IPlugVST3::terminate()
 {
-    if (mRunLoop)
-    {
-        mRunLoop->unregisterTimer(&mNotifyTimer);
-        mRunLoop->release();
-        mRunLoop = nullptr;
-    }
+    ReleaseRunLoop(this);
     std::memset(mOpenEdits, 0, sizeof mOpenEdits);
     mInitialized = false;
     return SingleComponentEffect::terminate();

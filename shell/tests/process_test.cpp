@@ -556,3 +556,14 @@ TEST(HostNotify, AHostRunLoopDeliversRecordedChangesOnItsTimer)
     }
     EXPECT_EQ(loop.timer, nullptr); // unregistered at terminate
 }
+
+TEST(HostNotify, AnObjectReleasedWithoutTerminateLeavesNoTimerInTheHostsRunLoop)
+{
+    // The run loop would otherwise fire into freed memory.
+    RunLoopHost loop;
+    auto* plug = new RecordingNimbrel();
+    ASSERT_EQ(plug->initialize(&loop), kResultOk);
+    ASSERT_NE(loop.timer, nullptr);
+    plug->release();
+    EXPECT_EQ(loop.timer, nullptr);
+}
