@@ -82,10 +82,59 @@ namespace
 const char kClassId[16] = {0x0D, char(0xE7), char(0xAE), char(0xF2), char(0xDE), 0x00, 0x4E, 0x4F,
                            'B',  'r',        'k',        'w',        'N',        'm',  'b',  'l'};
 
+// Parameter changes in fixed storage: one point per parameter, room for 64 parameters.
+class FixedParamChanges final : public IParameterChanges
+{
+  public:
+    struct Queue final : public IParamValueQueue
+    {
+        ParamID id = 0;
+        int32 count = 0;
+        ParamValue value = 0.0;
+        ParamID PLUGIN_API getParameterId() override { return id; }
+        int32 PLUGIN_API getPointCount() override { return count; }
+        tresult PLUGIN_API getPoint(int32 i, int32& offset, ParamValue& v) override
+        {
+            if (i != 0 || count == 0) return kInvalidArgument;
+            offset = 0;
+            v = value;
+            return kResultOk;
+        }
+        tresult PLUGIN_API addPoint(int32, ParamValue v, int32& index) override
+        {
+            value = v;
+            count = 1;
+            index = 0;
+            return kResultOk;
+        }
+        HOST_OBJECT_REFS(IParamValueQueue)
+    };
+    Queue queues[64];
+    int32 used = 0;
+
+    int32 PLUGIN_API getParameterCount() override { return used; }
+    IParamValueQueue* PLUGIN_API getParameterData(int32 i) override
+    {
+        return i >= 0 && i < used ? &queues[i] : nullptr;
+    }
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override
+    {
+        for (index = 0; index < used; ++index)
+            if (queues[index].id == id) return &queues[index];
+        if (used == 64) return nullptr;
+        queues[used] = Queue{};
+        queues[used].id = id;
+        index = used;
+        return &queues[used++];
+    }
+    HOST_OBJECT_REFS(IParameterChanges)
+};
+
 // Host lists with their room made beforehand, so that only the plug-in can allocate.
 struct Block
 {
     host::EventList in, out;
+    FixedParamChanges params, outParams;
     ProcessData data;
     Block()
     {
@@ -93,6 +142,8 @@ struct Block
         out.events.reserve(1024);
     }
 };
+
+constexpr ParamID kCurChain = 11;
 
 } // namespace
 
@@ -117,8 +168,9 @@ TEST(ProcessAllocation, TheBundlesProcessCallAllocatesNothingOnANewAudioThread)
     ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
     ASSERT_EQ(component->setActive(true), kResultOk);
 
-    // A chord over a running transport and then stopped: the engine plays, ends its
-    // notes and runs its internal clock, every path of a block in use.
+    // A chain started by the host's automation and a chord over a running transport, then
+    // with it stopped: the engine plays the chain's programs, ends its notes and runs its
+    // internal clock.
     int perThread[2] = {-1, -1};
     int events = 0;
     for (int& allocations : perThread)
@@ -129,21 +181,30 @@ TEST(ProcessAllocation, TheBundlesProcessCallAllocatesNothingOnANewAudioThread)
                 g_Watched = pthread_self();
                 Block block;
                 g_Allocations = 0;
-                for (int32 b = 0; b < 800; ++b)
+                for (int32 b = 0; b < 8000; ++b)
                 {
                     block.in.events.clear();
                     block.out.events.clear();
-                    if (b == 0 || b == 500)
+                    block.params.used = 0;
+                    block.outParams.used = 0;
+                    if (b == 0)
+                    {
+                        int32 index = 0;
+                        block.params.addParameterData(kCurChain, index)->addPoint(0, 0.2, index);
+                    }
+                    if (b == 0 || b == 7000)
                         for (int16 pitch : {60, 64, 67})
                             block.in.NoteOn(0, 0, pitch, 0.8f);
-                    if (b == 300 || b == 700)
+                    if (b == 6000 || b == 7900)
                         for (int16 pitch : {60, 64, 67})
                             block.in.NoteOff(0, 0, pitch);
-                    ProcessContext c = host::Transport(48000.0, 120.0, b * 64 / 48000.0 * 2.0, b < 400);
+                    ProcessContext c = host::Transport(48000.0, 120.0, b * 64 / 48000.0 * 2.0, b < 6500);
                     block.data.numSamples = 64;
                     block.data.inputEvents = &block.in;
                     block.data.outputEvents = &block.out;
                     block.data.processContext = &c;
+                    block.data.inputParameterChanges = &block.params;
+                    block.data.outputParameterChanges = &block.outParams;
                     g_Armed = true;
                     processor->process(block.data);
                     g_Armed = false;
