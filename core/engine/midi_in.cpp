@@ -177,11 +177,10 @@ void sustain(ArpEngine* engine, uint8_t value)
     if (wasLatched && !pressed)
     {
         Keys_ReleaseLatched(engine);
-        if (engine->HeldKeys.count == 0)
-        {
-            engine->KeysChanged = 1;
-            if (engine->RunState == RunState_Running) stop_clock_after_last_key(engine);
-        }
+        // The dropped keys leave the play list even while other keys are still held.
+        engine->KeysChanged = 1;
+        if (engine->HeldKeys.count == 0 && engine->RunState == RunState_Running)
+            stop_clock_after_last_key(engine);
     }
 }
 

@@ -353,6 +353,25 @@ TEST(MidiInSustain, ReleasingTheLatchPedalWithNoKeyHeldStopsTheInternalClock)
     EXPECT_EQ(f->RunState, RunState_Stopping);
 }
 
+TEST(MidiInSustain, ReleasingTheLatchPedalWhileAKeyIsHeldEndsTheLatchedNotes)
+{
+    // Regression: the play list was told of the dropped keys only when no key was held any
+    // more, so in thru mode the latched notes sounded on beside the held key.
+    Engine48k f;
+    f.set(Par::ArpMode, ArpMode_Thru);
+    f.cc(64, 127);
+    f.noteOn(60);
+    f.noteOn(64);
+    f.block();
+    f.noteOff(60); // latched
+    f.block();
+    EXPECT_EQ(TakeMidi(f.plug), (std::vector<Msg>{{0x90, 60, 100}, {0x90, 64, 100}}));
+    f.cc(64, 0);
+    EXPECT_EQ(f->KeysChanged, 1);
+    f.block();
+    EXPECT_EQ(TakeMidi(f.plug), (std::vector<Msg>{{0x80, 60, 100}}));
+}
+
 TEST(MidiInSustain, IgnoredPedalDoesNothing)
 {
     Engine48k f;
