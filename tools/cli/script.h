@@ -16,7 +16,9 @@
 //     aftertouch VALUE [CH] | polytouch NOTE VALUE [CH]
 //
 // Channels are 1..16 (default 1). A run prints every parameter set as "name = value" and
-// every outgoing message with the block it left in, e.g. "12 note-on 1 60 96".
+// every outgoing message with the block it left in, e.g. "12 note-on 1 60 96". The VST3
+// host (vst3-check --script) reads the same scripts and prints the same lines, so a run of
+// the core and one of the built plug-in can be compared. Tool code: any thread.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,20 @@ struct Script
 
 // Parses a whole script. On a bad line returns false and sets error to "name:line: why".
 bool Script_Parse(std::istream& in, const std::string& name, Script* out, std::string* error);
+
+// The blocks a run plays: the script's count, or two seconds past the last event.
+int32_t Script_BlockCount(const Script& script);
+
+// How far the running transport moves in one block at a tempo (0 or nonsense: the engine's
+// fallbacks, as a plug-in given no tempo or sample rate runs).
+float Script_BeatsPerBlock(const Script& script, float tempo);
+
+// The text of one message: "note-on 1 60 96", "program 1 5".
+std::string Script_MessageText(uint8_t status, uint8_t data1, uint8_t data2);
+
+// The output lines: "12 note-on 1 60 96"; "param Gate = 80 %", "12 param ..." when set at a block.
+void Script_PrintMessage(std::ostream& out, int32_t block, uint8_t status, uint8_t data1, uint8_t data2);
+void Script_PrintParam(std::ostream& out, int32_t block, const char* name, const char* value);
 
 // Runs the core through the script on a fresh engine of a new bank; writes the output lines.
 void Script_Run(const Script& script, std::ostream& out);

@@ -1,13 +1,23 @@
 // Loads a VST3 bundle the way a Linux host does and reports what it offers: the factory,
-// its classes, and for each audio module class the buses and the parameter count. With
-// --play it also holds a C major chord over a running 120 BPM transport for two bars and
-// prints every event the plug-in sends; --stopped plays the same chord with the transport
-// stopped (the plug-in's own clock); --state saves one instance's state after a host
-// parameter change, restores it into a second instance and checks that the second saves
-// the same bytes and plays the same events.
+// its classes, and for each audio module class the buses and the parameter count. Then,
+// as asked:
+//   --play          holds a C major chord over a running 120 BPM transport for two bars and
+//                   prints every event the plug-in sends
+//   --stopped       the same chord with the transport stopped (the plug-in's own clock)
+//   --state         saves one instance's state after a host parameter change, restores it
+//                   into a second instance and checks that the second saves the same bytes
+//                   and plays the same events
+//   --script FILE   plays a script of the core driver (tools/cli/script.h) and prints the
+//                   driver's lines; the report of the bundle then goes to standard error, so
+//                   standard output compares with the driver's
+//   --smf FILE      writes what the one run (--script, --play or --stopped) played as a
+//                   Standard MIDI File
 //
-//   vst3-check [--play] [--stopped] [--state] BUNDLE.vst3 | MODULE.so
-#include "shell/testing/host_objects.h"
+//   vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] BUNDLE.vst3 | MODULE.so
+#include "tools/cli/script.h"
+#include "tools/vst3-check/demo_play.h"
+#include "tools/vst3-check/script_play.h"
+#include "tools/vst3-check/smf_write.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -17,6 +27,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -52,208 +64,66 @@ std::string ModulePath(const std::string& path)
     return path;
 }
 
-std::string Describe(const Event& e)
-{
-    char t[96];
-    switch (e.type)
-    {
-    case Event::kNoteOnEvent:
-        std::snprintf(t, sizeof t, "note on   ch %2d  pitch %3d  vel %3d", e.noteOn.channel + 1,
-                      e.noteOn.pitch, int(e.noteOn.velocity * 127.0f + 0.5f));
-        break;
-    case Event::kNoteOffEvent:
-        std::snprintf(t, sizeof t, "note off  ch %2d  pitch %3d", e.noteOff.channel + 1, e.noteOff.pitch);
-        break;
-    case Event::kLegacyMIDICCOutEvent:
-        std::snprintf(t, sizeof t, "control   ch %2d  number %3d  value %3d %3d", e.midiCCOut.channel + 1,
-                      e.midiCCOut.controlNumber, e.midiCCOut.value, e.midiCCOut.value2);
-        break;
-    default:
-        std::snprintf(t, sizeof t, "event of type %d", e.type);
-    }
-    return t;
-}
-
-constexpr double kRate = 48000.0, kTempo = 120.0;
-constexpr int32 kBlock = 64;
-
-void Start(IComponent* component, IAudioProcessor* processor)
-{
-    ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
-    processor->setupProcessing(setup);
-    component->setActive(true);
-    processor->setProcessing(true);
-}
-
-void Stop(IComponent* component, IAudioProcessor* processor)
-{
-    processor->setProcessing(false);
-    component->setActive(false);
-}
-
-// One block at a beat; returns the events the plug-in sent.
-std::vector<Event> Block(IAudioProcessor* processor, double beat, bool playing, host::EventList& in,
-                         host::ParamChanges* params = nullptr)
-{
-    ProcessContext context = host::Transport(kRate, kTempo, beat, playing);
-    host::EventList out;
-    ProcessData data;
-    data.numSamples = kBlock;
-    data.inputEvents = &in;
-    data.outputEvents = &out;
-    data.processContext = &context;
-    data.inputParameterChanges = params;
-    processor->process(data);
-    return out.events;
-}
-
-struct Played
-{
-    std::vector<std::string> events;
-    int hanging = 0;
-};
-
-// Two bars of a held C major chord at 120 BPM, 48 kHz, 64-sample blocks, over a running
-// transport or with it stopped; then the keys are released, the transport stops and the
-// last notes are given a beat to end.
-Played Play(IAudioProcessor* processor, bool transportRunning)
-{
-    Played played;
-    int sounding[16][128] = {};
-    const int32 blocks = int32(8.0 * 60.0 / kTempo * kRate / kBlock);
-    const int32 tail = int32(60.0 / kTempo * kRate / kBlock);
-    for (int32 b = 0; b <= blocks + tail; ++b)
-    {
-        double beat = b * kBlock / kRate * kTempo / 60.0;
-        host::EventList in;
-        if (b == 0)
-            for (int16 pitch : {60, 64, 67})
-                in.NoteOn(0, 0, pitch, 0.8f);
-        if (b == blocks)
-            for (int16 pitch : {60, 64, 67})
-                in.NoteOff(0, 0, pitch);
-        for (const Event& e : Block(processor, beat, transportRunning && b <= blocks, in))
-        {
-            char t[16];
-            std::snprintf(t, sizeof t, "%7.3f  ", beat);
-            played.events.push_back(t + Describe(e));
-            if (e.type == Event::kNoteOnEvent && e.noteOn.pitch >= 0 && e.noteOn.pitch < 128)
-                sounding[e.noteOn.channel & 15][e.noteOn.pitch]++;
-            if (e.type == Event::kNoteOffEvent && e.noteOff.pitch >= 0 && e.noteOff.pitch < 128)
-                sounding[e.noteOff.channel & 15][e.noteOff.pitch] = 0;
-        }
-    }
-    for (auto& channel : sounding)
-        for (int n : channel)
-            played.hanging += n > 0 ? 1 : 0;
-    return played;
-}
-
-// Plays and prints; a failure when nothing played or a note stays on.
-bool PlayAndPrint(IComponent* component, IAudioProcessor* processor, bool transportRunning)
-{
-    Start(component, processor);
-    Played played = Play(processor, transportRunning);
-    Stop(component, processor);
-    std::printf("%s\n",
-                transportRunning ? "chord over a running transport:" : "chord with the transport stopped:");
-    for (const std::string& line : played.events)
-        std::printf("  %s\n", line.c_str());
-    std::printf("played: %zu events; notes left on: %d\n", played.events.size(), played.hanging);
-    return !played.events.empty() && played.hanging == 0;
-}
-
-struct Instance
-{
-    IComponent* component = nullptr;
-    IAudioProcessor* processor = nullptr;
-
-    bool Create(IPluginFactory* factory, const TUID cid)
-    {
-        void* obj = nullptr;
-        if (factory->createInstance(cid, IComponent::iid, &obj) != kResultOk || !obj) return false;
-        component = static_cast<IComponent*>(obj);
-        if (component->initialize(nullptr) != kResultOk) return false;
-        component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
-        return processor != nullptr;
-    }
-    ~Instance()
-    {
-        if (processor) processor->release();
-        if (component)
-        {
-            component->terminate();
-            component->release();
-        }
-    }
-};
-
-std::vector<uint8_t> SaveState(IComponent* component, bool& ok)
-{
-    host::MemoryStream stream;
-    ok = component->getState(&stream) == kResultOk && !stream.bytes.empty();
-    return stream.bytes;
-}
-
-// The state of one instance, changed through the host's automation of the step length
-// (Sync) and the order algorithm, restored into a second: the second must save the same
-// bytes and play the same events. Returns the number of failures.
-int CheckState(IPluginFactory* factory, const TUID cid)
-{
-    constexpr ParamID kSync = 42, kOrderAlgorithm = 49;
-    Instance a, b;
-    if (!a.Create(factory, cid) || !b.Create(factory, cid))
-    {
-        std::printf("state: no two instances could be made\n");
-        return 1;
-    }
-    Start(a.component, a.processor);
-    Start(b.component, b.processor);
-    host::EventList none;
-    host::ParamChanges changes;
-    changes.Add(kSync, 0, 0.5);
-    changes.Add(kOrderAlgorithm, 0, 0.6);
-    Block(a.processor, 0.0, false, none, &changes);
-    Block(b.processor, 0.0, false, none);
-
-    bool saved = false, resaved = false;
-    std::vector<uint8_t> bytes = SaveState(a.component, saved);
-    host::MemoryStream in(bytes);
-    bool restored = b.component->setState(&in) == kResultOk;
-    std::vector<uint8_t> again = SaveState(b.component, resaved);
-    Played fromA = Play(a.processor, true);
-    Played fromB = Play(b.processor, true);
-    Stop(a.component, a.processor);
-    Stop(b.component, b.processor);
-
-    bool sameBytes = saved && resaved && again == bytes;
-    bool sameOutput = fromA.events == fromB.events && !fromA.events.empty();
-    std::printf("state: %zu bytes, restore %s, saved again %s, played %s (%zu events)\n", bytes.size(),
-                restored ? "ok" : "refused", sameBytes ? "identical" : "different",
-                sameOutput ? "identical" : "different", fromA.events.size());
-    return (restored && sameBytes && sameOutput) ? 0 : 1;
-}
-
 struct Options
 {
     bool play = false;
     bool stopped = false;
     bool state = false;
+    const char* scriptPath = nullptr;
+    const char* smfPath = nullptr;
+    const char* path = nullptr;
+    Script script;
+    std::FILE* info = stdout; // the report of the bundle
 };
+
+bool WriteSmf(const Options& options, const std::vector<OutMessage>& played, const SmfTiming& timing)
+{
+    if (!options.smfPath) return true;
+    std::string error;
+    if (Smf_Write(options.smfPath, played, timing, &error)) return true;
+    std::fprintf(stderr, "vst3-check: %s\n", error.c_str());
+    return false;
+}
+
+int RunScript(IComponent* component, IAudioProcessor* processor, IEditController* controller,
+              const Options& options)
+{
+    std::vector<OutMessage> played;
+    std::string error;
+    if (!ScriptPlay_Run({component, processor, controller}, options.script, std::cout, &played, &error))
+    {
+        std::fprintf(stderr, "vst3-check: %s: %s\n", options.scriptPath, error.c_str());
+        return 1;
+    }
+    std::cout.flush();
+    const Script& s = options.script;
+    return WriteSmf(options, played, {ScriptPlay_SampleRate(s), s.blockSize, s.tempo, Script_BlockCount(s)})
+               ? 0
+               : 1;
+}
+
+int RunDemo(IComponent* component, IAudioProcessor* processor, bool transportRunning, const Options& options)
+{
+    DemoPlayed played;
+    int failures = Demo_PlayAndPrint(component, processor, transportRunning, &played) ? 0 : 1;
+    if (!WriteSmf(options, played.messages, {kDemoRate, kDemoBlock, kDemoTempo, played.blocks})) ++failures;
+    return failures;
+}
 
 int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& options)
 {
+    std::FILE* out = options.info;
     void* obj = nullptr;
     if (factory->createInstance(info.cid, IComponent::iid, &obj) != kResultOk || !obj)
     {
-        std::printf("  no instance could be created\n");
+        std::fprintf(out, "  no instance could be created\n");
         return 1;
     }
     auto* component = static_cast<IComponent*>(obj);
     int failures = 0;
     if (component->initialize(nullptr) != kResultOk)
     {
-        std::printf("  initialize failed\n");
+        std::fprintf(out, "  initialize failed\n");
         component->release();
         return 1;
     }
@@ -263,30 +133,82 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
             {
                 BusInfo bus{};
                 component->getBusInfo(type, dir, i, bus);
-                std::printf("  bus: %s %s \"%s\", %d channels\n", type == kAudio ? "audio" : "event",
-                            dir == kInput ? "input" : "output", Narrow(bus.name).c_str(), bus.channelCount);
+                std::fprintf(out, "  bus: %s %s \"%s\", %d channels\n", type == kAudio ? "audio" : "event",
+                             dir == kInput ? "input" : "output", Narrow(bus.name).c_str(), bus.channelCount);
             }
     IEditController* controller = nullptr;
     component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller));
     if (controller)
-    {
-        std::printf("  parameters: %d\n", controller->getParameterCount());
-        controller->release();
-    }
+        std::fprintf(out, "  parameters: %d\n", controller->getParameterCount());
     else
-        std::printf("  parameters: no controller in the component\n");
+        std::fprintf(out, "  parameters: no controller in the component\n");
     IAudioProcessor* processor = nullptr;
     component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
     if (processor)
     {
-        if (options.play) failures += PlayAndPrint(component, processor, true) ? 0 : 1;
-        if (options.stopped) failures += PlayAndPrint(component, processor, false) ? 0 : 1;
+        if (options.scriptPath) failures += RunScript(component, processor, controller, options);
+        if (options.play) failures += RunDemo(component, processor, true, options);
+        if (options.stopped) failures += RunDemo(component, processor, false, options);
         processor->release();
     }
+    else if (options.scriptPath || options.play || options.stopped)
+    {
+        std::fprintf(stderr, "vst3-check: the component has no audio processor\n");
+        ++failures;
+    }
+    if (controller) controller->release();
     component->terminate();
     component->release();
-    if (options.state) failures += CheckState(factory, info.cid);
+    if (options.state) failures += Demo_CheckState(factory, info.cid);
     return failures;
+}
+
+// False with a message for a command line that cannot be run.
+bool ParseOptions(int argc, char** argv, Options* options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--play") == 0)
+            options->play = true;
+        else if (std::strcmp(argv[i], "--stopped") == 0)
+            options->stopped = true;
+        else if (std::strcmp(argv[i], "--state") == 0)
+            options->state = true;
+        else if (std::strcmp(argv[i], "--script") == 0 && hasValue)
+            options->scriptPath = argv[++i];
+        else if (std::strcmp(argv[i], "--smf") == 0 && hasValue)
+            options->smfPath = argv[++i];
+        else if (argv[i][0] == '-' || options->path)
+            return false;
+        else
+            options->path = argv[i];
+    }
+    const int runs = (options->scriptPath ? 1 : 0) + (options->play ? 1 : 0) + (options->stopped ? 1 : 0);
+    if (options->smfPath && runs != 1)
+    {
+        std::fprintf(stderr, "vst3-check: --smf writes one run: give one of --script, --play, --stopped\n");
+        return false;
+    }
+    return options->path != nullptr;
+}
+
+bool ReadScript(Options* options)
+{
+    std::ifstream in(options->scriptPath);
+    if (!in)
+    {
+        std::fprintf(stderr, "vst3-check: cannot open %s\n", options->scriptPath);
+        return false;
+    }
+    std::string error;
+    if (!Script_Parse(in, options->scriptPath, &options->script, &error))
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    options->info = stderr;
+    return true;
 }
 
 } // namespace
@@ -294,24 +216,14 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
 int main(int argc, char** argv)
 {
     Options options;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i)
+    if (!ParseOptions(argc, argv, &options))
     {
-        if (std::strcmp(argv[i], "--play") == 0)
-            options.play = true;
-        else if (std::strcmp(argv[i], "--stopped") == 0)
-            options.stopped = true;
-        else if (std::strcmp(argv[i], "--state") == 0)
-            options.state = true;
-        else
-            path = argv[i];
-    }
-    if (!path)
-    {
-        std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state] BUNDLE.vst3|MODULE.so\n");
+        std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] "
+                             "BUNDLE.vst3|MODULE.so\n");
         return 2;
     }
-    std::string module = ModulePath(path);
+    if (options.scriptPath && !ReadScript(&options)) return 1;
+    std::string module = ModulePath(options.path);
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
     {
@@ -345,21 +257,23 @@ int main(int argc, char** argv)
     {
         PFactoryInfo fi;
         factory->getFactoryInfo(&fi);
-        std::printf("module: %s\nfactory: vendor \"%s\", url \"%s\", e-mail \"%s\", flags %d\n",
-                    module.c_str(), fi.vendor, fi.url, fi.email, fi.flags);
+        std::fprintf(options.info,
+                     "module: %s\nfactory: vendor \"%s\", url \"%s\", e-mail \"%s\", flags %d\n",
+                     module.c_str(), fi.vendor, fi.url, fi.email, fi.flags);
         IPluginFactory2* f2 = nullptr;
         factory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&f2));
         for (int32 i = 0; i < factory->countClasses(); ++i)
         {
             PClassInfo info;
             factory->getClassInfo(i, &info);
-            std::printf("class %d: \"%s\", category \"%s\", cid", i, info.name, info.category);
+            std::fprintf(options.info, "class %d: \"%s\", category \"%s\", cid", i, info.name, info.category);
             for (char b : info.cid)
-                std::printf(" %02X", unsigned(uint8_t(b)));
-            std::printf("\n");
+                std::fprintf(options.info, " %02X", unsigned(uint8_t(b)));
+            std::fprintf(options.info, "\n");
             PClassInfo2 info2;
             if (f2 && f2->getClassInfo2(i, &info2) == kResultOk)
-                std::printf(
+                std::fprintf(
+                    options.info,
                     "  subcategories \"%s\", version \"%s\", sdk \"%s\", flags %u, cardinality 0x%X\n",
                     info2.subCategories, info2.version, info2.sdkVersion, info2.classFlags,
                     unsigned(info2.cardinality));

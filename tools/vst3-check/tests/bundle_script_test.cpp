@@ -1,0 +1,238 @@
+// The built bundle played through vst3-check, as a host loads it, against the core driver:
+// one script must give the same notes in both, and what the host writes as a MIDI file must
+// read back. 120 BPM at 48 kHz in 512-sample blocks: a sixteenth is 6000 samples, so steps
+// start in blocks 0, 12, 24, 36; an 80 % gate ends each note 10 blocks after it started.
+#include "tools/vst3-check/tests/smf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+struct ToolRun
+{
+    int exitCode = -1;
+    std::vector<std::string> lines; // standard output
+    std::string errors;             // standard error
+};
+
+// A file of this test, unique to the process (ctest runs tests side by side).
+std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + "vst3_check_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text)
+{
+    const std::string path = TempPath(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ToolRun Run(const std::string& exe, const std::string& args)
+{
+    const std::string errPath = TempPath("stderr.txt");
+    ToolRun run;
+    std::FILE* p = popen(("'" + exe + "' " + args + " 2>'" + errPath + "'").c_str(), "r");
+    if (!p) return run;
+    std::string line;
+    for (int c; (c = std::fgetc(p)) != EOF;)
+        if (c == '\n')
+            run.lines.push_back(std::move(line)), line.clear();
+        else
+            line += char(c);
+    const int status = pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errors = ReadText(errPath);
+    std::remove(errPath.c_str());
+    return run;
+}
+
+ToolRun Host(const std::string& args)
+{
+    return Run(VST3_CHECK_EXE, args + " '" NIMBREL_BUNDLE "'");
+}
+
+ToolRun Core(const std::string& scriptPath)
+{
+    return Run(NIMBREL_CLI_EXE, "'" + scriptPath + "'");
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& what)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.find(what) != std::string::npos) out.push_back(l);
+    return out;
+}
+
+// C, E, G held over a running transport at 1/16: steps k1 k2 k3 k1 with their own
+// velocities. The plug-in starts on the factory bank, the driver on a new one: the script
+// sets everything the steps use, so both play from the same program.
+const char* kChord = "samplerate 48000\ntempo 120\nblock 512\nblocks 60\n"
+                     "param 40 4      # Steps\n"
+                     "param 42 4      # Sync 1/16\n"
+                     "param 41 80     # Gate 80 %\n"
+                     "param 44 0      # Missing key subst.\n"
+                     "param 53 0      # Master transpose semi\n"
+                     "param 128 0\nparam 129 0\nparam 130 0\nparam 131 0   # scale steps\n"
+                     "param 192 0\nparam 193 0\nparam 194 0\nparam 195 0   # octaves\n"
+                     "param 320 1\nparam 321 2\nparam 322 3\nparam 323 1   # keys\n"
+                     "param 384 112\nparam 385 96\nparam 386 80\nparam 387 64\n"
+                     "at 0 note 60 100\nat 0 note 64 90\nat 0 note 67 80\nat 0 play\n"
+                     "at 3 cc 1 64\n"
+                     "at 40 stop\nat 41 off 60\nat 41 off 64\nat 41 off 67\n";
+
+const std::vector<std::string> kChordNotes = {
+    "0 note-on 1 60 112", "10 note-off 1 60 112", "12 note-on 1 64 96", "22 note-off 1 64 96",
+    "24 note-on 1 67 80", "34 note-off 1 67 80",  "36 note-on 1 60 64", "40 note-off 1 60 64",
+};
+
+TEST(BundleScript, AChordAtASixteenthPlaysTheSameNotesThroughThePlugInAsThroughTheCore)
+{
+    const std::string script = WriteFile("chord.nbs", kChord);
+    const ToolRun host = Host("--script '" + script + "'");
+    const ToolRun core = Core(script);
+    ASSERT_EQ(host.exitCode, 0) << host.errors;
+    ASSERT_EQ(core.exitCode, 0) << core.errors;
+    EXPECT_EQ(Matching(host.lines, " note-"), kChordNotes);
+    EXPECT_EQ(Matching(core.lines, " note-"), kChordNotes);
+    // The report of the bundle stays out of the run's lines.
+    EXPECT_NE(host.errors.find("parameters: 469"), std::string::npos);
+    EXPECT_TRUE(Matching(host.lines, "module:").empty());
+    std::remove(script.c_str());
+}
+
+TEST(BundleScript, ControllerInputThePlugInIsNeverGivenIsReportedAsSkipped)
+{
+    const std::string script =
+        WriteFile("skip.nbs", std::string(kChord) + "at 5 program 3\nat 6 bend 0 64 2\n"
+                                                    "at 7 aftertouch 50\nat 8 polytouch 60 20\n"
+                                                    "param 6 1\n");
+    const ToolRun host = Host("--script '" + script + "'");
+    ASSERT_EQ(host.exitCode, 0) << host.errors;
+    EXPECT_EQ(Matching(host.lines, "skipped"),
+              (std::vector<std::string>{"skipped param 6 1 (no such parameter)", "3 skipped cc 1 1 64",
+                                        "5 skipped program 1 3", "6 skipped bend 2 0 64",
+                                        "7 skipped aftertouch 1 50", "8 skipped polytouch 1 60 20"}));
+    EXPECT_EQ(Matching(host.lines, " note-"), kChordNotes);
+    std::remove(script.c_str());
+}
+
+TEST(BundleScript, ParameterSetsPrintTheNameAndTheValueThePlugInHolds)
+{
+    const std::string script = WriteFile("params.nbs", "blocks 2\nparam 42 4\nat 1 param 40 7\n");
+    const ToolRun host = Host("--script '" + script + "'");
+    ASSERT_EQ(host.exitCode, 0) << host.errors;
+    EXPECT_EQ(host.lines, (std::vector<std::string>{"param Sync = 1/16", "1 param Steps = 7"}));
+    std::remove(script.c_str());
+}
+
+// The notes of a file, checked for pairs: every note on ends, none ends twice.
+void ExpectWholeNotes(const SmfFile& f)
+{
+    int sounding[16][128] = {};
+    for (const SmfEvent& e : f.events)
+    {
+        const uint8_t type = e.status & 0xF0;
+        if (type == 0x90 && e.data2 > 0)
+            ++sounding[e.status & 15][e.data1];
+        else if (type == 0x80 || type == 0x90)
+        {
+            EXPECT_GT(sounding[e.status & 15][e.data1], 0) << "a note off without its note at " << e.tick;
+            sounding[e.status & 15][e.data1] = 0;
+        }
+    }
+    for (auto& channel : sounding)
+        for (int n : channel)
+            EXPECT_EQ(n, 0) << "a note stays on";
+}
+
+SmfFile ReadSmf(const std::string& path)
+{
+    const std::string text = ReadText(path);
+    return Smf_Read(std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+TEST(BundleScript, TheMidiFileOfAScriptRunHoldsTheNotesItPrinted)
+{
+    const std::string script = WriteFile("smf.nbs", kChord);
+    const std::string smf = TempPath("chord.mid");
+    const ToolRun host = Host("--script '" + script + "' --smf '" + smf + "'");
+    ASSERT_EQ(host.exitCode, 0) << host.errors;
+    const SmfFile f = ReadSmf(smf);
+    ASSERT_EQ(f.error, "");
+    EXPECT_EQ(f.format, 0);
+    EXPECT_EQ(f.tracks, 1);
+    EXPECT_EQ(f.division, 480);
+    ASSERT_GE(f.events.size(), 2u);
+    EXPECT_EQ(f.events.front().data1, 0x51);
+    EXPECT_EQ(f.events.front().meta, (std::vector<uint8_t>{0x07, 0xA1, 0x20}));
+    EXPECT_EQ(f.events.back().data1, 0x2F);
+    EXPECT_EQ(f.events.back().tick, 614u); // block 60, the end of the run
+
+    // Block b is at b x 10.24 ticks.
+    std::vector<std::string> notes;
+    for (const SmfEvent& e : f.events)
+        if (e.status != 0xFF)
+            notes.push_back(std::to_string(e.tick) + ((e.status & 0xF0) == 0x90 ? " on " : " off ") +
+                            std::to_string(e.data1) + " " + std::to_string(e.data2));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"0 on 60 112", "102 off 60 112", "123 on 64 96", "225 off 64 96",
+                                        "246 on 67 80", "348 off 67 80", "369 on 60 64", "410 off 60 64"}));
+    ExpectWholeNotes(f);
+    std::remove(script.c_str());
+    std::remove(smf.c_str());
+}
+
+TEST(BundleScript, TheMidiFileOfTheDemoReadsBackWithEveryNoteEnded)
+{
+    const std::string smf = TempPath("demo.mid");
+    const ToolRun host = Host("--play --smf '" + smf + "'");
+    ASSERT_EQ(host.exitCode, 0) << host.errors;
+    const SmfFile f = ReadSmf(smf);
+    ASSERT_EQ(f.error, "");
+    EXPECT_EQ(f.format, 0);
+    EXPECT_EQ(f.division, 480);
+    ASSERT_GT(f.events.size(), 10u);
+    EXPECT_EQ(f.events.front().meta, (std::vector<uint8_t>{0x07, 0xA1, 0x20}));
+    EXPECT_EQ(f.events.back().data1, 0x2F);
+    ExpectWholeNotes(f);
+    std::remove(smf.c_str());
+}
+
+TEST(BundleScript, BadInputIsAnErrorExitWithAReason)
+{
+    const std::string script = WriteFile("bad.nbs", "tempo 120\nat 3 jump\n");
+    const ToolRun bad = Host("--script '" + script + "'");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.errors.find(script + ":2: unknown command 'jump'"), std::string::npos) << bad.errors;
+
+    const std::string good = WriteFile("good.nbs", kChord);
+    const ToolRun unwritable = Host("--script '" + good + "' --smf /nonexistent-folder/out.mid");
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.errors.find("cannot create /nonexistent-folder/out.mid"), std::string::npos)
+        << unwritable.errors;
+
+    const ToolRun twoRuns = Host("--play --stopped --smf out.mid");
+    EXPECT_EQ(twoRuns.exitCode, 2);
+    EXPECT_NE(twoRuns.errors.find("--smf writes one run"), std::string::npos) << twoRuns.errors;
+    std::remove(script.c_str());
+    std::remove(good.c_str());
+}
+
+} // namespace
