@@ -93,6 +93,8 @@ void Chain_FindSlot(ArpEngine* engine)
     }
     engine->PrevLoopRemainder = engine->LoopRemainder;
     engine->LoopRemainder = remainder;
+    engine->PrevLoopCount = engine->LoopCount;
+    engine->LoopCount = loops;
     engine->ChainSlot = -1;
 
     // Empty slots take no time.
@@ -133,6 +135,8 @@ void Chain_Switch(ArpEngine* engine, int8_t chain)
 {
     engine->CallerChain = engine->ActiveChain;
     engine->ActiveChain = chain;
+    // The last slot search measured the old chain's cycle: no cycle of this one has ended.
+    engine->LoopRemainder = -1.0f;
 
     if (bank_value(engine, Par::ChainRestartOnSwitch) != 0)
     {
@@ -203,10 +207,13 @@ bool Chain_ApplyNextChain(ArpEngine* engine)
     if (next < 0 || bank_value(engine, Par::CurChain) != engine->ActiveChain) return false;
 
     // End of cycle: the last slot search fell into the cycle's last beat, this one into
-    // its first. An empty chain has no cycle to end.
-    if (engine->ChainLoopBeats <= 0.0f || std::ceil(engine->PrevLoopRemainder) != engine->ChainLoopBeats ||
+    // its first. An empty chain has no cycle to end. The one beat of a one-beat cycle is
+    // both its last and its first: there the search must also have reached another cycle.
+    const float cycle = engine->ChainLoopBeats;
+    if (cycle <= 0.0f || std::ceil(engine->PrevLoopRemainder) != cycle ||
         std::floor(engine->LoopRemainder) != 0.0f)
         return false;
+    if (cycle <= 1.0f && engine->LoopCount == engine->PrevLoopCount) return false;
     // The remainders change only at the next slot search; take this cycle end once.
     engine->PrevLoopRemainder = -1.0f;
 
