@@ -231,6 +231,10 @@ void merge_step_notes(ArpEngine* engine, int32_t steps)
                 MidiOut_Send(engine, Midi_NoteOff, out_channel(engine, r), r.note, r.velocity);
                 if (m.state == KeyState_Sounding) m.state = KeyState_New;
             }
+            // A key's new note on a pitch that already sounds there (a pattern note when
+            // thru begins): a second note-on would leave one of the two without its off.
+            else if (r.state != KeyState_New && m.state == KeyState_New)
+                m.state = KeyState_Retrigger;
             r = m;
         }
         insert_by_pitch(&engine->SoundingByPitch, m);
