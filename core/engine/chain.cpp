@@ -11,10 +11,6 @@
 namespace
 {
 
-// Beats per step by Sync ("1/64" .. "3/8").
-constexpr float kSyncBeats[13] = {0.0625f,     1.0f / 12.0f, 0.125f,  1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.5f,
-                                  2.0f / 3.0f, 1.0f,         0.1875f, 0.375f,      0.75f, 1.5f};
-
 // A loaded bank may hold any byte: only 0..15 names a chain.
 bool valid_chain(int32_t chain)
 {
@@ -34,7 +30,7 @@ float program_beats(const ArpEngine* engine, int32_t program)
     int32_t sync = params[Par::Sync - Par::PatchVerProg];
     if (steps < 0) steps = 0;
     if (steps > kLaneSteps) steps = kLaneSteps;
-    if (sync < 0 || sync > 12) sync = 4;
+    if (sync < 0 || sync >= kSyncCount) sync = 4;
     return float(steps) * kSyncBeats[sync];
 }
 
