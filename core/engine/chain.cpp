@@ -45,6 +45,9 @@ void queue(ArpEngine* engine, uint8_t type, int32_t data1, int32_t data2)
 
 void Chain_FindSlot(ArpEngine* engine)
 {
+    // Without a chain and with no slot shown every path below leaves all as it is: skip
+    // the step comparison that would run in every block.
+    if (!valid_chain(engine->ActiveChain) && engine->ChainSlot == -1 && !engine->ChainSlotSearch) return;
     if (!engine->Running || engine->Pos < 0.0f)
     {
         engine->ChainSlot = -1;
