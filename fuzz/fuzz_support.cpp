@@ -4,8 +4,12 @@
 #include "core/engine/plug_interface.h"
 #include "core/params/param_def.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -112,4 +116,19 @@ void Fuzz_CheckRanges(const ArpEngine* e)
     for (int32_t p = 0; p < kProgramCount; ++p)
         Fuzz_CheckProgram(e, p);
     Fuzz_Require(e->ActiveProgram >= 0 && e->ActiveProgram < kProgramCount);
+}
+
+const char* Fuzz_FileOf(const uint8_t* data, size_t size, const char* extension)
+{
+    // One file per process (each target reads one kind), removed at exit.
+    static const struct TempFile
+    {
+        std::string path;
+        ~TempFile() { std::remove(path.c_str()); }
+    } temp{"/tmp/nimbrel-fuzz-" + std::to_string(getpid()) + extension};
+    std::FILE* out = std::fopen(temp.path.c_str(), "wb");
+    if (!out) return nullptr;
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    return temp.path.c_str();
 }

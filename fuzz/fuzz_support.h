@@ -14,6 +14,10 @@ ArpEngine* Fuzz_FreshEngine();
 // A chunk holding the input from offset 0 (cut at the capacity), its length set.
 BankChunk* Fuzz_ChunkOf(const uint8_t* data, size_t size);
 
+// Writes the input to a file of this process (removed at exit) and returns its path; the
+// file readers take a path. nullptr when the file cannot be written.
+const char* Fuzz_FileOf(const uint8_t* data, size_t size, const char* extension);
+
 // Traps unless every bank, chain and program value the store reads is in its range, and
 // every name is terminated inside its field.
 void Fuzz_CheckRanges(const ArpEngine* engine);

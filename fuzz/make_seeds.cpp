@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     BankChunk* c = Fresh();
     Bank_GetChunk(engine, c);
     Seed("bank_set_chunk", "factory", c->data, c->length);
+    Seed("host_set_state", "factory", c->data, c->length); // the host state is the bank chunk
     Seed("bank_set_chunk", "cut_in_program_3", c->data, 1446 + 546 * 3 + 200);
 
     c = Fresh();

@@ -3,6 +3,7 @@
 #include "core/engine/arp_engine.h"
 #include "core/engine/block.h"
 #include "core/engine/chain.h"
+#include "core/engine/engine_params.h"
 #include "core/engine/keys.h"
 #include "core/engine/lane.h"
 #include "core/engine/plug_interface.h"
@@ -13,21 +14,6 @@
 
 namespace
 {
-
-enum ArpModeValue : int32_t
-{
-    ArpMode_Off = 0,
-    ArpMode_On = 1,
-    ArpMode_Thru = 2,
-};
-
-enum RestartOnValue : int32_t
-{
-    RestartOn_Beat0 = 0,
-    RestartOn_Key = 1,
-    RestartOn_FirstKey = 2,
-    RestartOn_Play = 3,
-};
 
 int32_t value_of(const ArpEngine* engine, int32_t index)
 {
