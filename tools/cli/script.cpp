@@ -11,6 +11,7 @@
 #include "core/params/param_store.h"
 #include "core/params/param_text.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -51,6 +52,32 @@ void set_param(ArpEngine* engine, std::ostream& out, int32_t block, int32_t inde
     Script_PrintParam(out, block, name, text);
 }
 
+// A chain's value is written where it is stored: the store itself reaches only the
+// playing chain's values.
+void set_chain_value(ArpEngine* engine, std::ostream& out, int32_t block, int32_t chain, int32_t index,
+                     int32_t value)
+{
+    const ParamDef& d = Param_GetDef(index);
+    const int32_t v = std::clamp(value, int32_t(d.min), int32_t(d.max));
+    if (index >= Par::ChainProg1)
+        engine->ChainProgs[chain][index - Par::ChainProg1] = int8_t(v);
+    else
+        engine->ChainParams[chain][index - Par::ChainInitFlag] = int8_t(v);
+    char name[kParamTextLength], text[kParamTextLength];
+    Param_GetName(index, name);
+    Param_GetValueText(engine, index, text, v - d.min, 1);
+    if (block >= 0) out << block << ' ';
+    out << "chain " << chain + 1 << ' ' << name << " = " << text << '\n';
+}
+
+void apply(ArpEngine* engine, std::ostream& out, int32_t block, const ScriptEvent& ev)
+{
+    if (ev.command == ScriptCommand::Param)
+        set_param(engine, out, block, ev.index, ev.data1);
+    else if (ev.command == ScriptCommand::Chain)
+        set_chain_value(engine, out, block, ev.data2, ev.index, ev.data1);
+}
+
 } // namespace
 
 void Script_Run(const Script& script, std::ostream& out)
@@ -69,7 +96,7 @@ void Script_Run(const Script& script, std::ostream& out)
 
     size_t next = 0;
     for (; next < script.events.size() && script.events[next].block < 0; ++next)
-        set_param(engine.get(), out, -1, script.events[next].index, script.events[next].data1);
+        apply(engine.get(), out, -1, script.events[next]);
 
     for (int32_t b = 0; b < blocks; ++b)
     {
@@ -88,8 +115,7 @@ void Script_Run(const Script& script, std::ostream& out)
                 plug.tempo = ev.value;
         }
         for (size_t i = next; i < end; ++i)
-            if (script.events[i].command == ScriptCommand::Param)
-                set_param(engine.get(), out, b, script.events[i].index, script.events[i].data1);
+            apply(engine.get(), out, b, script.events[i]);
         for (size_t i = next; i < end; ++i)
         {
             const ScriptEvent& ev = script.events[i];

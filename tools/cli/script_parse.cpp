@@ -3,6 +3,7 @@
 #include "tools/cli/script.h"
 
 #include "core/engine/clock.h"
+#include "core/params/param_def.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,20 @@ bool parse_command(const std::string& command, std::istringstream& words, Script
             return (*why = "param INDEX VALUE", false);
         return true;
     }
+    if (command == "chain")
+    {
+        ev->command = ScriptCommand::Chain;
+        int32_t chain = 0;
+        const bool chainValue = [&]
+        {
+            if (!(words >> chain >> ev->index >> ev->data1) || !rest_is_empty(words)) return false;
+            return chain >= 1 && chain <= kChainCount &&
+                   ((ev->index >= Par::SendPatchNum && ev->index <= Par::NextChain) ||
+                    (ev->index >= Par::ChainProg1 && ev->index < Par::ChainProg1 + kChainSlots));
+        }();
+        ev->data2 = chain - 1;
+        return chainValue || (*why = "chain CHAIN 1..16 INDEX 21..24|31..38 VALUE", false);
+    }
     if (command == "note")
     {
         if (!(words >> a >> b) || !read_channel(words, &ch) || !rest_is_empty(words))
@@ -135,7 +150,7 @@ bool Script_Parse(std::istream& in, const std::string& name, Script* out, std::s
             (command == "block" ? out->blockSize : out->blocks) = v;
             if (!ok) why = command + " takes a positive count";
         }
-        else if (command == "param")
+        else if (command == "param" || command == "chain")
         {
             ok = parse_command(command, words, &ev, &why);
             if (ok) out->events.push_back(ev);

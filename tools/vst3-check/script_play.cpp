@@ -84,6 +84,13 @@ void AddParam(const ScriptHost& host, const std::map<ParamID, ParamName>& names,
     in->sets.push_back(&ev);
 }
 
+// A host reaches a chain's values only through the parameters of the chain that plays.
+void SkipChainValue(const ScriptEvent& ev, std::ostream& out)
+{
+    if (ev.block >= 0) out << ev.block << ' ';
+    out << "skipped chain " << ev.data2 + 1 << ' ' << ev.index << ' ' << ev.data1 << " (no host parameter)\n";
+}
+
 } // namespace
 
 double ScriptPlay_SampleRate(const Script& script)
@@ -130,6 +137,9 @@ bool ScriptPlay_Run(const ScriptHost& host, const Script& script, std::ostream& 
                 break;
             case ScriptCommand::Param:
                 AddParam(host, names, ev, &in, out);
+                break;
+            case ScriptCommand::Chain:
+                SkipChainValue(ev, out);
                 break;
             case ScriptCommand::Midi:
                 AddMidi(ev, b, &in, out);

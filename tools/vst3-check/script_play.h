@@ -3,7 +3,8 @@
 // sets as parameter changes of the block's process call, each value normalised by the
 // plug-in's own plainParamToNormalized. Prints the same lines as the core driver; input
 // the plug-in is never given as an event (controllers, program changes, pressure, bend:
-// the plug-in converts only notes) is reported as "B skipped ...". The host's own thread.
+// the plug-in converts only notes), and chain values a host cannot reach, are reported as
+// "B skipped ...". The host's own thread.
 #pragma once
 
 #include "tools/cli/script.h"

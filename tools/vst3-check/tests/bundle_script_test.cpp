@@ -122,13 +122,14 @@ TEST(BundleScript, ControllerInputThePlugInIsNeverGivenIsReportedAsSkipped)
     const std::string script =
         WriteFile("skip.nbs", std::string(kChord) + "at 5 program 3\nat 6 bend 0 64 2\n"
                                                     "at 7 aftertouch 50\nat 8 polytouch 60 20\n"
-                                                    "param 6 1\n");
+                                                    "param 6 1\nat 9 chain 2 31 5\n");
     const ToolRun host = Host("--script '" + script + "'");
     ASSERT_EQ(host.exitCode, 0) << host.errors;
     EXPECT_EQ(Matching(host.lines, "skipped"),
               (std::vector<std::string>{"skipped param 6 1 (no such parameter)", "3 skipped cc 1 1 64",
                                         "5 skipped program 1 3", "6 skipped bend 2 0 64",
-                                        "7 skipped aftertouch 1 50", "8 skipped polytouch 1 60 20"}));
+                                        "7 skipped aftertouch 1 50", "8 skipped polytouch 1 60 20",
+                                        "9 skipped chain 2 31 5 (no host parameter)"}));
     EXPECT_EQ(Matching(host.lines, " note-"), kChordNotes);
     std::remove(script.c_str());
 }
