@@ -2,6 +2,7 @@
 #include "core/engine/crt_random.h"
 #include "core/engine/engine_params.h"
 #include "core/engine/program.h"
+#include "core/engine/reactions.h"
 #include "core/engine/tests/engine_test_util.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +460,28 @@ TEST(BlockScenario, APitchAlreadySoundingIsRetriggered)
     f.run(13); // step 0 and 1 (at 6000 samples, block 12) both play k1
     const std::vector<Msg> expected = {{0x90, 60, 96}, {0x80, 60, 96}, {0x90, 60, 96}};
     EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
+// Thru replaced the sounding pattern note of a held key by the key's own note and sent a
+// second note-on for it: the key's release then sent one note-off for two note-ons.
+TEST(BlockScenario, ARegressionThruAfterAPatternNoteOfAHeldKeyEndsThatNoteBeforeItStartsAgain)
+{
+    PlayFixture f;
+    f.noteOn(60, 100);
+    f.noteOn(64, 110);
+    f.run(3); // step 0 plays k1
+    const std::vector<Msg> pattern = {{0x90, 60, 96}};
+    EXPECT_EQ(TakeMidi(f.plug), pattern);
+    f.set(Par::ArpMode, ArpMode_Thru);
+    ArpEngine_OnParamChange(f.get(), Par::ArpMode, 1);
+    f.run();
+    const std::vector<Msg> thru = {{0x80, 60, 100}, {0x90, 60, 100}, {0x90, 64, 110}};
+    EXPECT_EQ(TakeMidi(f.plug), thru);
+    f.noteOff(60);
+    f.noteOff(64);
+    f.run();
+    const std::vector<Msg> off = {{0x80, 60, 100}, {0x80, 64, 110}};
+    EXPECT_EQ(TakeMidi(f.plug), off);
 }
 
 TEST(BlockScenario, OneStepWithSixteenthGridTakesAChordChangeAtTheNextSixteenth)
