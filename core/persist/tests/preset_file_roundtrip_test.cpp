@@ -11,9 +11,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -268,6 +270,46 @@ TEST_F(PresetRoundTrip, AProgramFileOfAnOlderVersionIsConverted)
     EXPECT_STREQ(b->ProgNames[0], "Fourteen");
     EXPECT_EQ(b->ProgParams[0][Par::Steps - Par::PatchVerProg], 24);
     EXPECT_EQ(b->ProgParams[0][Par::PatchVerProg - Par::PatchVerProg], 17);
+}
+
+// A host may build a plug-in object on another thread while an editor imports a file: both
+// go through the one process-wide file buffer.
+TEST_F(PresetRoundTrip, AnImportIsNotDisturbedByAPlugInObjectBuiltOnAnotherThread)
+{
+    MakeOwnBank(a.get());
+    Bytes bank = ExportBank(a.get());
+    const Bytes expected = BankBytes(a.get());
+    Bytes factory;
+    {
+        EngineFixture f;
+        FactoryBank_Load(f.get());
+        factory = BankBytes(f.get());
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> badFactoryLoads{0};
+    std::thread builder(
+        [&]
+        {
+            EngineFixture f;
+            while (!stop)
+            {
+                f->BankLoaded = 0;
+                FactoryBank_Load(f.get());
+                if (f->PatchVer_loaded != 17 || BankBytes(f.get()) != factory) ++badFactoryLoads;
+            }
+        });
+    int badImports = 0;
+    for (int i = 0; i < 60; i++)
+    {
+        int32_t position = 0;
+        FxbFile_Read(b.get(), &file, Path("bank.fxb").c_str(), &position, error);
+        if (error[0] || BankBytes(b.get()) != expected) ++badImports;
+    }
+    stop = true;
+    builder.join();
+    EXPECT_EQ(badImports, 0);
+    EXPECT_EQ(badFactoryLoads, 0);
 }
 
 // The factory bank's build path: bank files there are run-length coded both ways.
