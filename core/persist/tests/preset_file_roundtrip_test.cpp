@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -312,19 +314,28 @@ TEST_F(PresetRoundTrip, AnImportIsNotDisturbedByAPlugInObjectBuiltOnAnotherThrea
     EXPECT_EQ(badFactoryLoads, 0);
 }
 
-// The factory bank's build path: bank files there are run-length coded both ways.
+// The factory bank's build path: bank files there are run-length coded both ways. The path
+// is one for the whole machine, so each test holds a lock beside it: tests run in parallel,
+// from more than one build tree.
 class FactoryBuildPath : public PresetRoundTrip
 {
   protected:
+    int lock = -1;
+
     void SetUp() override
     {
         PresetRoundTrip::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(kFactoryBankBuildPath).parent_path());
+        const std::filesystem::path folder = std::filesystem::path(kFactoryBankBuildPath).parent_path();
+        std::filesystem::create_directories(folder);
+        lock = open((folder / ".test-lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
     }
     void TearDown() override
     {
         std::filesystem::remove(kFactoryBankBuildPath);
         PresetRoundTrip::TearDown();
+        if (lock >= 0) close(lock); // releases the lock
     }
 };
 
