@@ -192,6 +192,9 @@ TEST(FactoryBank, ShowsTheEnginesRange)
     EXPECT_GE(playingChains, 8);
 }
 
+namespace
+{
+
 // What a chain of the factory bank does when it plays: which chain and program are current
 // at each block, the transport running from 0 at 120 BPM with a chord held.
 struct ChainRun
@@ -238,8 +241,12 @@ struct ChainRun
     }
 };
 
+} // namespace
+
 // A chain is heard as a sequence: each slot's program must come in when its time comes,
-// and the next chain when the cycle ends (the chain grid is one bar).
+// and the next chain when the cycle ends (the chain grid is one bar). Regression: a one-step
+// program held its chain for good, cycles off the bar line handed over late, and dotted
+// programs off their own step grid came in late.
 TEST(FactoryBank, EveryChainPlaysEachSlotOnTimeAndHandsOverWhenItsCycleEnds)
 {
     EngineFixture f;
