@@ -139,6 +139,7 @@ void IGraphics::CloseEditorWindow()
     if (mWindow->IsOpen()) mWindow->Close();
     mCaptured = mHovered = nullptr;
     mMouseCapture = mSwallowRelease = false;
+    mEditParam = -1;
 }
 
 bool IGraphics::PluginPath(char* out, int32_t capacity) const
@@ -205,6 +206,8 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMods& mods)
     mSwallowRelease = false;
     mLastX = x;
     mLastY = y;
+    // A press while another button still holds a gesture open ends that gesture first.
+    endHostEdit();
     IControl* c = hitSearch(x, y, false);
     mCaptured = c;
     if (!c) return;
@@ -215,8 +218,21 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMods& mods)
         if (mHost) mHost->ShowHostParamMenu(c->mParamIndex, x, y);
         return;
     }
-    if (c->mParamIndex >= 0 && mHost) mHost->BeginHostParamEdit(c->mParamIndex);
+    if (c->mParamIndex >= 0 && mHost)
+    {
+        mHost->BeginHostParamEdit(c->mParamIndex);
+        mEditParam = c->mParamIndex;
+    }
     c->MouseDown(x, y, &mods);
+}
+
+void IGraphics::endHostEdit()
+{
+    // The host hears the end of exactly the gesture it heard begin: not one after a double
+    // click (which begins none), nor another index when the control's parameter moved on.
+    const int32_t index = mEditParam;
+    mEditParam = -1;
+    if (index >= 0 && mHost) mHost->EndHostParamEdit(index);
 }
 
 void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMods& mods)
@@ -228,12 +244,12 @@ void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMods& mods)
         mCaptured = nullptr;
         return;
     }
-    if (mEntry.open) return;
-    IControl* c = mCaptured ? mCaptured : hitSearch(x, y, false);
+    // While an entry is open a press elsewhere only ended it, so its release goes nowhere;
+    // the press that opened the entry still gets its release and gives up the capture.
+    IControl* c = mCaptured ? mCaptured : mEntry.open ? nullptr : hitSearch(x, y, false);
     mCaptured = nullptr;
-    if (!c) return;
-    c->MouseUp(x, y, &mods);
-    if (c->mParamIndex >= 0 && mHost) mHost->EndHostParamEdit(c->mParamIndex);
+    if (c) c->MouseUp(x, y, &mods);
+    endHostEdit();
 }
 
 void IGraphics::OnMouseMove(int32_t x, int32_t y, const MouseMods& mods)
@@ -269,12 +285,20 @@ void IGraphics::OnMouseDblClick(int32_t x, int32_t y, const MouseMods& mods)
         OnMouseDown(x, y, mods);
         return;
     }
+    if (mods.r && !mods.l)
+    {
+        // Only the left button double-clicks; a right one is a press, so a control with a
+        // parameter still opens the host's menu and never sees the right button.
+        OnMouseDown(x, y, mods);
+        return;
+    }
     IControl* c = hitSearch(x, y, false);
     if (!c) return;
     if (c->mDoubleClickAsDown)
     {
         mMouseCapture = true;
         mSwallowRelease = false;
+        endHostEdit();
         mCaptured = c;
         mLastX = x;
         mLastY = y;
@@ -384,7 +408,12 @@ void IGraphics::OnTimer()
             c->TextFromEntry(text);
         }
         else if (mEntry.pending == 2)
+        {
+            // Nothing is handed over; the control is redrawn so it can show its text again.
+            IControl* c = mEntry.control;
             closeEntry();
+            c->SetDirty();
+        }
         if (skip) return;
     }
     if (mHost) mHost->GUI_Idle();
@@ -402,5 +431,7 @@ void IGraphics::Paint(const PixelRect& area)
             c->Draw(this);
             c->SetClean();
         }
-    mWindow->Present(mDraw, area);
+    // The dirty area grown by one can reach past the bitmap; the window is shown only what exists.
+    const PixelRect shown = PixelRect_Intersect(area, PixelRect{0, 0, Width(), Height()});
+    if (!shown.Empty()) mWindow->Present(mDraw, shown);
 }

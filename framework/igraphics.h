@@ -8,25 +8,26 @@
 //   with a parameter opens the host's parameter menu instead and the control sees neither
 //   the press nor its release. Otherwise a control with a parameter begins a host edit,
 //   then gets MouseDown.
-// - Release: the captured control (else the one hit) gets MouseUp, then a control with a
-//   parameter ends the host edit; the capture is cleared.
+// - Release: the captured control (else the one hit; none while an entry is open) gets
+//   MouseUp, then the host edit its press began, if any, ends; the capture is cleared.
 // - Move with a button down: the captured control gets MouseDrag when the point moved,
 //   wherever the pointer is. Move without a button (mMouseOverEnabled): the control hit
 //   gets MouseOver and the one hovered before, if another, MouseOut; nothing hit changes
 //   nothing. Leaving the window: every control gets MouseOut.
-// - Double click: a control with mDoubleClickAsDown is captured and gets MouseDown
-//   (no begin-edit); otherwise MouseDblClick.
+// - Double click (left button; a right one is a press): a control with mDoubleClickAsDown
+//   is captured and gets MouseDown (no begin-edit); otherwise MouseDblClick.
 // - Wheel (no text entry open): delta / 120 toward zero to the captured control, else the
 //   one hit. Keys (letters, digits, space, arrows) are offered to the control under the
 //   pointer; false means the key goes on to the host.
 // - Text entry: one at a time, limited to the control's mEntryLength. Enter, losing the
 //   focus and a press elsewhere commit; Esc, the wheel and a press before the first tick
 //   after opening cancel. Each takes effect at the next tick: a commit hands the control
-//   at most the first 31 characters.
+//   at most the first 31 characters, a cancel marks it dirty.
 // - Tick (every 33 ms): a pending commit or cancel first; the idle call and the paint of
 //   the union of the dirty controls' rectangles, grown by one pixel (every other tick while
 //   an entry is open). Paint: in add order, each dirty, shown control that meets the area
-//   is drawn and marked clean; hidden ones stay dirty.
+//   is drawn and marked clean; hidden ones stay dirty. The window is shown the painted
+//   area within the bitmap.
 #pragma once
 
 #include "framework/icontrol.h"
@@ -116,6 +117,9 @@ class IGraphics
     // Text entry over a control.
     void TextEntry(IControl* control, const TextStyle* style, const PixelRect& rect, const char* text);
     bool TextEntryIsOpen() const { return mEntry.open; }
+    // The control the open entry belongs to, nullptr when none is open: a control that
+    // hides itself while its entry is open learns here that a cancel has closed it.
+    IControl* TextEntryControl() const { return mEntry.open ? mEntry.control : nullptr; }
     const char* TextEntryText() const { return mEntry.text; }
     void OnEntryText(const char* typed);
     void OnEntryKey(int32_t key);
@@ -128,6 +132,7 @@ class IGraphics
 
   private:
     IControl* hitSearch(int32_t x, int32_t y, bool forHover) const;
+    void endHostEdit();
     void closeEntry();
 
     IGraphicsHost* mHost;
@@ -142,6 +147,7 @@ class IGraphics
     bool mSwallowRelease = false; // the press went to the host's parameter menu
     IControl* mCaptured = nullptr;
     IControl* mHovered = nullptr;
+    int32_t mEditParam = -1; // the index whose host edit the last press began, -1 none
     int32_t mLastX = 0, mLastY = 0;
 
     struct Entry

@@ -11,9 +11,6 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-// The plug-in object whose locked call (processing or state) this thread is running.
-thread_local IPlugVST3* t_LockedCall = nullptr;
-
 bool EditOpen(const IPlugVST3* plug, int32_t index)
 {
     return index >= 0 && index < kHostParamFlagCount && (plug->mOpenEdits[index / 64] >> (index % 64) & 1);
@@ -27,15 +24,24 @@ void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
         open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
 }
 
+void ReleaseRunLoop(IPlugVST3* plug)
+{
+    if (!plug->mRunLoop) return;
+    plug->mRunLoop->unregisterTimer(&plug->mNotifyTimer);
+    plug->mRunLoop->release();
+    plug->mRunLoop = nullptr;
+}
+
 } // namespace
 
-LockedCallScope::LockedCallScope(IPlugVST3* plug) : mPrevious(t_LockedCall)
+LockedCallScope::LockedCallScope(IPlugVST3* plug)
+    : mPlug(plug), mPrevious(plug->mLockedThread.load(std::memory_order_relaxed))
 {
-    t_LockedCall = plug;
+    mPlug->mLockedThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 LockedCallScope::~LockedCallScope()
 {
-    t_LockedCall = mPrevious;
+    mPlug->mLockedThread.store(mPrevious, std::memory_order_relaxed);
 }
 
 void PLUGIN_API HostNotifyTimer::onTimer()
@@ -66,12 +72,15 @@ IPlugVST3::IPlugVST3()
 
 IPlugVST3::~IPlugVST3()
 {
+    // A host that releases without terminate must not keep a timer into freed memory.
+    ReleaseRunLoop(this);
     MidiOutQueue_Free(&mMidiOut);
 }
 
 bool IPlugVST3::InsideLockedCall() const
 {
-    return t_LockedCall == this;
+    // Only this thread ever stores its own id here, so a relaxed read is exact for it.
+    return mLockedThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 // --- Transport: the getters read only the context copy of the current block.
@@ -184,12 +193,7 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 
 tresult PLUGIN_API IPlugVST3::terminate()
 {
-    if (mRunLoop)
-    {
-        mRunLoop->unregisterTimer(&mNotifyTimer);
-        mRunLoop->release();
-        mRunLoop = nullptr;
-    }
+    ReleaseRunLoop(this);
     std::memset(mOpenEdits, 0, sizeof mOpenEdits);
     mInitialized = false;
     return SingleComponentEffect::terminate();

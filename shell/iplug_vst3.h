@@ -13,6 +13,7 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -129,8 +130,8 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     Steinberg::Vst::ParameterContainer& Parameters() { return parameters; }
     Steinberg::FUnknown* HostContext() const { return hostContext; }
     Steinberg::Vst::IComponentHandler* ComponentHandler() const { return componentHandler; }
-    // Where the engine runs inside the lock (processing, state calls): set by whoever
-    // holds the lock, for the duration.
+    // Where the engine runs inside the lock (processing, state calls): true on the thread
+    // that holds the lock, for the duration. Any thread.
     bool InsideLockedCall() const;
 
     bool mInitialized = false; // from initialize to terminate
@@ -145,6 +146,9 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
     HostNotifyTimer mNotifyTimer{this};
     Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+    // The thread inside a locked call, kept in the object: thread-local storage of a
+    // loaded module is allocated, under the loader's lock, on a thread's first touch.
+    std::atomic<std::thread::id> mLockedThread{};
 };
 
 // Marks the calling thread as inside a locked call of plug for the scope's duration.
@@ -157,5 +161,6 @@ class LockedCallScope
     LockedCallScope& operator=(const LockedCallScope&) = delete;
 
   private:
-    IPlugVST3* mPrevious;
+    IPlugVST3* mPlug;
+    std::thread::id mPrevious;
 };

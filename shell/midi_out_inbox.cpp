@@ -16,7 +16,8 @@ int32_t MidiOutInbox_Drain(MidiOutInbox* inbox, MidiOutQueue* queue)
     uint32_t tail = inbox->tail.load(std::memory_order_relaxed);
     uint32_t head = inbox->head.load(std::memory_order_acquire);
     int32_t moved = 0;
-    for (; tail != head; ++tail, ++moved)
+    int32_t room = queue->capacity - kMidiOutBlockReserve - MidiOutQueue_Count(queue);
+    for (; tail != head && moved < room; ++tail, ++moved)
         MidiOutQueue_Add(queue, inbox->slots[tail % kMidiOutInboxSize]);
     inbox->tail.store(tail, std::memory_order_release);
     return moved;

@@ -13,6 +13,9 @@
 #include <mutex>
 
 constexpr uint32_t kMidiOutInboxSize = 1024; // a power of two
+// Room a drain leaves in the queue for what the block itself then queues, so that a full
+// inbox never makes the audio thread grow the queue; the rest waits for the next call.
+constexpr int32_t kMidiOutBlockReserve = 512;
 
 struct MidiOutInbox
 {
@@ -24,5 +27,6 @@ struct MidiOutInbox
 
 // False when the ring is full: the message is dropped. Any thread but the audio thread.
 bool MidiOutInbox_Push(MidiOutInbox* inbox, const MidiMsg& msg);
-// Moves every waiting message into the queue, in the order written. Audio thread.
+// Moves waiting messages into the queue, in the order written, while the queue keeps
+// kMidiOutBlockReserve free places. Audio thread.
 int32_t MidiOutInbox_Drain(MidiOutInbox* inbox, MidiOutQueue* queue);

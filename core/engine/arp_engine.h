@@ -39,6 +39,7 @@ struct ArpEngine
     int32_t ChainSlot, PrevChainSlot;
     int32_t ChainSlotCount;
     float ChainLoopBeats, LoopRemainder, PrevLoopRemainder;
+    float LoopCount, PrevLoopCount; // whole cycles before the last two slot searches' positions
     uint8_t Running;
     float SlotStartPos, LoopJumpComp;
     float StepPos, ShownStepPos;

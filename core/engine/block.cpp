@@ -40,11 +40,12 @@ int32_t out_channel(const ArpEngine* engine, const KeyRecord& r)
     return r.channel <= 15 ? r.channel : Engine_OutChannel(engine);
 }
 
-bool step_has_key(const ArpEngine* engine, uint8_t origNote)
+// By the pitch sounding, not by the key: notes built from the chord, the chord root and the
+// fixed key carry no key of their own, and a key whose mapping changed sounds elsewhere now.
+bool step_has_note(const ArpEngine* engine, uint8_t note)
 {
     for (int32_t i = 0; i < kMaxKeys && engine->StepNotes[i].active; ++i)
-        if (engine->StepNotes[i].origNote == origNote && engine->StepNotes[i].state != KeyState_Released)
-            return true;
+        if (engine->StepNotes[i].note == note && engine->StepNotes[i].state != KeyState_Released) return true;
     return false;
 }
 
@@ -155,7 +156,7 @@ void count_down(ArpEngine* engine, float n, int32_t steps)
         KeyRecord& r = list.keys[i];
         if (r.length > 0.0f && r.delay <= 0.0f) r.length = r.length > n ? r.length - n : 0.0f;
         if (r.delay > 0.0f) r.delay -= n;
-        if (keyDriven && engine->NewStepDue && !step_has_key(engine, r.origNote)) r.length = 0.0f;
+        if (keyDriven && engine->NewStepDue && !step_has_note(engine, r.note)) r.length = 0.0f;
         if (!stepEndsHeld && r.length >= kHeldThreshold && !memory_has_key(engine, r.origNote))
             r.length = 0.0f;
         if (r.length < 0.01f || engine->AllNotesOff) r.state = KeyState_Released;
@@ -224,13 +225,18 @@ void merge_step_notes(ArpEngine* engine, int32_t steps)
         else
         {
             KeyRecord& r = list.keys[at];
-            if (!ownState) m.state = KeyState_Retrigger;
             // The same pitch on another channel: the old note must end where it sounds.
             if (r.state != KeyState_New && out_channel(engine, r) != out_channel(engine, m))
             {
                 MidiOut_Send(engine, Midi_NoteOff, out_channel(engine, r), r.note, r.velocity);
-                if (m.state == KeyState_Sounding) m.state = KeyState_New;
+                r.state = KeyState_New; // nothing of it sounds any more
             }
+            if (!ownState)
+                m.state = KeyState_Retrigger;
+            else if (r.state == KeyState_New && m.state == KeyState_Sounding)
+                m.state = KeyState_New; // r has not started (its start delay runs): it still must
+            else if (r.state != KeyState_New && m.state == KeyState_New)
+                m.state = KeyState_Retrigger; // the pitch sounds already: a second note-on would stack
             r = m;
         }
         insert_by_pitch(&engine->SoundingByPitch, m);

@@ -11,10 +11,6 @@
 namespace
 {
 
-// Beats per step by Sync ("1/64" .. "3/8").
-constexpr float kSyncBeats[13] = {0.0625f,     1.0f / 12.0f, 0.125f,  1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.5f,
-                                  2.0f / 3.0f, 1.0f,         0.1875f, 0.375f,      0.75f, 1.5f};
-
 // A loaded bank may hold any byte: only 0..15 names a chain.
 bool valid_chain(int32_t chain)
 {
@@ -34,7 +30,7 @@ float program_beats(const ArpEngine* engine, int32_t program)
     int32_t sync = params[Par::Sync - Par::PatchVerProg];
     if (steps < 0) steps = 0;
     if (steps > kLaneSteps) steps = kLaneSteps;
-    if (sync < 0 || sync > 12) sync = 4;
+    if (sync < 0 || sync >= kSyncCount) sync = 4;
     return float(steps) * kSyncBeats[sync];
 }
 
@@ -49,6 +45,9 @@ void queue(ArpEngine* engine, uint8_t type, int32_t data1, int32_t data2)
 
 void Chain_FindSlot(ArpEngine* engine)
 {
+    // Without a chain and with no slot shown every path below leaves all as it is: skip
+    // the step comparison that would run in every block.
+    if (!valid_chain(engine->ActiveChain) && engine->ChainSlot == -1 && !engine->ChainSlotSearch) return;
     if (!engine->Running || engine->Pos < 0.0f)
     {
         engine->ChainSlot = -1;
@@ -93,6 +92,8 @@ void Chain_FindSlot(ArpEngine* engine)
     }
     engine->PrevLoopRemainder = engine->LoopRemainder;
     engine->LoopRemainder = remainder;
+    engine->PrevLoopCount = engine->LoopCount;
+    engine->LoopCount = loops;
     engine->ChainSlot = -1;
 
     // Empty slots take no time.
@@ -133,6 +134,8 @@ void Chain_Switch(ArpEngine* engine, int8_t chain)
 {
     engine->CallerChain = engine->ActiveChain;
     engine->ActiveChain = chain;
+    // The last slot search measured the old chain's cycle: no cycle of this one has ended.
+    engine->LoopRemainder = -1.0f;
 
     if (bank_value(engine, Par::ChainRestartOnSwitch) != 0)
     {
@@ -203,10 +206,13 @@ bool Chain_ApplyNextChain(ArpEngine* engine)
     if (next < 0 || bank_value(engine, Par::CurChain) != engine->ActiveChain) return false;
 
     // End of cycle: the last slot search fell into the cycle's last beat, this one into
-    // its first. An empty chain has no cycle to end.
-    if (engine->ChainLoopBeats <= 0.0f || std::ceil(engine->PrevLoopRemainder) != engine->ChainLoopBeats ||
+    // its first. An empty chain has no cycle to end. The one beat of a one-beat cycle is
+    // both its last and its first: there the search must also have reached another cycle.
+    const float cycle = engine->ChainLoopBeats;
+    if (cycle <= 0.0f || std::ceil(engine->PrevLoopRemainder) != cycle ||
         std::floor(engine->LoopRemainder) != 0.0f)
         return false;
+    if (cycle <= 1.0f && engine->LoopCount == engine->PrevLoopCount) return false;
     // The remainders change only at the next slot search; take this cycle end once.
     engine->PrevLoopRemainder = -1.0f;
 

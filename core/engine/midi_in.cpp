@@ -139,6 +139,21 @@ void note_off(ArpEngine* engine, uint8_t channel, uint8_t note, uint8_t velocity
     engine->KeysChanged = 1;
 }
 
+bool is_note_off(uint8_t type, uint8_t velocity)
+{
+    return type == Midi_NoteOff || (type == Midi_NoteOn && velocity == 0);
+}
+
+// A pass-through note this channel started, or a held key of this pitch.
+bool held_under(const ArpEngine* engine, uint8_t channel, uint8_t note)
+{
+    if (engine->ThruNotes[channel][note] & kThruNoteSent) return true;
+    const KeyList& held = engine->HeldKeys;
+    for (int32_t i = 0; i < held.count && i < kMaxKeys; ++i)
+        if (held.keys[i].note == note) return true;
+    return false;
+}
+
 void program_change(ArpEngine* engine, uint8_t program)
 {
     switch (Engine_Param(engine, Par::ProgChangeMsg))
@@ -177,11 +192,10 @@ void sustain(ArpEngine* engine, uint8_t value)
     if (wasLatched && !pressed)
     {
         Keys_ReleaseLatched(engine);
-        if (engine->HeldKeys.count == 0)
-        {
-            engine->KeysChanged = 1;
-            if (engine->RunState == RunState_Running) stop_clock_after_last_key(engine);
-        }
+        // The dropped keys leave the play list even while other keys are still held.
+        engine->KeysChanged = 1;
+        if (engine->HeldKeys.count == 0 && engine->RunState == RunState_Running)
+            stop_clock_after_last_key(engine);
     }
 }
 
@@ -213,14 +227,20 @@ void ArpEngine_ProcessMidiIn(ArpEngine* engine, uint8_t type, uint8_t channel, u
     channel &= 0x0F;
     if (d1 > 127 || d2 > 127) return;
     const int32_t inChannel = Engine_Param(engine, Par::MidiInChannel);
-    if (inChannel >= 0 && inChannel != channel) return;
+    if (inChannel >= 0 && inChannel != channel)
+    {
+        // A key pressed before the input channel changed must still be able to let go:
+        // a note-off from another channel ends what is held under its key, nothing else.
+        if (is_note_off(type, d2) && held_under(engine, channel, d1)) note_off(engine, channel, d1, d2);
+        return;
+    }
 
     if (type == Midi_NoteOn && d2 > 0)
     {
         note_on(engine, channel, d1, d2);
         return;
     }
-    if (type == Midi_NoteOff || type == Midi_NoteOn)
+    if (is_note_off(type, d2))
     {
         note_off(engine, channel, d1, d2);
         return;

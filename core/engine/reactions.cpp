@@ -81,8 +81,10 @@ void on_num_chains(ArpEngine* engine, int32_t v)
 void on_latch_off(ArpEngine* engine)
 {
     Keys_ReleaseLatched(engine);
-    if (engine->HeldKeys.count != 0) return;
+    // The play list must drop the released keys even while others are held; only the
+    // clock's stop waits for the last key.
     engine->KeysChanged = 1;
+    if (engine->HeldKeys.count != 0) return;
     if (engine->RunState == 1)
     {
         if (value_of(engine, Par::RestartOn) == RestartOn_Key)

@@ -173,7 +173,7 @@ int32_t step_velocity(const ArpEngine* engine, int32_t mode, int32_t key, int32_
     if (mode == 0)
         v = lane;
     else if (mode == 2)
-        v = key * lane / kVelocityReference;
+        v = Engine_Clamp(key * lane / kVelocityReference, 0, 127); // the random change starts from here
     const int32_t random = Engine_Clamp(Engine_Param(engine, Par::RandomVelocity), 0, 100);
     if (random != 0)
     {

@@ -59,12 +59,16 @@ int64_t Crt_TimeNow()
 bool Crt_ReadLine(FILE* f, char* buf, int32_t capacity)
 {
     if (!f || !buf || capacity < 2) return false;
+    // A zero byte inside the line would hide its true length from strlen; with the buffer
+    // filled with line ends first, the last zero is the one fgets wrote after what it read.
+    std::memset(buf, '\n', size_t(capacity));
     if (!std::fgets(buf, capacity, f))
     {
         buf[0] = 0;
         return false;
     }
-    const size_t n = std::strlen(buf);
+    const char* end = static_cast<const char*>(memrchr(buf, 0, size_t(capacity)));
+    const size_t n = end ? size_t(end - buf) : std::strlen(buf);
     if (n > 0 && buf[n - 1] != '\n' && n + 1 == size_t(capacity))
     {
         int c;

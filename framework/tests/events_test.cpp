@@ -123,10 +123,44 @@ TEST(MouseDoubleClick, ArrivesAsAPressWithoutBeginEditUnlessTheControlAsksOtherw
     RecordingControl* box = f.add("box", {0, 0, 10, 10}, 7);
     f.g.OnMouseDblClick(3, 3, Left());
     f.g.OnMouseUp(3, 3, Left());
-    EXPECT_EQ(f.take(), (Events{"End(7)", "box:Down(3,3)", "box:Up(3,3)"}));
+    EXPECT_EQ(f.take(), (Events{"box:Down(3,3)", "box:Up(3,3)"})) << "no edit begun, none ended";
     box->mDoubleClickAsDown = 0;
     f.g.OnMouseDblClick(3, 3, Left());
     EXPECT_EQ(f.take(), (Events{"box:DblClick(3,3)"}));
+}
+
+// Regression: the release after a double click ended a host edit that was never begun, and
+// a lane cell whose parameter followed the page mid-drag ended another index than it began.
+TEST(HostEdit, EveryEndIsOfTheEditThePressBegan)
+{
+    GraphicsFixture f;
+    RecordingControl* cell = f.add("cell", {0, 0, 10, 10}, 128, 4);
+    f.g.OnMouseDown(3, 3, Left());
+    f.g.OnMouseUp(3, 3, Left());
+    f.g.OnMouseDblClick(3, 3, Left());
+    f.g.OnMouseUp(3, 3, Left());
+    EXPECT_EQ(f.take(), (Events{"Begin(128)", "End(128)", "cell:Down(3,3)", "cell:Up(3,3)", "cell:Down(3,3)",
+                                "cell:Up(3,3)"}));
+
+    f.g.OnMouseDown(3, 3, Left());
+    cell->mParamIndex = 144; // the page changed while the button was down
+    f.g.OnMouseUp(3, 3, Left());
+    f.g.OnMouseUp(3, 3, Left()); // a second release without a press
+    EXPECT_EQ(f.take(), (Events{"Begin(128)", "End(128)", "cell:Down(3,3)", "cell:Up(3,3)", "cell:Up(3,3)"}));
+}
+
+// Regression: a right double click arrived as MouseDown with the right button on a control
+// with a parameter, where a right press opens the host's menu.
+TEST(MouseDoubleClick, ARightDoubleClickIsARightPress)
+{
+    GraphicsFixture f;
+    f.add("box", {0, 0, 10, 10}, 7);
+    f.add("button", {20, 0, 30, 10});
+    f.g.OnMouseDblClick(3, 3, Right());
+    f.g.OnMouseUp(3, 3, Right());
+    f.g.OnMouseDblClick(25, 3, Right());
+    f.g.OnMouseUp(25, 3, Right());
+    EXPECT_EQ(f.take(), (Events{"Menu(7,3,3)", "button:Down(25,3,r)", "button:Up(25,3,r)"}));
 }
 
 TEST(MouseWheel, NotchesOf120GoToTheCapturedControlElseTheOneHit)
@@ -209,6 +243,27 @@ TEST(Paint, TheTickDrawsOnlyDirtyShownControlsInAddOrderAndPresentsTheirUnionGro
     f.g.OnTimer();
     EXPECT_EQ(f.take(), (Events{"Idle", "c:Draw"}));
     (void)a;
+}
+
+// Regression: a dirty control on the bitmap's edge made the window show an area grown past
+// the bitmap, which a real window would copy from outside the pixel memory.
+TEST(Paint, TheWindowIsShownOnlyTheBitmapsPartOfThePaintedArea)
+{
+    GraphicsFixture f;
+    f.add("corner", {0, 0, 10, 10});
+    f.add("edge", {95, 75, 130, 90});
+    auto* window = static_cast<HeadlessWindow*>(f.g.Window());
+    f.g.OnTimer();
+    ASSERT_EQ(window->mPresented.size(), 1u);
+    EXPECT_EQ(window->mPresented[0], (PixelRect{0, 0, 100, 80}));
+    window->mPresented.clear();
+    f.g.GetControl(1)->SetDirty();
+    f.g.OnTimer();
+    ASSERT_EQ(window->mPresented.size(), 1u);
+    EXPECT_EQ(window->mPresented[0], (PixelRect{94, 74, 100, 80}));
+    window->mPresented.clear();
+    f.g.Paint({-20, -20, -5, -5});
+    EXPECT_TRUE(window->mPresented.empty()) << "nothing of the bitmap to show";
 }
 
 TEST(Paint, OnlyControlsMeetingThePaintedAreaAreDrawn)

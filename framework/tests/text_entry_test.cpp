@@ -7,6 +7,18 @@ using Events = std::vector<std::string>;
 namespace
 {
 
+// A name field: a press opens an entry over it.
+class EntryOnPress : public RecordingControl
+{
+  public:
+    using RecordingControl::RecordingControl;
+    void MouseDown(int32_t x, int32_t y, const MouseMods* m) override
+    {
+        RecordingControl::MouseDown(x, y, m);
+        mGraphics->TextEntry(this, &mStyle, mDrawRect, "name");
+    }
+};
+
 struct EntryFixture : GraphicsFixture
 {
     RecordingControl* field = add("field", {0, 0, 50, 10});
@@ -85,8 +97,8 @@ TEST(TextEntry, HowEachWayOfLeavingEndsIt)
         f.take();
         f.g.OnTimer();
         f.g.OnTimer();
-        Events expected;
-        if (r.commits) expected.push_back("field:Text(new)");
+        // A commit hands the text over; a cancel only has the field redrawn.
+        const Events expected{r.commits ? "field:Text(new)" : "field:Draw"};
         Events got;
         for (const std::string& e : f.take())
             if (e.rfind("field:", 0) == 0 || e.rfind("other:", 0) == 0) got.push_back(e);
@@ -115,4 +127,39 @@ TEST(TextEntry, OnlyOneEntryIsOpenAtATime)
     f.open(20, "first");
     f.g.TextEntry(other, &other->mStyle, {60, 60, 70, 70}, "second");
     EXPECT_STREQ(f.g.TextEntryText(), "first");
+}
+
+// Regression: the release of the press that opened an entry was dropped, so the field stayed
+// captured and the wheel went on reaching it instead of the control under the pointer.
+TEST(TextEntry, ThePressThatOpensAnEntryGetsItsReleaseAndGivesUpTheCapture)
+{
+    GraphicsFixture f;
+    auto* name = new EntryOnPress(&f.g, &f.log, "name", {0, 0, 50, 10});
+    f.g.AddControl(name);
+    f.add("box", {0, 20, 50, 30});
+    f.g.OnMouseDown(5, 5, Left());
+    ASSERT_TRUE(f.g.TextEntryIsOpen());
+    f.g.OnMouseUp(5, 5, Left());
+    EXPECT_EQ(f.g.Captured(), nullptr);
+    f.g.OnEntryKey(kKeyEnter);
+    f.g.OnTimer();
+    f.g.OnMouseWheel(5, 25, MouseMods{}, 120);
+    Events got;
+    for (const std::string& e : f.take())
+        if (e != "Idle" && e.find(":Draw") == std::string::npos) got.push_back(e);
+    EXPECT_EQ(got, (Events{"name:Down(5,5)", "name:Up(5,5)", "name:Text(name)", "box:Wheel(1)"}));
+}
+
+// Regression: a cancelled entry told its control nothing, so a field that hides itself while
+// editing had no way to show its text again.
+TEST(TextEntry, ACancelMarksTheControlDirtyAndTheEntryNoLongerNamesIt)
+{
+    EntryFixture f;
+    f.paintAll();
+    f.open(20);
+    EXPECT_EQ(f.g.TextEntryControl(), f.field);
+    f.g.OnEntryKey(kKeyEscape);
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "field:Draw"})) << "redrawn, and no text handed over";
+    EXPECT_EQ(f.g.TextEntryControl(), nullptr);
 }

@@ -2,6 +2,8 @@
 // internal clock, and identical output from a restored state.
 #include "shell_fixture.h"
 
+#include "core/params/param_def.h"
+
 #include <map>
 
 using namespace shelltest;
@@ -65,8 +67,7 @@ Played PlayChord(Plugin& p, bool transportRunning, int bars = 2)
     return result;
 }
 
-// The block driver reads the host's sample rate into the engine on every block; until
-// the core's driver exists nothing plays and these tests have nothing to check.
+// The block driver reads the host's sample rate into the engine on every block.
 bool EngineRuns(Plugin& p)
 {
     ProcessContext c = host::Transport(kRate, 120.0, 0.0, false);
@@ -80,7 +81,7 @@ TEST(Playback, AChordOverARunningTransportPlaysNotesAndLeavesNoneOn)
 {
     Plugin p;
     p.Start(kRate, kBlock);
-    if (!EngineRuns(p)) GTEST_SKIP() << "the core's block driver is not built yet";
+    ASSERT_TRUE(EngineRuns(p));
     Played played = PlayChord(p, true);
     EXPECT_GT(played.noteOns, 0);
     EXPECT_EQ(played.hanging, 0);
@@ -91,7 +92,7 @@ TEST(Playback, TheInternalClockPlaysWithTheTransportStopped)
 {
     Plugin p;
     p.Start(kRate, kBlock);
-    if (!EngineRuns(p)) GTEST_SKIP() << "the core's block driver is not built yet";
+    ASSERT_TRUE(EngineRuns(p));
     Played played = PlayChord(p, false);
     EXPECT_GT(played.noteOns, 0);
     EXPECT_EQ(played.hanging, 0);
@@ -102,12 +103,21 @@ TEST(Playback, ARestoredStatePlaysExactlyWhatTheSavedOneDid)
     Plugin a, b;
     a.Start(kRate, kBlock);
     b.Start(kRate, kBlock);
-    if (!EngineRuns(a)) GTEST_SKIP() << "the core's block driver is not built yet";
-    EngineRuns(b);
+    ASSERT_TRUE(EngineRuns(a));
+    ASSERT_TRUE(EngineRuns(b));
+    // The saved object differs from a new one: the host automated its step length and
+    // order algorithm.
+    host::ParamChanges changes;
+    changes.Add(Par::Sync, 0, 0.5);
+    changes.Add(Par::OrderAlgorithm, 0, 0.6);
+    a.Process(kBlock, nullptr, nullptr, &changes);
+    b.Process(kBlock);
     std::vector<uint8_t> saved = a.SaveState();
     host::MemoryStream in(saved);
     ASSERT_EQ(b.component->setState(&in), kResultOk);
+    EXPECT_EQ(b.SaveState(), saved);
     Played fromA = PlayChord(a, true);
     Played fromB = PlayChord(b, true);
+    EXPECT_GT(fromA.noteOns, 0);
     EXPECT_EQ(fromA.events, fromB.events);
 }

@@ -407,6 +407,41 @@ TEST(Threads, MessagesQueuedOnAnotherThreadWhileProcessingRunsArriveOnceAndInOrd
         ASSERT_EQ(got[size_t(i)], i);
 }
 
+TEST(Threads, AFullInboxLeavesTheQueueRoomForTheBlocksOwnMessagesSoNothingGrowsOnTheAudioThread)
+{
+    // While the host keeps the object inactive the editor's reactions fill the inbox; the
+    // first block after it must not reallocate the queue to take them and its own output.
+    Recorded r;
+    for (uint32_t i = 0; i < kMidiOutInboxSize; ++i)
+        ASSERT_TRUE(
+            MidiOutInbox_Push(&r.plug->mInbox, Msg(0, 0xB0, uint8_t(i >> 7 & 0x7F), uint8_t(i & 0x7F))));
+    EXPECT_FALSE(MidiOutInbox_Push(&r.plug->mInbox, Msg(0, 0xB0, 0x7F, 0x7F))); // full: dropped
+    r.plug->log.onMidiIn = [](Nimbrel* n)
+    {
+        for (int i = 0; i < 16; ++i)
+            n->QueueMidiOut(Msg(0, 0x91, uint8_t(i), 100)); // what the block itself queues
+    };
+    std::vector<int> fromInbox;
+    int own = 0;
+    for (int block = 0; block < 4; ++block)
+    {
+        host::EventList in;
+        in.NoteOn(0, 0, 60, 1.0f);
+        for (const Event& e : r.Process(64, &in))
+        {
+            if (e.type == Event::kLegacyMIDICCOutEvent)
+                fromInbox.push_back(e.midiCCOut.controlNumber << 7 | e.midiCCOut.value);
+            else if (e.type == Event::kNoteOnEvent && e.noteOn.channel == 1)
+                ++own;
+        }
+        EXPECT_EQ(r.plug->mMidiOut.capacity, kMidiOutGrowth) << "block " << block;
+    }
+    EXPECT_EQ(own, 4 * 16);
+    ASSERT_EQ(fromInbox.size(), size_t(kMidiOutInboxSize)); // none lost, none twice
+    for (int i = 0; i < int(kMidiOutInboxSize); ++i)
+        ASSERT_EQ(fromInbox[size_t(i)], i);
+}
+
 TEST(Threads, ProcessingRunsFromAnotherThreadWithVariableBlockSizes)
 {
     Plugin p;
@@ -520,4 +555,15 @@ TEST(HostNotify, AHostRunLoopDeliversRecordedChangesOnItsTimer)
         r.plug->setComponentHandler(nullptr);
     }
     EXPECT_EQ(loop.timer, nullptr); // unregistered at terminate
+}
+
+TEST(HostNotify, AnObjectReleasedWithoutTerminateLeavesNoTimerInTheHostsRunLoop)
+{
+    // The run loop would otherwise fire into freed memory.
+    RunLoopHost loop;
+    auto* plug = new RecordingNimbrel();
+    ASSERT_EQ(plug->initialize(&loop), kResultOk);
+    ASSERT_NE(loop.timer, nullptr);
+    plug->release();
+    EXPECT_EQ(loop.timer, nullptr);
 }

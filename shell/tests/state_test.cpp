@@ -65,7 +65,7 @@ TEST(State, TheSavedStateIsTheBareBankChunkAndTwoSavesAreIdentical)
 TEST(State, RestoringIntoAnotherObjectGivesBackEveryByteAndTheSameState)
 {
     Plugin a, b;
-    if (!ChunksAvailable(a.plug)) GTEST_SKIP() << "the core's bank chunk writer is not built yet";
+    ASSERT_TRUE(ChunksAvailable(a.plug));
     Edit(a.plug);
     std::vector<uint8_t> saved = a.SaveState();
     for (int round = 0; round < 3; ++round)
@@ -80,7 +80,7 @@ TEST(State, RestoringIntoAnotherObjectGivesBackEveryByteAndTheSameState)
 TEST(State, AStateDeliveredInPiecesWithTrailingBytesReadsBack)
 {
     Plugin a, b;
-    if (!ChunksAvailable(a.plug)) GTEST_SKIP() << "the core's bank chunk writer is not built yet";
+    ASSERT_TRUE(ChunksAvailable(a.plug));
     Edit(a.plug);
     std::vector<uint8_t> saved = a.SaveState();
     std::vector<uint8_t> longer = saved;
@@ -94,7 +94,7 @@ TEST(State, AStateDeliveredInPiecesWithTrailingBytesReadsBack)
 TEST(State, ABadStateIsRefusedAndTheLoadedBankStays)
 {
     Plugin p;
-    if (!ChunksAvailable(p.plug)) GTEST_SKIP() << "the core's bank chunk reader is not built yet";
+    ASSERT_TRUE(ChunksAvailable(p.plug));
     Edit(p.plug);
     std::vector<uint8_t> good = p.SaveState();
     auto before = std::make_unique<ArpEngine>();
@@ -120,7 +120,7 @@ TEST(State, ABadStateIsRefusedAndTheLoadedBankStays)
 TEST(State, AStreamThatRefusesTheBytesAnswersFailure)
 {
     Plugin p;
-    if (!ChunksAvailable(p.plug)) GTEST_SKIP() << "the core's bank chunk writer is not built yet";
+    ASSERT_TRUE(ChunksAvailable(p.plug));
     host::MemoryStream out;
     out.refuseWrites = true;
     EXPECT_EQ(p.component->getState(&out), kResultFalse);

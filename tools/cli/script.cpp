@@ -104,6 +104,20 @@ bool parse_command(const std::string& command, std::istringstream& words, Script
             return (*why = "param INDEX VALUE", false);
         return true;
     }
+    if (command == "chain")
+    {
+        ev->command = ScriptCommand::Chain;
+        int32_t chain = 0;
+        const bool chainValue = [&]
+        {
+            if (!(words >> chain >> ev->index >> ev->data1) || !rest_is_empty(words)) return false;
+            return chain >= 1 && chain <= kChainCount &&
+                   ((ev->index >= Par::SendPatchNum && ev->index <= Par::NextChain) ||
+                    (ev->index >= Par::ChainProg1 && ev->index < Par::ChainProg1 + kChainSlots));
+        }();
+        ev->data2 = chain - 1;
+        return chainValue || (*why = "chain CHAIN 1..16 INDEX 21..24|31..38 VALUE", false);
+    }
     if (command == "note")
     {
         if (!(words >> a >> b) || !read_channel(words, &ch) || !rest_is_empty(words))
@@ -183,6 +197,32 @@ void set_param(ArpEngine* engine, std::ostream& out, int32_t block, int32_t inde
     out << "param " << name << " = " << text << '\n';
 }
 
+// A chain's value is written where it is stored: the store itself reaches only the
+// playing chain's values.
+void set_chain_value(ArpEngine* engine, std::ostream& out, int32_t block, int32_t chain, int32_t index,
+                     int32_t value)
+{
+    const ParamDef& d = Param_GetDef(index);
+    const int32_t v = std::clamp(value, int32_t(d.min), int32_t(d.max));
+    if (index >= Par::ChainProg1)
+        engine->ChainProgs[chain][index - Par::ChainProg1] = int8_t(v);
+    else
+        engine->ChainParams[chain][index - Par::ChainInitFlag] = int8_t(v);
+    char name[kParamTextLength], text[kParamTextLength];
+    Param_GetName(index, name);
+    Param_GetValueText(engine, index, text, v - d.min, 1);
+    if (block >= 0) out << block << ' ';
+    out << "chain " << chain + 1 << ' ' << name << " = " << text << '\n';
+}
+
+void apply(ArpEngine* engine, std::ostream& out, int32_t block, const ScriptEvent& ev)
+{
+    if (ev.command == ScriptCommand::Param)
+        set_param(engine, out, block, ev.index, ev.data1);
+    else if (ev.command == ScriptCommand::Chain)
+        set_chain_value(engine, out, block, ev.data2, ev.index, ev.data1);
+}
+
 } // namespace
 
 bool Script_Parse(std::istream& in, const std::string& name, Script* out, std::string* error)
@@ -215,7 +255,7 @@ bool Script_Parse(std::istream& in, const std::string& name, Script* out, std::s
             (command == "block" ? out->blockSize : out->blocks) = v;
             if (!ok) why = command + " takes a positive count";
         }
-        else if (command == "param")
+        else if (command == "param" || command == "chain")
         {
             ok = parse_command(command, words, &ev, &why);
             if (ok) out->events.push_back(ev);
@@ -268,7 +308,7 @@ void Script_Run(const Script& script, std::ostream& out)
 
     size_t next = 0;
     for (; next < script.events.size() && script.events[next].block < 0; ++next)
-        set_param(engine.get(), out, -1, script.events[next].index, script.events[next].data1);
+        apply(engine.get(), out, -1, script.events[next]);
 
     for (int32_t b = 0; b < blocks; ++b)
     {
@@ -287,8 +327,7 @@ void Script_Run(const Script& script, std::ostream& out)
                 plug.tempo = ev.value;
         }
         for (size_t i = next; i < end; ++i)
-            if (script.events[i].command == ScriptCommand::Param)
-                set_param(engine.get(), out, b, script.events[i].index, script.events[i].data1);
+            apply(engine.get(), out, b, script.events[i]);
         for (size_t i = next; i < end; ++i)
         {
             const ScriptEvent& ev = script.events[i];

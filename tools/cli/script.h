@@ -6,17 +6,20 @@
 //   block N                  samples per block (default 512)
 //   blocks N                 blocks to run (default: two seconds past the last event)
 //   param INDEX VALUE        set a parameter before the first block
+//   chain C INDEX VALUE      set a value of chain C (1..16), playing or not: INDEX 21..24
+//                            (SendPatchNum .. Next_Chain) or 31..38 (ChainProg_01 .. _08)
 //   at B COMMAND ...         at block B (counted from 0), before the block is processed:
 //     play | stop            transport start and stop
 //     locate BEATS           song position in quarter notes
 //     tempo BPM
-//     param INDEX VALUE
+//     param INDEX VALUE | chain C INDEX VALUE
 //     note NOTE VELOCITY [CH] | off NOTE [VELOCITY] [CH]    (velocity 0 is a note-off)
 //     cc CONTROLLER VALUE [CH] | program P [CH] | bend LSB MSB [CH]
 //     aftertouch VALUE [CH] | polytouch NOTE VALUE [CH]
 //
 // Channels are 1..16 (default 1). A run prints every parameter set as "name = value" and
-// every outgoing message with the block it left in, e.g. "12 note-on 1 60 96".
+// every chain value set as "chain C name = value", and every outgoing message with the
+// block it left in, e.g. "12 note-on 1 60 96".
 #pragma once
 
 #include <cstdint>
@@ -31,6 +34,7 @@ enum class ScriptCommand
     Locate,
     Tempo,
     Param,
+    Chain,
     Midi,
 };
 
@@ -39,9 +43,9 @@ struct ScriptEvent
     int32_t block; // -1: before the first block
     ScriptCommand command;
     float value;   // Locate, Tempo
-    int32_t index; // Param: index; Midi: status byte
-    int32_t data1; // Param: value
-    int32_t data2;
+    int32_t index; // Param, Chain: index; Midi: status byte
+    int32_t data1; // Param, Chain: value
+    int32_t data2; // Chain: the chain, 0..15
 };
 
 struct Script

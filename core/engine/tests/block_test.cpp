@@ -1,9 +1,13 @@
 #include "core/engine/clock.h"
+#include "core/engine/crt_random.h"
 #include "core/engine/engine_params.h"
 #include "core/engine/program.h"
+#include "core/engine/reactions.h"
 #include "core/engine/tests/engine_test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -361,6 +365,93 @@ TEST(BlockScenario, ThruNotesEndOnTheirOwnChannelWhenTheOutputChannelChanges)
     EXPECT_EQ(TakeMidi(f.plug), expected);
 }
 
+struct KeyChangeCase
+{
+    const char* what;
+    int arpMode, steps, order, keySelect;
+    std::vector<Msg> expected;
+};
+
+TEST(BlockScenario, AHeldNoteBuiltFromTheChordEndsWhenTheChordChanges)
+{
+    // Regression: notes built from the chord, and the chord root, carry no key of their own
+    // (origNote 0), so every such note found "its key" in the next step and the old chord
+    // sounded on beside the new one until every key was up.
+    const KeyChangeCase cases[] = {
+        {"thru, \"chord, normalized\"",
+         ArpMode_Thru,
+         16,
+         6,
+         1,
+         {{0x80, 60, 100},
+          {0x80, 64, 100},
+          {0x80, 67, 100},
+          {0x90, 62, 100},
+          {0x90, 65, 100},
+          {0x90, 69, 100}}},
+        {"one step playing the chord root", ArpMode_On, 1, 0, 0, {{0x80, 60, 96}, {0x90, 62, 96}}},
+    };
+    for (const KeyChangeCase& c : cases)
+    {
+        PlayFixture f(false);
+        f.set(Par::ArpMode, c.arpMode);
+        f.set(Par::Steps, c.steps);
+        f.set(Par::OrderAlgorithm, c.order);
+        f.set(Par::InputQuantize, 0);
+        f.lane(Lane_KeySelect, 0, c.keySelect);
+        for (int k : {60, 64, 67})
+            f.noteOn(k);
+        f.run(2);
+        TakeMidi(f.plug);
+        for (int k : {60, 64, 67})
+            f.noteOff(k);
+        for (int k : {62, 65, 69}) // C major becomes D minor
+            f.noteOn(k);
+        f.run(2);
+        EXPECT_EQ(TakeMidi(f.plug), c.expected) << c.what;
+    }
+}
+
+TEST(BlockScenario, AKeyWaitingForItsRandomStartStillStartsWhenTheNextKeyComes)
+{
+    // Regression: in thru mode the next key change replaced the waiting note by the key's
+    // "already sounding" record, so a chord played over a few blocks lost its first keys.
+    PlayFixture f(false);
+    f.set(Par::ArpMode, ArpMode_Thru);
+    f.set(Par::RandomStart, 100);
+    Crt_SeedRandom(12345);
+    f.noteOn(60);
+    f.run();
+    ASSERT_EQ(f->SoundingNotes.count, 1);
+    ASSERT_GT(f->SoundingNotes.keys[0].delay, 0.0f); // 60 waits for its start
+    f.noteOn(64);
+    f.run(20);
+    std::vector<Msg> ons = TakeMidi(f.plug);
+    std::sort(ons.begin(), ons.end());
+    const std::vector<Msg> expected = {{0x90, 60, 100}, {0x90, 64, 100}};
+    EXPECT_EQ(ons, expected);
+}
+
+TEST(BlockScenario, TwoKeysOnOnePitchRetriggerItInsteadOfStackingNoteOns)
+{
+    // Regression: a second key forced onto a pitch already sounding sent a second note-on
+    // for it, and only one note-off ever followed.
+    PlayFixture f(false);
+    f.set(Par::ArpMode, ArpMode_Thru);
+    f.set(Par::ForceScaleKey, 2);   // "fixed, C"
+    f.set(Par::ForceScaleScale, 2); // "Major": 61 is forced down to 60
+    f.noteOn(60, 100);
+    f.run();
+    f.noteOn(61, 90);
+    f.run();
+    f.noteOff(61);
+    f.run();
+    f.noteOff(60);
+    f.run();
+    const std::vector<Msg> expected = {{0x90, 60, 100}, {0x80, 60, 90}, {0x90, 60, 90}, {0x80, 60, 100}};
+    EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
 TEST(BlockScenario, APitchAlreadySoundingIsRetriggered)
 {
     PlayFixture f;
@@ -369,6 +460,28 @@ TEST(BlockScenario, APitchAlreadySoundingIsRetriggered)
     f.run(13); // step 0 and 1 (at 6000 samples, block 12) both play k1
     const std::vector<Msg> expected = {{0x90, 60, 96}, {0x80, 60, 96}, {0x90, 60, 96}};
     EXPECT_EQ(TakeMidi(f.plug), expected);
+}
+
+// Thru replaced the sounding pattern note of a held key by the key's own note and sent a
+// second note-on for it: the key's release then sent one note-off for two note-ons.
+TEST(BlockScenario, ARegressionThruAfterAPatternNoteOfAHeldKeyEndsThatNoteBeforeItStartsAgain)
+{
+    PlayFixture f;
+    f.noteOn(60, 100);
+    f.noteOn(64, 110);
+    f.run(3); // step 0 plays k1
+    const std::vector<Msg> pattern = {{0x90, 60, 96}};
+    EXPECT_EQ(TakeMidi(f.plug), pattern);
+    f.set(Par::ArpMode, ArpMode_Thru);
+    ArpEngine_OnParamChange(f.get(), Par::ArpMode, 1);
+    f.run();
+    const std::vector<Msg> thru = {{0x80, 60, 100}, {0x90, 60, 100}, {0x90, 64, 110}};
+    EXPECT_EQ(TakeMidi(f.plug), thru);
+    f.noteOff(60);
+    f.noteOff(64);
+    f.run();
+    const std::vector<Msg> off = {{0x80, 60, 100}, {0x80, 64, 110}};
+    EXPECT_EQ(TakeMidi(f.plug), off);
 }
 
 TEST(BlockScenario, OneStepWithSixteenthGridTakesAChordChangeAtTheNextSixteenth)

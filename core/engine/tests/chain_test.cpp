@@ -447,3 +447,57 @@ TEST(ChainApplyNextChain, ACycleOfAFractionalBeatCountNeverEnds)
     EXPECT_FLOAT_EQ(f->ChainLoopBeats, 16.0f / 3.0f);
     EXPECT_EQ(handed, 0);
 }
+
+// The one beat of a one-beat cycle is both its last and its first: every slot search after
+// the first two passed the end-of-cycle test, and the chain handed over half-way through.
+TEST(ChainApplyNextChain, ARegressionAOneBeatCycleEndsOnceABeat)
+{
+    ChainsFixture f;
+    f.program(1, 4, kSync_1_16);
+    f.slot(0, 0, 1);
+    f.chainValue(0, Par::NextChain, 5);
+    f->ActiveChain = 0;
+    f.set(Par::CurChain, 0);
+    f->Running = 1;
+    f->StepsPerBeat = 4.0f;
+    std::vector<float> handedAt;
+    for (int32_t step = 0; step <= 9; ++step)
+    {
+        f->PrevPos = f->Pos;
+        f->Pos = float(step) / 4.0f + 0.01f;
+        Chain_FindSlot(f.get());
+        if (Chain_ApplyNextChain(f.get()))
+        {
+            handedAt.push_back(float(step) / 4.0f);
+            f.set(Par::CurChain, 0); // chosen again: the next cycle may end too
+        }
+    }
+    EXPECT_EQ(handedAt, (std::vector<float>{1.0f, 2.0f}));
+}
+
+// Chain_Switch leaves the old chain's remainder as the previous search of the new chain: a
+// 3-beat chain left at 4.25 (remainder 1.25) looked like the end of the cycle of a 2-beat
+// chain there (remainder 0.25).
+TEST(ChainApplyNextChain, ARegressionAChainSwitchedToHasNoCycleEndBeforeItsOwnSearches)
+{
+    ChainsFixture f;
+    f.program(1, 12, kSync_1_16); // 3 beats
+    f.program(2, 8, kSync_1_16);  // 2 beats
+    f.slot(0, 0, 1);
+    f.slot(1, 0, 2);
+    f.chainValue(1, Par::NextChain, 3);
+    f->ActiveChain = 0;
+    f->Running = 1;
+    f->StepsPerBeat = 4.0f;
+    f->Pos = 4.0f;
+    f->PrevPos = 3.75f;
+    Chain_FindSlot(f.get());
+    f->PrevPos = f->Pos;
+    f->Pos = 4.25f;
+    Chain_FindSlot(f.get());
+    f.set(Par::CurChain, 1);
+    Chain_Switch(f.get(), 1);
+    Chain_FindSlot(f.get());
+    EXPECT_FALSE(Chain_ApplyNextChain(f.get()));
+    EXPECT_EQ(f.get(Par::CurChain), 1);
+}

@@ -1,12 +1,16 @@
 // Seeded random input: notes, controllers, transport moves and parameter changes, over
 // many thousands of blocks. Every byte that leaves is valid MIDI, and once every key is
-// released and the transport stands, no note stays on.
+// released and the transport stands, no note stays on. The second run sends every change
+// the host's way (every index 0..127 and the lane steps, then the engine's reaction) and
+// selects programs and chains while they play; there every note-on has its note-off.
 #include "core/bank/program_edit.h"
 #include "core/engine/block.h"
 #include "core/engine/clock.h"
 #include "core/engine/engine_params.h"
 #include "core/engine/midi_in.h"
 #include "core/engine/plug_interface.h"
+#include "core/engine/reactions.h"
+#include "core/params/param_store.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,9 @@ class CheckingPlug : public PlugInterface
     float sampleRate = 48000.0f, position = 0.0f, tempo = 120.0f;
     bool playing = false;
     bool sounding[16][128] = {};
+    // Note-ons not yet matched by a note-off: a second note-on of a note that sounds
+    // needs a second note-off (or an instrument may keep a voice).
+    int ons[16][128] = {};
     int invalid = 0;
     long messages = 0;
 
@@ -39,10 +46,17 @@ class CheckingPlug : public PlugInterface
         ++messages;
         const int type = m.status & 0xF0;
         if (m.offset != 0 || type < 0x80 || type == 0xF0 || m.data1 > 127 || m.data2 > 127) ++invalid;
+        int& count = ons[m.status & 15][m.data1 & 127];
         if (type == 0x90 && m.data2 > 0)
+        {
             sounding[m.status & 15][m.data1 & 127] = true;
+            ++count;
+        }
         else if (type == 0x80 || type == 0x90)
+        {
             sounding[m.status & 15][m.data1 & 127] = false;
+            if (count > 0) --count;
+        }
         return true;
     }
     int soundingCount() const
@@ -51,6 +65,14 @@ class CheckingPlug : public PlugInterface
         for (const auto& ch : sounding)
             for (bool on : ch)
                 n += on;
+        return n;
+    }
+    int unmatchedCount() const
+    {
+        int n = 0;
+        for (const auto& ch : ons)
+            for (int count : ch)
+                n += count;
         return n;
     }
 };
@@ -74,7 +96,17 @@ class RandomRun
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
-    void set(int index, int value) { Param_Set(engine.get(), index, engine->ActiveProgram, value, 1); }
+    // A value stored as the bank holds it, or (hostPath) sent as a host change with its reaction.
+    void set(int index, int value)
+    {
+        if (!hostPath)
+        {
+            Param_Set(engine.get(), index, engine->ActiveProgram, value, 1);
+            return;
+        }
+        const ParamDef d = Param_GetDefEx(engine.get(), index);
+        hostChange(index, normalised(value < d.min ? d.min : (value > d.max ? d.max : value), d.min, d.max));
+    }
 
     void randomProgram()
     {
@@ -128,7 +160,7 @@ class RandomRun
         if (chance(0.08) && held.size() < 24)
         {
             Held h{pick(0, 1), pick(0, 127)};
-            midi(0x90, h.channel, h.note, pick(1, 127));
+            if (repeatedNoteOns || !held.count(h)) midi(0x90, h.channel, h.note, pick(1, 127));
             held.insert(h);
         }
         if (chance(0.06) && !held.empty())
@@ -170,6 +202,65 @@ class RandomRun
         if (plug.playing) plug.position += float(n) / 48000.0f * Clock_SaneTempo(plug.tempo) / 60.0f;
     }
 
+    // A host parameter change as the processing call applies it: the normalised value
+    // stored, then the engine's reaction.
+    void hostChange(int index, float x)
+    {
+        Param_SetFromHost(engine.get(), index, x);
+        ArpEngine_OnParamChange(engine.get(), index, 1);
+    }
+    float anyNormalised()
+    {
+        // The ends of the range come often; a host may also send a little past them.
+        const int kind = pick(0, 9);
+        if (kind == 0) return 0.0f;
+        if (kind == 1) return 1.0f;
+        if (kind == 2) return chance(0.5) ? -0.5f : 1.5f;
+        return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+    }
+    // Host value x that stores v for a parameter of range lo..hi.
+    static float normalised(int v, int lo, int hi) { return (float(v - lo) + 0.5f) / float(hi - lo + 1); }
+
+    // Chains of the first programs, each with random sends and hand-overs, and those
+    // programs with random lengths; written where a loaded bank puts them.
+    void randomChains()
+    {
+        for (int p = 0; p < 8; ++p)
+        {
+            int8_t* params = engine->ProgParams[p];
+            params[Par::Steps - Par::PatchVerProg] =
+                int8_t(std::vector<int>{0, 1, 2, 3, 4, 8, 16}[pick(0, 6)]);
+            params[Par::Sync - Par::PatchVerProg] = int8_t(pick(0, 12));
+            params[Par::Gate - Par::PatchVerProg] = int8_t(pick(1, 125));
+        }
+        for (int c = 0; c < kChainCount; ++c)
+        {
+            for (int s = 0; s < kChainSlots; ++s)
+                engine->ChainProgs[c][s] = int8_t(chance(0.5) ? -1 : pick(0, 7));
+            engine->ChainParams[c][Par::SendPatchNum - Par::ChainInitFlag] = int8_t(pick(-1, 127));
+            engine->ChainParams[c][Par::SendBankNum - Par::ChainInitFlag] = int8_t(pick(-1, 127));
+            engine->ChainParams[c][Par::SendVolume - Par::ChainInitFlag] = int8_t(pick(-1, 127));
+            engine->ChainParams[c][Par::NextChain - Par::ChainInitFlag] = int8_t(pick(-1, 18));
+        }
+        hostChange(Par::NumChains, anyNormalised());
+        hostChange(Par::ChainQuantize, anyNormalised());
+        hostChange(Par::ChainRestartOnSwitch, anyNormalised());
+    }
+
+    // While playing: any host parameter (every index 0..127 and the lane steps), program
+    // and chain selections, and chain slots edited as the editor edits them.
+    void randomHostChanges()
+    {
+        if (chance(0.02)) hostChange(chance(0.5) ? pick(0, 127) : pick(128, 575), anyNormalised());
+        if (chance(0.004)) hostChange(Par::CurProgram, normalised(pick(0, 9), 0, 127));
+        if (chance(0.004)) hostChange(Par::CurChain, normalised(pick(-1, 15), -1, 15));
+        if (chance(0.002))
+        {
+            engine->ChainProgs[pick(0, kChainCount - 1)][pick(0, kChainSlots - 1)] = int8_t(pick(-1, 9));
+            if (chance(0.5)) ArpEngine_OnParamChange(engine.get(), Par::ChainProg1, 1);
+        }
+    }
+
     // Every key up (and the latch pedal), the transport stopped, three seconds of blocks.
     void releaseEverything()
     {
@@ -184,6 +275,9 @@ class RandomRun
             set(Par::FltSustain, SustainFilter_ArpLatch);
         }
         midi(0xB0, 0, 64, Engine_Param(engine.get(), Par::SustainPolarity) == kPolarityHigh ? 127 : 0);
+        // A pedal on a channel the input no longer takes cannot release the latch: the
+        // player turns it off by hand.
+        if (latchOffByHand && Engine_Param(engine.get(), Par::Latch) != 0) hostChange(Par::Latch, 0.0f);
         if (chance(0.5)) plug.playing = false;
         for (int i = 0; i < 150; ++i)
             ArpEngine_ProcessBlock(engine.get(), 512);
@@ -199,6 +293,9 @@ class RandomRun
     std::unique_ptr<ArpEngine> engine;
     std::set<Held> held;
     bool transportMoves = true;
+    bool repeatedNoteOns = true; // a held key may send its note-on again
+    bool latchOffByHand = false;
+    bool hostPath = false; // every parameter change goes the host's way
 };
 
 TEST(EngineInvariant, RandomInputGivesValidMidiAndNoNoteStaysOnOnceEverythingIsReleased)
@@ -220,6 +317,62 @@ TEST(EngineInvariant, RandomInputGivesValidMidiAndNoNoteStaysOnOnceEverythingIsR
             ASSERT_EQ(run.plug.soundingCount(), 0) << "seed " << seed << " round " << round;
             ASSERT_EQ(run.engine->SoundingNotes.count, 0) << "seed " << seed << " round " << round;
             ASSERT_EQ(run.engine->ThruNoteCount, 0) << "seed " << seed << " round " << round;
+        }
+        ASSERT_EQ(run.plug.invalid, 0) << "seed " << seed;
+        ASSERT_GT(run.plug.messages, 0) << "seed " << seed;
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(20))
+            break; // bounded in time on a slow (sanitizer) build
+    }
+    EXPECT_GE(blocks, 10000);
+}
+
+TEST(EngineInvariant, HostParameterChangesAndProgramAndChainSelectionsWhilePlayingLeaveNoNoteOn)
+{
+    const auto started = std::chrono::steady_clock::now();
+    long blocks = 0;
+    for (uint32_t seed = 101; seed <= 124; ++seed)
+    {
+        RandomRun run(seed);
+        run.repeatedNoteOns = false; // a keyboard's keys: every note-on has its note-off
+        run.latchOffByHand = true;
+        run.hostPath = true;
+        for (int round = 0; round < 4; ++round)
+        {
+            run.randomProgram();
+            run.randomChains();
+            for (int b = 0; b < 800; ++b, ++blocks)
+            {
+                run.randomInput();
+                run.randomHostChanges();
+                run.block();
+            }
+            run.releaseEverything();
+            {
+                ArpEngine* e = run.engine.get();
+                if (run.plug.soundingCount())
+                {
+                    fprintf(stderr,
+                            "held %d mem %d memcopy %d play %d inch %d arp %d latch %d steps %d run %d "
+                            "runstate %d playing %d sounding %d thru %d chain %d prog %d flt %d rmode %d\n",
+                            e->HeldKeys.count, e->MemoryKeys.count, e->MemoryCopy.count, e->PlayList.count,
+                            Engine_Param(e, 1), Engine_ArpMode(e), Engine_Param(e, Par::Latch),
+                            Engine_Steps(e), e->Running, e->RunState, run.plug.playing,
+                            e->SoundingNotes.count, e->ThruNoteCount, e->ActiveChain, e->ActiveProgram,
+                            Engine_Param(e, Par::FltSustain), Engine_Param(e, Par::InputRangeMode));
+                    for (int c = 0; c < 16; ++c)
+                        for (int n = 0; n < 128; ++n)
+                            if (run.plug.sounding[c][n]) fprintf(stderr, "  on ch %d note %d\n", c, n);
+                    for (int i = 0; i < e->SoundingNotes.count; ++i)
+                        fprintf(stderr, "  rec note %d ch %d state %d len %f delay %f orig %d\n",
+                                e->SoundingNotes.keys[i].note, e->SoundingNotes.keys[i].channel,
+                                e->SoundingNotes.keys[i].state, e->SoundingNotes.keys[i].length,
+                                e->SoundingNotes.keys[i].delay, e->SoundingNotes.keys[i].origNote);
+                }
+            }
+            ASSERT_EQ(run.plug.soundingCount(), 0) << "seed " << seed << " round " << round;
+            ASSERT_EQ(run.engine->SoundingNotes.count, 0) << "seed " << seed << " round " << round;
+            ASSERT_EQ(run.engine->ThruNoteCount, 0) << "seed " << seed << " round " << round;
+            ASSERT_EQ(run.plug.unmatchedCount(), 0) << "seed " << seed << " round " << round;
         }
         ASSERT_EQ(run.plug.invalid, 0) << "seed " << seed;
         ASSERT_GT(run.plug.messages, 0) << "seed " << seed;

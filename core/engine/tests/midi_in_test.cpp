@@ -32,6 +32,28 @@ TEST(MidiInChannel, OnlyTheChosenInputChannelIsTaken)
     EXPECT_EQ(all->KeysChanged, 1);
 }
 
+// The channel filter dropped the note-offs of keys pressed on the channel taken before: the
+// keys stayed held and their pass-through notes on for good.
+TEST(MidiInChannel, ARegressionKeysHeldWhenTheInputChannelChangesStillLetGo)
+{
+    SplitFixture f;
+    f.noteOn(60, 100, 0);
+    f.noteOn(30, 90, 0); // passed through
+    f.set(Par::MidiInChannel, 3);
+    f.noteOn(64, 100, 0);                             // still ignored
+    ArpEngine_ProcessMidiIn(f.get(), 0x80, 0, 64, 0); // nothing held under it
+    ArpEngine_ProcessMidiIn(f.get(), 0x90, 1, 30, 0); // not this channel's pass-through note
+    EXPECT_EQ(f->HeldKeys.count, 1);
+    EXPECT_EQ(f->ThruNoteCount, 1);
+    f.plug.midiOut.clear();
+    f.noteOff(60, 0, 0);
+    ArpEngine_ProcessMidiIn(f.get(), 0x90, 0, 30, 0);
+    EXPECT_EQ(f->HeldKeys.count, 0);
+    EXPECT_EQ(f->ThruNoteCount, 0);
+    const std::vector<Msg> off = {{0x80, 30, 0}};
+    EXPECT_EQ(TakeMidi(f.plug), off);
+}
+
 TEST(MidiInNotes, NoteOnWithVelocityZeroIsANoteOff)
 {
     Engine48k f;
@@ -351,6 +373,25 @@ TEST(MidiInSustain, ReleasingTheLatchPedalWithNoKeyHeldStopsTheInternalClock)
     EXPECT_EQ(f->RunState, RunState_Running); // the latched key plays on
     f.cc(64, 0);
     EXPECT_EQ(f->RunState, RunState_Stopping);
+}
+
+TEST(MidiInSustain, ReleasingTheLatchPedalWhileAKeyIsHeldEndsTheLatchedNotes)
+{
+    // Regression: the play list was told of the dropped keys only when no key was held any
+    // more, so in thru mode the latched notes sounded on beside the held key.
+    Engine48k f;
+    f.set(Par::ArpMode, ArpMode_Thru);
+    f.cc(64, 127);
+    f.noteOn(60);
+    f.noteOn(64);
+    f.block();
+    f.noteOff(60); // latched
+    f.block();
+    EXPECT_EQ(TakeMidi(f.plug), (std::vector<Msg>{{0x90, 60, 100}, {0x90, 64, 100}}));
+    f.cc(64, 0);
+    EXPECT_EQ(f->KeysChanged, 1);
+    f.block();
+    EXPECT_EQ(TakeMidi(f.plug), (std::vector<Msg>{{0x80, 60, 100}}));
 }
 
 TEST(MidiInSustain, IgnoredPedalDoesNothing)

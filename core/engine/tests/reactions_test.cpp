@@ -1,5 +1,7 @@
 #include "core/engine/reactions.h"
 #include "core/engine/tests/chains_fixture.h"
+#include "core/engine/tests/engine_test_util.h"
+#include "core/engine/engine_params.h"
 #include "core/params/settings.h"
 
 #include <gtest/gtest.h>
@@ -310,7 +312,26 @@ TEST(ParamChange, LatchOffWithAKeyHeldKeepsTheClock)
     f->RunState = 1;
     change(f, Par::Latch, 0);
     EXPECT_EQ(f->RunState, 1);
-    EXPECT_EQ(f->KeysChanged, 0);
+    EXPECT_EQ(f->KeysChanged, 1); // the latched keys leave the play list all the same
+}
+
+// Regression: the play list heard of the released latched keys only once no key was held,
+// so in thru mode they sounded on beside the held key.
+TEST(ParamChange, LatchOffWhileAKeyIsHeldEndsTheLatchedNotes)
+{
+    Engine48k f;
+    f.set(Par::ArpMode, ArpMode_Thru);
+    f.set(Par::Latch, 1);
+    f.noteOn(60);
+    f.noteOn(64);
+    f.block();
+    f.noteOff(60); // latched
+    f.block();
+    f.plug.clear();
+    f.set(Par::Latch, 0);
+    ArpEngine_OnParamChange(f.get(), Par::Latch, 1);
+    f.block();
+    EXPECT_EQ(TakeMidi(f.plug), (std::vector<Msg>{{0x80, 60, 100}}));
 }
 
 TEST(ParamChange, ProgramPageAndShiftValuesRunTheirOperations)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -218,6 +220,35 @@ TEST(StepGenVelocity, VelocityModes)
         KeyRecord out[kMaxKeys] = {};
         ArpEngine_GenerateStep(f.get(), out);
         EXPECT_EQ(out[0].velocity, c.expected) << c.mode << " " << c.key << " " << c.lane;
+    }
+}
+
+TEST(StepGenVelocity, RandomVelocityStartsFromTheLimitedLanePlusKeyVelocity)
+{
+    // Regression: "lane + input key" above 127 was limited only after the random change,
+    // so a loud key with a loud lane stayed at 127 for most random draws.
+    struct
+    {
+        int key, lane;
+    } cases[] = {{120, 127}, {127, 127}, {100, 96}};
+    for (const auto& c : cases)
+    {
+        for (uint32_t seed : {2u, 37u, 1u}) // low, low and high draws
+        {
+            StepFixture f({60});
+            f.set(Par::FineVelocity, 1);
+            f.set(Par::OutputVeloMode, 2);
+            f.set(Par::RandomVelocity, 100);
+            f.lane(Lane_Velocity, 0, c.lane);
+            Keys_NoteOn(f.get(), 60, uint8_t(c.key), 0);
+            Keys_PreparePlayList(f.get());
+            Crt_SeedRandom(seed);
+            const float r = float(Crt_Random());
+            const int base = std::min(c.key * c.lane / 96, 127);
+            const int expected = std::clamp(base + int(100.0f * (r - 16383.5f) / 32767.0f * 1.27f), 0, 127);
+            Crt_SeedRandom(seed);
+            EXPECT_EQ(int(f.generate(0)[0].velocity), expected) << c.key << " " << c.lane << " r " << r;
+        }
     }
 }
 

@@ -47,12 +47,12 @@ class GuiSize : public ::testing::Test
         Fonts_Register(&g);
     }
     void SetUp() override { GuiSize_Create(); }
-    void requireFonts()
-    {
-        if (!Font_IsInstalled("Oxanium Medium"))
-            GTEST_SKIP() << "Oxanium fonts not in " << DataDir() << "fonts/ (run scripts/setup.sh)";
-    }
 };
+
+// A skip in a helper would end only the helper: the test must return itself.
+#define REQUIRE_FONTS()                                                                                      \
+    if (!Font_IsInstalled("Oxanium Medium"))                                                                 \
+    GTEST_SKIP() << "Oxanium fonts not in " << DataDir() << "fonts/ (run scripts/setup.sh)"
 
 } // namespace
 
@@ -94,7 +94,7 @@ TEST_F(GuiSize, EachSizeHasItsScalesAndWindowAndOtherValuesGiveSizeZero)
 
 TEST_F(GuiSize, InkMetricsComeFromTheOxaniumFaces)
 {
-    requireFonts();
+    REQUIRE_FONTS();
     GuiSize_Set(0);
     GuiFonts_Measure();
     const GuiSizeInfo& g = *g_GuiSizeInfo;
@@ -130,7 +130,7 @@ TEST_F(GuiSize, InkMetricsComeFromTheOxaniumFaces)
 
 TEST_F(GuiSize, ASampleWithoutInkOrReachingRow99KeepsMinusOne)
 {
-    requireFonts();
+    REQUIRE_FONTS();
     int32_t height = 0, top = 0;
     TextStyle blank = TextStyle_Make("Oxanium Medium", 14, 0);
     Text_MeasureInk(g_GuiSizeInfo, &blank, "    ", &height, &top);
@@ -145,7 +145,7 @@ TEST_F(GuiSize, ASampleWithoutInkOrReachingRow99KeepsMinusOne)
 
 TEST_F(GuiSize, MeasuringAfterTheFirstEditorsGraphicsIsGoneStillWorks)
 {
-    requireFonts();
+    REQUIRE_FONTS();
     auto* first = new IGraphics(nullptr, 991, 581);
     g_GuiSizeInfo->mGraphics = first;
     GuiSize_Set(0);
@@ -175,7 +175,7 @@ TEST_F(GuiSize, ASizeChosenInOneEditorLaysOutEveryOpenEditorAgain)
 
 TEST_F(GuiSize, FontsAreRegisteredOnlyForFacesNotInstalled)
 {
-    requireFonts();
+    REQUIRE_FONTS();
     CountingGraphics g;
     g.SetPluginPath(DataDir().c_str());
     Fonts_Register(&g);

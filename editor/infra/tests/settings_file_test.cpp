@@ -109,6 +109,15 @@ TEST_F(SettingsFile, OverlongLinesAreCutNeverSplitOrOverrun)
     EXPECT_EQ(g_Settings.skin_index, INT32_MAX);
 }
 
+// Regression: a zero byte early in a long line hid its length, so the tail past the 511
+// characters read was taken for a line of its own.
+TEST_F(SettingsFile, ALongLineWithAZeroByteIsStillOneLine)
+{
+    load(std::string("a\0", 2) + std::string(509, 'y') + "gui_size=2\nskin_index=4\n");
+    EXPECT_EQ(g_Settings.gui_size, 0);
+    EXPECT_EQ(g_Settings.skin_index, 4) << "the next line is read";
+}
+
 TEST_F(SettingsFile, SavingWritesTheEightLinesWithTheCurrentValues)
 {
     Settings_Init();

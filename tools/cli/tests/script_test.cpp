@@ -3,27 +3,17 @@
 // sixteenth is 6000 samples, so steps start in blocks 0, 12, 24, 36, 47, ...; the default
 // gate of 90 % (5400 samples) ends each note 11 blocks after it started.
 #include "tools/cli/script.h"
+#include "tools/cli/tests/script_output.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// The output lines of a script, without the "param ..." echo lines.
-std::vector<std::string> Output(const std::string& script)
-{
-    std::istringstream out(Script_RunText(script));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(out, line);)
-        if (line.find("param ") == std::string::npos) lines.push_back(line);
-    return lines;
-}
 
 // C, E, G held from block 0, three steps k1 k2 k3, transport playing from block 0.
 const char* kChordUp = "samplerate 48000\n"
@@ -154,10 +144,51 @@ TEST(ScriptScenario, PassedThruNotesAndControllersGoOutAsTheyCome)
     EXPECT_EQ(Output(script), expected);
 }
 
+// A parameter changed while C, E, G play up in sixteenths: its effect from block 24 on,
+// where the third step (G) starts. Block 30 lies at 0.64 beats, inside that step.
+TEST(ScriptScenario, AParameterChangedMidPatternShapesTheStepsThatFollow)
+{
+    struct Row
+    {
+        const char* what;
+        const char* change;
+        std::vector<std::string> expected;
+    } rows[] = {
+        // "1/8": 0.64 beats fall into step 1 (E), which starts at once; steps of 12000
+        // samples follow at 1.0 and 1.5 beats, notes of 10800 samples (22 blocks).
+        {"Sync 1/16 -> 1/8",
+         "at 30 param 42 6\n",
+         {"24 note-on 1 67 96", "30 note-on 1 64 96", "35 note-off 1 67 96", "47 note-on 1 67 96",
+          "52 note-off 1 64 96", "69 note-off 1 67 96", "71 note-on 1 60 96"}},
+        // Two steps: 0.64 beats is step 2 of a 2-step pattern, so step 0 (C) at once, then
+        // E and C alternate on the sixteenths.
+        {"Steps 3 -> 2",
+         "at 30 param 40 2\n",
+         {"24 note-on 1 67 96", "30 note-on 1 60 96", "35 note-off 1 67 96", "36 note-on 1 64 96",
+          "41 note-off 1 60 96", "47 note-off 1 64 96", "47 note-on 1 60 96", "58 note-off 1 60 96",
+          "59 note-on 1 64 96", "70 note-off 1 64 96", "71 note-on 1 60 96"}},
+        // Off ends the sounding note in its block and plays nothing; back on, the pattern
+        // goes on at its next step in time (1.5 beats: step 6, wrapped to 0).
+        {"Arp Mode off, then on",
+         "at 30 param 5 0\nat 60 param 5 1\n",
+         {"24 note-on 1 67 96", "30 note-off 1 67 96", "71 note-on 1 60 96"}},
+        // Thru plays the held keys with their own velocities; G already sounds from the
+        // pattern, so it is ended before it starts again. Releasing E ends it at once.
+        {"Arp Mode thru",
+         "at 30 param 5 2\nat 50 off 64\n",
+         {"24 note-on 1 67 96", "30 note-off 1 67 80", "30 note-on 1 67 80", "30 note-on 1 60 100",
+          "30 note-on 1 64 90", "50 note-off 1 64 90"}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(From(Output(With(r.change, 72)), 24), r.expected) << r.what;
+}
+
 TEST(ScriptScenario, ParameterSetsAreEchoedWithTheirValueTexts)
 {
     EXPECT_EQ(Script_RunText("param 42 5\nblocks 1\nat 0 param 55 25\n"),
               "param Sync = 1/12\n0 param Swing = +25 %\n");
+    EXPECT_EQ(Script_RunText("chain 2 23 100\nchain 16 31 6\nblocks 1\nat 0 chain 1 24 2\n"),
+              "chain 2 SendVolume = 100\nchain 16 ChainProg_01 = 7\n0 chain 1 Next_Chain = caller + 1\n");
 }
 
 TEST(ScriptParse, BadLinesAreRefusedWithTheirLineNumber)
@@ -175,6 +206,10 @@ TEST(ScriptParse, BadLinesAreRefusedWithTheirLineNumber)
         {"tempo -3", "script:1: tempo takes one number, 0 or more"},
         {"param 40", "script:1: param INDEX VALUE"},
         {"# fine\nat 2 locate", "script:2: locate takes one number"},
+        {"chain 0 31 2", "script:1: chain CHAIN 1..16 INDEX 21..24|31..38 VALUE"},
+        {"chain 17 31 2", "script:1: chain CHAIN 1..16 INDEX 21..24|31..38 VALUE"},
+        {"at 3 chain 1 40 2", "script:1: chain CHAIN 1..16 INDEX 21..24|31..38 VALUE"},
+        {"chain 1 31", "script:1: chain CHAIN 1..16 INDEX 21..24|31..38 VALUE"},
     };
     for (const auto& c : cases)
     {
