@@ -27,11 +27,10 @@ float program_beats(const ArpEngine* engine, int32_t program)
 {
     const int8_t* params = engine->ProgParams[program];
     int32_t steps = params[Par::Steps - Par::PatchVerProg];
-    int32_t sync = params[Par::Sync - Par::PatchVerProg];
     if (steps < 0) steps = 0;
     if (steps > kLaneSteps) steps = kLaneSteps;
-    if (sync < 0 || sync >= kSyncCount) sync = 4;
-    return float(steps) * kSyncBeats[sync];
+    // The clock's own reading of Sync, so slot lengths and step timing agree on any byte.
+    return float(steps) * Clock_SyncBeats(params[Par::Sync - Par::PatchVerProg]);
 }
 
 void queue(ArpEngine* engine, uint8_t type, int32_t data1, int32_t data2)
