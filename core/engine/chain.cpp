@@ -135,6 +135,8 @@ void Chain_Switch(ArpEngine* engine, int8_t chain)
     engine->ActiveChain = chain;
     // The last slot search measured the old chain's cycle: no cycle of this one has ended.
     engine->LoopRemainder = -1.0f;
+    // The old chain's slot number means nothing in this one: search, also mid-step.
+    engine->ChainSlotSearch = 1;
 
     if (bank_value(engine, Par::ChainRestartOnSwitch) != 0)
     {

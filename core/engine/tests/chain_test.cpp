@@ -222,6 +222,35 @@ TEST(ChainSwitch, RestartSnapsToTheNearestChainGridPoint)
     }
 }
 
+// The slot search after a switch compared steps only: switched mid-step, the new chain kept
+// the old chain's slot number and played that slot's program (or none) until the next step.
+TEST(ChainSwitch, ARegressionTheChainSwitchedToPlaysTheSlotOfThePosition)
+{
+    TwoSlotChain f;
+    f.program(10, 32, kSync_1_16); // 8 beats
+    f.program(11, 4, kSync_1_16);
+    f.slot(1, 0, 10);
+    f.slot(1, 1, 11);
+    f.findAt(5.0f); // chain 0 plays its second slot
+    ASSERT_EQ(f->ChainSlot, 1);
+
+    f->PrevPos = 5.0f;
+    f->Pos = 5.1f; // the same step
+    f.set(Par::CurChain, 1);
+    Chain_Switch(f.get(), 1);
+    Chain_FindSlot(f.get());
+    EXPECT_EQ(f->ChainSlot, 0);
+    EXPECT_FLOAT_EQ(f->SlotStartPos, 0.0f);
+    EXPECT_TRUE(Chain_AdvanceProgram(f.get()));
+    EXPECT_EQ(f->ActiveProgram, 10);
+
+    // To no chain: no slot is shown from then on.
+    f.set(Par::CurChain, -1);
+    Chain_Switch(f.get(), -1);
+    Chain_FindSlot(f.get());
+    EXPECT_EQ(f->ChainSlot, -1);
+}
+
 TEST(ChainSwitch, WithoutRestartThePositionRunsOn)
 {
     ChainsFixture f;
