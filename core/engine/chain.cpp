@@ -52,8 +52,13 @@ void Chain_FindSlot(ArpEngine* engine)
         engine->ChainSlot = -1;
         return;
     }
+    // Still the same step: counted from where the playing slot began, as the clock counts
+    // the program's steps, so a slot that does not begin on the beat's step grid still ends
+    // after its own last step.
+    const float from = engine->SlotStartPos;
     if (!engine->Started && !engine->ChainSlotSearch &&
-        std::floor(engine->StepsPerBeat * engine->Pos) == std::floor(engine->StepsPerBeat * engine->PrevPos))
+        std::floor(engine->StepsPerBeat * (engine->Pos - from)) ==
+            std::floor(engine->StepsPerBeat * (engine->PrevPos - from)))
         return;
 
     engine->ChainSlotSearch = 0;

@@ -55,6 +55,43 @@ TEST(ChainFindSlot, TheSlotFollowsThePositionThroughTheCycle)
     }
 }
 
+// The search compared steps counted from the song's start, the clock counts them from the
+// slot's start: a slot beginning between two of its program's steps (after 5 sixteenths,
+// the eighths of the next slot) ended only at the next step of the song's grid, and the
+// next cycle lost its first step.
+TEST(ChainFindSlot, ARegressionASlotOffTheBeatsStepGridEndsAfterItsOwnLastStep)
+{
+    ChainsFixture f;
+    f.program(1, 5, kSync_1_16); // 1.25 beats
+    f.program(2, 2, kSync_1_8);  // 1 beat
+    f.slot(0, 0, 1);
+    f.slot(0, 1, 2);
+    f->ActiveChain = 0;
+    f->Running = 1;
+    f->StepsPerBeat = 4.0f;
+    f->PrevPos = 1.24f;
+    f->Pos = 1.26f;
+    Chain_FindSlot(f.get());
+    ASSERT_EQ(f->ChainSlot, 1);
+    ASSERT_FLOAT_EQ(f->SlotStartPos, 1.25f);
+
+    f->StepsPerBeat = 2.0f; // the eighths of program 2
+    struct Row
+    {
+        float prev, pos;
+        int32_t slot;
+        float slotStart;
+    } rows[] = {{1.26f, 1.74f, 1, 1.25f}, {1.74f, 1.76f, 1, 1.25f}, {2.24f, 2.26f, 0, 2.25f}};
+    for (const Row& r : rows)
+    {
+        f->PrevPos = r.prev;
+        f->Pos = r.pos;
+        Chain_FindSlot(f.get());
+        EXPECT_EQ(f->ChainSlot, r.slot) << r.pos;
+        EXPECT_FLOAT_EQ(f->SlotStartPos, r.slotStart) << r.pos;
+    }
+}
+
 TEST(ChainFindSlot, EmptySlotsTakeNoTime)
 {
     TwoSlotChain f;
