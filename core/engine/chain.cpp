@@ -142,6 +142,8 @@ void Chain_Switch(ArpEngine* engine, int8_t chain)
     engine->LoopRemainder = -1.0f;
     // The old chain's slot number means nothing in this one: search, also mid-step.
     engine->ChainSlotSearch = 1;
+    // A repeat asked of the chain left is not this chain's.
+    engine->ChainReselected = 0;
 
     if (bank_value(engine, Par::ChainRestartOnSwitch) != 0)
     {

@@ -482,6 +482,30 @@ TEST(ChainApplyNextChain, NothingHappensInsideTheCycleOrWithAChainWaiting)
     EXPECT_TRUE(none.plug.hostParams.empty());
 }
 
+// Choosing the playing chain again and then another chain left the repeat request set: the
+// other chain repeated its first cycle instead of following its own Next_Chain.
+TEST(ChainApplyNextChain, ARegressionARepeatAskedOfTheChainLeftIsNotTakenByTheNextOne)
+{
+    TwoSlotChain f;
+    f->HostPlaying = 1;
+    for (int32_t k = 0; k < 2; ++k)
+        f->ChainProgs[1][k] = f->ChainProgs[0][k];
+    f.chainValue(0, Par::NextChain, 3);
+    f.chainValue(1, Par::NextChain, 6); // chain "4"
+    f.set(Par::CurChain, 0);
+    f->AbsPos = f->ChainSelectPos + 2.0f;
+    Chain_OnSelect(f.get()); // chain 1 chosen again: it will repeat once
+    ASSERT_EQ(f->ChainReselected, 1);
+
+    f.set(Par::CurChain, 1); // then chain 2 after all
+    Chain_OnSelect(f.get());
+    Chain_Switch(f.get(), 1);
+    f.findAt(7.75f);
+    f.findAt(8.0f);
+    EXPECT_TRUE(Chain_ApplyNextChain(f.get()));
+    EXPECT_EQ(f.get(Par::CurChain), 3);
+}
+
 // The remainders stay until the next slot search, which comes only with the next step:
 // every block of the cycle's first step used to hand over, and notify the host, again.
 TEST(ChainApplyNextChain, ARegressionTheCycleEndIsHandedOverOnce)
