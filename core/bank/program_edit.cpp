@@ -2,11 +2,10 @@
 
 #include "core/bank/edit_clipboard.h"
 #include "core/bank/edit_notify.h"
+#include "core/bank/program_defaults.h"
 #include "core/engine/arp_engine.h"
 #include "core/params/param_def.h"
-#include "core/params/param_store.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -51,17 +50,6 @@ void copy_program(ArpEngine* e, int32_t t, int32_t s, const ArpEngine* src)
     std::memcpy(e->ProgNames[t], src->ProgNames[s], sizeof e->ProgNames[t]);
 }
 
-void init_program(ArpEngine* e, int32_t p, bool resetGlobals)
-{
-    for (int32_t index = 0; index <= Par::HostLast; ++index)
-    {
-        const ParamDef& d = Param_GetDef(index);
-        if (d.max > 0 && (d.group == ParamGroup_Program || resetGlobals))
-            Param_Set(e, index, p, d.def, 1); // bit-mask lanes store the bit of the default
-    }
-    std::snprintf(e->ProgNames[p], kNameLength, "Program %02d", int(p + 1));
-}
-
 // The program field of a program or page record; a chain record's is stale.
 bool records_program_of(const ArpEngine* e)
 {
@@ -75,7 +63,7 @@ void insert_program(ArpEngine* e, int32_t q, uint8_t flags, EditNotice* notice)
     if (!valid_program(q)) return;
     for (int32_t k = kProgramCount - 1; k > q; --k)
         swap_programs(e, k - 1, k);
-    init_program(e, q, false);
+    Program_WriteDefaults(e, q, false);
 
     if (records_program_of(e) && g_EditClipboard.sourceProgram >= q)
     {
@@ -96,7 +84,7 @@ void delete_program(ArpEngine* e, int32_t p, uint8_t flags, EditNotice* notice)
     // The last exchange, with one past the last program, empties the slots of the deleted one.
     for (int32_t k = p; k < kProgramCount; ++k)
         swap_programs(e, k, k + 1);
-    init_program(e, kProgramCount - 1, false);
+    Program_WriteDefaults(e, kProgramCount - 1, false);
 
     if (records_program_of(e))
     {
@@ -207,7 +195,7 @@ void Program_Delete(ArpEngine* engine, int8_t program, uint8_t flags)
 void Program_Init(ArpEngine* engine, int8_t program, uint8_t resetGlobals, uint8_t flags)
 {
     if (!valid_program(program)) return;
-    init_program(engine, program, resetGlobals == 1);
+    Program_WriteDefaults(engine, program, resetGlobals == 1);
     EditNotice notice{};
     if (flags & Edit_Refresh) notice.refresh = EditRefresh_Program;
     if (flags & Edit_Status) EditNotice_Say(&notice, "Program P%03d was initialized", int(program + 1));

@@ -52,8 +52,13 @@ void Chain_FindSlot(ArpEngine* engine)
         engine->ChainSlot = -1;
         return;
     }
+    // Still the same step: counted from where the playing slot began, as the clock counts
+    // the program's steps, so a slot that does not begin on the beat's step grid still ends
+    // after its own last step.
+    const float from = engine->SlotStartPos;
     if (!engine->Started && !engine->ChainSlotSearch &&
-        std::floor(engine->StepsPerBeat * engine->Pos) == std::floor(engine->StepsPerBeat * engine->PrevPos))
+        std::floor(engine->StepsPerBeat * (engine->Pos - from)) ==
+            std::floor(engine->StepsPerBeat * (engine->PrevPos - from)))
         return;
 
     engine->ChainSlotSearch = 0;
@@ -135,6 +140,10 @@ void Chain_Switch(ArpEngine* engine, int8_t chain)
     engine->ActiveChain = chain;
     // The last slot search measured the old chain's cycle: no cycle of this one has ended.
     engine->LoopRemainder = -1.0f;
+    // The old chain's slot number means nothing in this one: search, also mid-step.
+    engine->ChainSlotSearch = 1;
+    // A repeat asked of the chain left is not this chain's.
+    engine->ChainReselected = 0;
 
     if (bank_value(engine, Par::ChainRestartOnSwitch) != 0)
     {

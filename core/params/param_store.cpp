@@ -114,7 +114,9 @@ void Param_Set(ArpEngine* engine, int32_t index, int32_t program, int32_t v, int
     if (index == Par::PatchVer || index == Par::PatchVerProg)
         return;
     const ParamDef d = Param_GetDefEx(engine, index);
-    if (d.max < 1)
+    // Whether the index holds a parameter is the definition's own word: with one chain the
+    // engine's Cur_Chain range is -1..0.
+    if (Param_GetDef(index).max < 1)
         return;
     if (index == Par::NumPrograms && (v < d.min || v > d.max))
         v = d.max;
@@ -166,7 +168,7 @@ float Param_GetNormalized(const ArpEngine* engine, int32_t index)
     int32_t v = Param_Get(engine, index, engine->ActiveProgram, 0);
     if (d.kind == ParamKind_BitMask)
         return float(v) / 128.0f;
-    if (d.max < 1)
+    if (Param_GetDef(index).max < 1)
         return 0.0f;
     return float(v - d.min) / float(d.max - d.min + 1);
 }
@@ -176,7 +178,7 @@ float Param_GetNormalizedForHost(const ArpEngine* engine, int32_t index)
     if (is_polyphonic_mask_step(engine, index))
         return Param_GetNormalized(engine, index);
     const ParamDef d = Param_GetDefEx(engine, index);
-    if (d.max < 1)
+    if (Param_GetDef(index).max < 1)
         return 0.0f;
     int32_t v = Param_Get(engine, index, engine->ActiveProgram, 1);
     // Definitions without storage (120..122) read 0 below their minimum; the host must

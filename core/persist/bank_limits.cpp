@@ -26,6 +26,27 @@ int8_t limit(int8_t v, const ParamDef& d)
     return d.kind == ParamKind_BitMask ? valid_mask(v, d) : clamp_to(v, d);
 }
 
+// A whole lane, as limit() does each step. The bounds sit in locals: the steps are bytes,
+// which may alias the definition, and a loop that reloads them is not vectorised.
+void limit_steps(int8_t* steps, const ParamDef& d)
+{
+    if (d.kind == ParamKind_BitMask)
+    {
+        const int8_t keep = valid_mask(int8_t(-1), d);
+        for (int32_t s = 0; s < kLaneSteps; ++s)
+            steps[s] = int8_t(steps[s] & keep);
+        return;
+    }
+    const int32_t lo = d.min, hi = d.max;
+    for (int32_t s = 0; s < kLaneSteps; ++s)
+    {
+        int32_t v = steps[s];
+        if (v < lo) v = lo;
+        if (v > hi) v = hi;
+        steps[s] = int8_t(v);
+    }
+}
+
 // Shown names are C strings; a foreign field may hold 48 characters and no terminator.
 void terminate_name(char* name)
 {
@@ -56,9 +77,7 @@ void Program_ClampLoaded(ArpEngine* engine, int32_t p)
             d.min = 0;
             d.max = 16;
         }
-        int8_t* steps = &engine->LaneSteps[p][kLaneSteps * lane];
-        for (int32_t s = 0; s < kLaneSteps; ++s)
-            steps[s] = limit(steps[s], d);
+        limit_steps(&engine->LaneSteps[p][kLaneSteps * lane], d);
     }
     terminate_name(engine->ProgNames[p]);
 }

@@ -2,3 +2,4 @@
 
 BankChunk FileChunk = {};
 BankChunk RleScratch = {};
+std::mutex FileChunkLock;

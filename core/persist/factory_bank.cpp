@@ -9,6 +9,7 @@ void FactoryBank_Load(ArpEngine* engine)
 {
     if (engine->BankLoaded) return;
     char errorText[kErrorTextLength] = {};
+    std::lock_guard<std::mutex> hold(FileChunkLock);
     std::memset(FileChunk.data, 0, sizeof FileChunk.data);
     // A refused expansion keeps the defaults the engine holds.
     if (!RLE_Expand(&FileChunk, FactoryBankData, FactoryBankDataSize)) return;

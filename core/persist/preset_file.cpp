@@ -92,7 +92,7 @@ struct BankSnapshot
     int32_t PatchVer_loaded;
 };
 
-// Process-wide like FileChunk: imports run on the UI thread only.
+// Process-wide like FileChunk, and guarded by the same lock.
 BankSnapshot ImportUndo;
 
 #define SNAPSHOT_COPY(to, from, field) std::memcpy((to)->field, (from)->field, sizeof((to)->field))
@@ -188,6 +188,7 @@ void FxpHeader_Write(const ArpEngine* engine, BankChunk* chunk)
 void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
 {
     errorText[0] = 0;
+    std::lock_guard<std::mutex> hold(FileChunkLock);
     if (!File_OpenForWrite(file, path, errorText)) return;
     NewChunk_Clear(&FileChunk);
     FxbHeader_Write(engine, &FileChunk);
@@ -213,6 +214,7 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t* position, char* errorText)
 {
     errorText[0] = 0;
+    std::lock_guard<std::mutex> hold(FileChunkLock);
     if (!File_ReadIntoFileChunk(file, path, errorText)) return;
 
     if (std::strcmp(path, kFactoryBankBuildPath) == 0)
@@ -249,6 +251,7 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
 void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
 {
     errorText[0] = 0;
+    std::lock_guard<std::mutex> hold(FileChunkLock);
     if (!File_OpenForWrite(file, path, errorText)) return;
     NewChunk_Clear(&FileChunk);
     FxpHeader_Write(engine, &FileChunk);
@@ -261,6 +264,7 @@ void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
 {
     errorText[0] = 0;
+    std::lock_guard<std::mutex> hold(FileChunkLock);
     // The buffer is emptied first: a short file reads zeros behind its end, never the
     // bytes of an earlier file.
     if (!File_ReadIntoFileChunk(file, path, errorText)) return;

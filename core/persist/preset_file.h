@@ -2,8 +2,8 @@
 // opaque-chunk forms "FBCh" and "FPCh") in front of our own bank chunk or program record.
 //
 // UI thread only, and never while processing runs: a file is assembled in and read into the
-// process-wide FileChunk, and an import rewrites the bank that processing reads, so the
-// caller keeps processing out (the plug-in's lock).
+// process-wide FileChunk (each operation holds FileChunkLock for it), and an import rewrites
+// the bank that processing reads, so the caller keeps processing out (the plug-in's lock).
 //
 // Every operation leaves errorText (a caller's buffer of kErrorTextLength) empty on success
 // and holding the first failure's message otherwise, and closes every file it opened, on

@@ -5,11 +5,16 @@
 #include "core/persist/bank_chunk.h"
 
 #include <cstdint>
+#include <mutex>
 
 // Preset-file import and export, and the factory bank's expansion.
 extern BankChunk FileChunk;
 // The second buffer of the run-length code.
 extern BankChunk RleScratch;
+// Held for every use of FileChunk and RleScratch: an editor imports on the UI thread while
+// a host may build another plug-in object (and expand its factory bank) on another thread.
+// Never taken on the audio thread.
+extern std::mutex FileChunkLock;
 
 // Codes the first length bytes of RleScratch into out from offset 0. False (out emptied)
 // when the coded form would not fit.

@@ -55,6 +55,43 @@ TEST(ChainFindSlot, TheSlotFollowsThePositionThroughTheCycle)
     }
 }
 
+// The search compared steps counted from the song's start, the clock counts them from the
+// slot's start: a slot beginning between two of its program's steps (after 5 sixteenths,
+// the eighths of the next slot) ended only at the next step of the song's grid, and the
+// next cycle lost its first step.
+TEST(ChainFindSlot, ARegressionASlotOffTheBeatsStepGridEndsAfterItsOwnLastStep)
+{
+    ChainsFixture f;
+    f.program(1, 5, kSync_1_16); // 1.25 beats
+    f.program(2, 2, kSync_1_8);  // 1 beat
+    f.slot(0, 0, 1);
+    f.slot(0, 1, 2);
+    f->ActiveChain = 0;
+    f->Running = 1;
+    f->StepsPerBeat = 4.0f;
+    f->PrevPos = 1.24f;
+    f->Pos = 1.26f;
+    Chain_FindSlot(f.get());
+    ASSERT_EQ(f->ChainSlot, 1);
+    ASSERT_FLOAT_EQ(f->SlotStartPos, 1.25f);
+
+    f->StepsPerBeat = 2.0f; // the eighths of program 2
+    struct Row
+    {
+        float prev, pos;
+        int32_t slot;
+        float slotStart;
+    } rows[] = {{1.26f, 1.74f, 1, 1.25f}, {1.74f, 1.76f, 1, 1.25f}, {2.24f, 2.26f, 0, 2.25f}};
+    for (const Row& r : rows)
+    {
+        f->PrevPos = r.prev;
+        f->Pos = r.pos;
+        Chain_FindSlot(f.get());
+        EXPECT_EQ(f->ChainSlot, r.slot) << r.pos;
+        EXPECT_FLOAT_EQ(f->SlotStartPos, r.slotStart) << r.pos;
+    }
+}
+
 TEST(ChainFindSlot, EmptySlotsTakeNoTime)
 {
     TwoSlotChain f;
@@ -220,6 +257,35 @@ TEST(ChainSwitch, RestartSnapsToTheNearestChainGridPoint)
         EXPECT_FLOAT_EQ(f->PrevPos, r.at - 0.25f - r.restart);
         EXPECT_FLOAT_EQ(f->LoopJumpComp, 0.0f);
     }
+}
+
+// The slot search after a switch compared steps only: switched mid-step, the new chain kept
+// the old chain's slot number and played that slot's program (or none) until the next step.
+TEST(ChainSwitch, ARegressionTheChainSwitchedToPlaysTheSlotOfThePosition)
+{
+    TwoSlotChain f;
+    f.program(10, 32, kSync_1_16); // 8 beats
+    f.program(11, 4, kSync_1_16);
+    f.slot(1, 0, 10);
+    f.slot(1, 1, 11);
+    f.findAt(5.0f); // chain 0 plays its second slot
+    ASSERT_EQ(f->ChainSlot, 1);
+
+    f->PrevPos = 5.0f;
+    f->Pos = 5.1f; // the same step
+    f.set(Par::CurChain, 1);
+    Chain_Switch(f.get(), 1);
+    Chain_FindSlot(f.get());
+    EXPECT_EQ(f->ChainSlot, 0);
+    EXPECT_FLOAT_EQ(f->SlotStartPos, 0.0f);
+    EXPECT_TRUE(Chain_AdvanceProgram(f.get()));
+    EXPECT_EQ(f->ActiveProgram, 10);
+
+    // To no chain: no slot is shown from then on.
+    f.set(Par::CurChain, -1);
+    Chain_Switch(f.get(), -1);
+    Chain_FindSlot(f.get());
+    EXPECT_EQ(f->ChainSlot, -1);
 }
 
 TEST(ChainSwitch, WithoutRestartThePositionRunsOn)
@@ -414,6 +480,30 @@ TEST(ChainApplyNextChain, NothingHappensInsideTheCycleOrWithAChainWaiting)
     CycleEnd none(3, -1);
     EXPECT_FALSE(Chain_ApplyNextChain(none.get()));
     EXPECT_TRUE(none.plug.hostParams.empty());
+}
+
+// Choosing the playing chain again and then another chain left the repeat request set: the
+// other chain repeated its first cycle instead of following its own Next_Chain.
+TEST(ChainApplyNextChain, ARegressionARepeatAskedOfTheChainLeftIsNotTakenByTheNextOne)
+{
+    TwoSlotChain f;
+    f->HostPlaying = 1;
+    for (int32_t k = 0; k < 2; ++k)
+        f->ChainProgs[1][k] = f->ChainProgs[0][k];
+    f.chainValue(0, Par::NextChain, 3);
+    f.chainValue(1, Par::NextChain, 6); // chain "4"
+    f.set(Par::CurChain, 0);
+    f->AbsPos = f->ChainSelectPos + 2.0f;
+    Chain_OnSelect(f.get()); // chain 1 chosen again: it will repeat once
+    ASSERT_EQ(f->ChainReselected, 1);
+
+    f.set(Par::CurChain, 1); // then chain 2 after all
+    Chain_OnSelect(f.get());
+    Chain_Switch(f.get(), 1);
+    f.findAt(7.75f);
+    f.findAt(8.0f);
+    EXPECT_TRUE(Chain_ApplyNextChain(f.get()));
+    EXPECT_EQ(f.get(Par::CurChain), 3);
 }
 
 // The remainders stay until the next slot search, which comes only with the next step:

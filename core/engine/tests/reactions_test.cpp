@@ -197,6 +197,23 @@ TEST(ParamChange, FewerChainsMoveTheCurrentChainToTheLastOne)
     EXPECT_EQ(g->ChainSwitchRequest, 0);
 }
 
+// With one chain the range of Cur_Chain is -1..0, and a maximum of 0 read as "no such
+// parameter": the store refused every write, so lowering to one chain kept chain "7" and
+// the one chain that exists could never be chosen.
+TEST(ParamChange, ARegressionWithOneChainThatChainCanBeChosen)
+{
+    ChainsFixture f;
+    f.set(Par::CurChain, 6);
+    change(f, Par::NumChains, 1);
+    EXPECT_EQ(f.get(Par::CurChain), 0);
+    EXPECT_EQ(f->ChainSwitchRequest, 1);
+
+    change(f, Par::CurChain, -1);
+    EXPECT_EQ(f.get(Par::CurChain), -1);
+    change(f, Par::CurChain, 0);
+    EXPECT_EQ(f.get(Par::CurChain), 0);
+}
+
 TEST(ParamChange, ChoosingAChainRequestsTheSwitch)
 {
     ChainsFixture f;

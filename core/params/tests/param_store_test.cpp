@@ -177,6 +177,25 @@ TEST(ParamStore, SettingsAreThirtyTwoBitFields)
     g_Settings = saved;
 }
 
+// The engine's Cur_Chain range with one chain is -1..0; its maximum of 0 was taken for "no
+// parameter": nothing could be stored and the host read 0 for both values.
+TEST(ParamStore, ARegressionWithOneChainCurChainStoresAndRoundTripsBothValues)
+{
+    EngineFixture f;
+    f->BankParams[Par::NumChains] = 1;
+    for (int32_t v : {0, -1})
+    {
+        set(f.get(), Par::CurChain, v);
+        EXPECT_EQ(stored(f.get(), Par::CurChain), v);
+        const float x = Param_GetNormalizedForHost(f.get(), Par::CurChain);
+        EXPECT_FLOAT_EQ(x, float(v + 1) / 2.0f);
+        EXPECT_FLOAT_EQ(Param_GetNormalized(f.get(), Par::CurChain), x);
+        set(f.get(), Par::CurChain, v == 0 ? -1 : 0);
+        Param_SetFromHost(f.get(), Par::CurChain, x);
+        EXPECT_EQ(stored(f.get(), Par::CurChain), v);
+    }
+}
+
 TEST(ParamStore, HostNormalisationRoundTripsEveryValue)
 {
     EngineFixture f;

@@ -1,4 +1,9 @@
+#include "core/engine/block.h"
+#include "core/engine/chain.h"
+#include "core/engine/clock.h"
+#include "core/engine/midi_in.h"
 #include "core/params/param_def.h"
+#include "core/params/param_store.h"
 #include "core/persist/bank_chunk.h"
 #include "core/persist/factory_bank_data.h"
 #include "core/persist/rle.h"
@@ -6,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -183,4 +190,99 @@ TEST(FactoryBank, ShowsTheEnginesRange)
         playingChains += filled >= 2;
     }
     EXPECT_GE(playingChains, 8);
+}
+
+namespace
+{
+
+// What a chain of the factory bank does when it plays: which chain and program are current
+// at each block, the transport running from 0 at 120 BPM with a chord held.
+struct ChainRun
+{
+    struct Sample
+    {
+        double beat;
+        int32_t chain, program;
+    };
+    std::vector<Sample> samples;
+
+    ChainRun(int32_t chain, double beats)
+    {
+        EngineFixture f;
+        FactoryBank_Load(f.get());
+        f.plug.sampleRate = 48000.0f;
+        f.plug.tempo = 120.0f;
+        Param_Set(f.get(), Par::CurChain, f->ActiveProgram, chain, 0);
+        Chain_OnSelect(f.get());
+        for (uint8_t note : {60, 64, 67})
+            ArpEngine_ProcessMidiIn(f.get(), 0x90, 0, note, 100);
+        f.plug.playing = true;
+        const int32_t block = 512;
+        for (int64_t at = 0; double(at) / 24000.0 < beats; at += block)
+        {
+            f.plug.position = float(double(at) / 24000.0);
+            ArpEngine_ProcessBlock(f.get(), block);
+            f.plug.midiOut.clear();
+            samples.push_back({double(at) / 24000.0, f->ActiveChain, f->ActiveProgram});
+        }
+    }
+
+    double firstBeatOf(int32_t chain) const
+    {
+        for (const Sample& s : samples)
+            if (s.chain == chain) return s.beat;
+        return -1.0;
+    }
+    const Sample& at(double beat) const
+    {
+        for (const Sample& s : samples)
+            if (s.beat >= beat) return s;
+        return samples.back();
+    }
+};
+
+} // namespace
+
+// A chain is heard as a sequence: each slot's program must come in when its time comes,
+// and the next chain when the cycle ends (the chain grid is one bar). Regression: a one-step
+// program held its chain for good, cycles off the bar line handed over late, and dotted
+// programs off their own step grid came in late.
+TEST(FactoryBank, EveryChainPlaysEachSlotOnTimeAndHandsOverWhenItsCycleEnds)
+{
+    EngineFixture f;
+    FactoryBank_Load(f.get());
+    const ArpEngine* e = f.get();
+    ASSERT_EQ(e->BankParams[Par::ChainQuantize], 7) << "1 bar";
+    const double late = 0.1; // beats: a few blocks
+
+    for (int32_t c = 0; c < kChainCount; ++c)
+    {
+        std::vector<std::pair<double, int32_t>> slots; // start beat in the cycle, program
+        double cycle = 0.0;
+        for (int32_t s = 0; s < kChainSlots; ++s)
+        {
+            const int32_t p = e->ChainProgs[c][s];
+            if (p < 0) continue;
+            slots.push_back({cycle, p});
+            cycle += Value(e, p, Par::Steps) * double(Clock_SyncBeats(Value(e, p, Par::Sync)));
+        }
+        if (slots.size() < 2) continue;
+        SCOPED_TRACE(std::string("chain ") + std::to_string(c + 1) + " " + e->ChainNames[c]);
+
+        ChainRun run(c, 4.0 + cycle + 8.0);
+        const double start = run.firstBeatOf(c);
+        ASSERT_GE(start, 0.0);
+        for (const auto& [offset, program] : slots)
+        {
+            const ChainRun::Sample& s = run.at(start + offset + late);
+            EXPECT_EQ(s.chain, c) << "at beat " << offset;
+            EXPECT_EQ(s.program, program) << "at beat " << offset;
+        }
+
+        const int32_t next = e->ChainParams[c][Par::NextChain - Par::ChainInitFlag];
+        if (next < 3) continue; // none or the caller: nothing to hand over to from here
+        EXPECT_NEAR(std::remainder(cycle, 4.0), 0.0, 1e-4)
+            << "a cycle of " << cycle << " beats ends off the bar";
+        EXPECT_EQ(run.at(start + cycle + late).chain, next - 3) << "cycle of " << cycle << " beats";
+    }
 }

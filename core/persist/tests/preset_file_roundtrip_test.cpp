@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -270,19 +274,68 @@ TEST_F(PresetRoundTrip, AProgramFileOfAnOlderVersionIsConverted)
     EXPECT_EQ(b->ProgParams[0][Par::PatchVerProg - Par::PatchVerProg], 17);
 }
 
-// The factory bank's build path: bank files there are run-length coded both ways.
+// A host may build a plug-in object on another thread while an editor imports a file: both
+// go through the one process-wide file buffer.
+TEST_F(PresetRoundTrip, AnImportIsNotDisturbedByAPlugInObjectBuiltOnAnotherThread)
+{
+    MakeOwnBank(a.get());
+    Bytes bank = ExportBank(a.get());
+    const Bytes expected = BankBytes(a.get());
+    Bytes factory;
+    {
+        EngineFixture f;
+        FactoryBank_Load(f.get());
+        factory = BankBytes(f.get());
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> badFactoryLoads{0};
+    std::thread builder(
+        [&]
+        {
+            EngineFixture f;
+            while (!stop)
+            {
+                f->BankLoaded = 0;
+                FactoryBank_Load(f.get());
+                if (f->PatchVer_loaded != 17 || BankBytes(f.get()) != factory) ++badFactoryLoads;
+            }
+        });
+    int badImports = 0;
+    for (int i = 0; i < 60; i++)
+    {
+        int32_t position = 0;
+        FxbFile_Read(b.get(), &file, Path("bank.fxb").c_str(), &position, error);
+        if (error[0] || BankBytes(b.get()) != expected) ++badImports;
+    }
+    stop = true;
+    builder.join();
+    EXPECT_EQ(badImports, 0);
+    EXPECT_EQ(badFactoryLoads, 0);
+}
+
+// The factory bank's build path: bank files there are run-length coded both ways. The path
+// is one for the whole machine, so each test holds a lock beside it: tests run in parallel,
+// from more than one build tree.
 class FactoryBuildPath : public PresetRoundTrip
 {
   protected:
+    int lock = -1;
+
     void SetUp() override
     {
         PresetRoundTrip::SetUp();
-        std::filesystem::create_directories(std::filesystem::path(kFactoryBankBuildPath).parent_path());
+        const std::filesystem::path folder = std::filesystem::path(kFactoryBankBuildPath).parent_path();
+        std::filesystem::create_directories(folder);
+        lock = open((folder / ".test-lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
     }
     void TearDown() override
     {
         std::filesystem::remove(kFactoryBankBuildPath);
         PresetRoundTrip::TearDown();
+        if (lock >= 0) close(lock); // releases the lock
     }
 };
 

@@ -158,3 +158,22 @@ TEST(ChainScenario, ARegressionAOneBeatChainHandsOverAtTheEndOfItsBeat)
     };
     EXPECT_EQ(Output(script), expected);
 }
+
+// The slot search waited for a step of the song's grid, the steps of a slot count from its
+// start: after 5 sixteenths (1.25 beats) and 2 eighths the cycle ends at 2.25 beats, between
+// two eighths of the song. P004 played its first eighth again there, and P003's second
+// sixteenth (2.5 beats) was lost.
+TEST(ChainScenario, ARegressionASlotEndingBetweenTheSongsStepsHandsOnAtItsEnd)
+{
+    const std::string script = "samplerate 48000\nblock 512\nblocks 130\n"
+                               "param 8 2\nparam 40 5\nparam 42 4     # P003: 5 x 1/16\n"
+                               "param 8 3\nparam 40 2\nparam 42 6     # P004: 2 x 1/8\n"
+                               "param 192 1\nparam 193 1              # an octave up\n"
+                               "param 8 0\nparam 12 0\nchain 1 31 2\nchain 1 32 3\nparam 11 0\n"
+                               "at 0 note 60 100\nat 0 play\n";
+    const std::vector<std::string> expected = {
+        "83 note-on 1 72 96",   "105 note-off 1 72 96", "106 note-on 1 60 96", // P003 at 2.25
+        "117 note-off 1 60 96", "118 note-on 1 60 96",  "129 note-off 1 60 96", "129 note-on 1 60 96",
+    };
+    EXPECT_EQ(From(Output(script), 83), expected);
+}
