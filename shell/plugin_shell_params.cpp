@@ -94,9 +94,14 @@ tresult PluginShell_GetParamText(IPlugVST3* plug, uint32_t id, double x, String1
 {
     const ParamDef& d = Param_GetDef(int32_t(id));
     if (id > uint32_t(Par::HostLast) || d.max < 1) return kResultFalse;
-    int32_t n = d.max - d.min + 1;
+    // The engine's range, as getParamNormalized gives it (Cur_Chain by the chain count, the
+    // gate lane as channels in channel mode), so a value reads back as its own text.
+    const ParamDef dx = Param_GetDefEx(plug->ArpEngine, int32_t(id));
+    int32_t n = std::max(dx.max - dx.min + 1, 1);
     double clamped = std::isfinite(x) ? std::fmin(std::fmax(x, 0.0), 1.0) : 0.0;
-    int32_t k = std::min(int32_t(double(n) * clamped), n - 1);
+    // In single precision, as the store converts host values: a value the host read from
+    // getParamNormalized (a widened float) names that value, never the one below it.
+    int32_t k = std::min(int32_t(std::floor(float(n) * float(clamped))), n - 1);
     int32_t value =
         d.kind == ParamKind_BitMask ? BitMaskTextValue(plug->ArpEngine, int32_t(id), clamped, k) : k;
     char text[kParamTextLength];

@@ -28,6 +28,31 @@ std::string Formatted(Plugin& p, int32_t id, int32_t value)
 
 } // namespace
 
+// Regression: the text was computed in double precision from a value the host had read as a
+// widened float, so Swing +20 read "+19" and Master transpose 0 read "-1"; and with the
+// registered range where the engine's differs (Cur_Chain, a gate lane holding channels).
+TEST(HostParams, TheTextOfTheValueTheHostReadIsTheTextOfTheStoredValue)
+{
+    Plugin p;
+    ArpEngine* e = p.plug->ArpEngine;
+    for (int32_t id = 1; id <= Par::HostLast; ++id)
+    {
+        const ParamDef& d = Param_GetDef(id);
+        if (d.max < 1 || d.kind == ParamKind_BitMask || id == Par::PatchVerProg || id == Par::NumPrograms ||
+            (id >= Par::ChainInitFlag && id < Par::ChainProg1 + kChainSlots) ||
+            (id >= Par::MetaChain1 && id <= Par::RefLoopBeats))
+            continue; // no storage while no chain plays, or none at all
+        const ParamDef dx = Param_GetDefEx(e, id);
+        for (int32_t v = dx.min; v <= dx.max; v += dx.step)
+        {
+            Param_Set(e, id, e->ActiveProgram, v, 1);
+            const int32_t stored = Param_Get(e, id, e->ActiveProgram, 1);
+            const double x = p.controller->getParamNormalized(ParamID(id));
+            ASSERT_EQ(Text(p, ParamID(id), x), Formatted(p, id, stored - dx.min)) << id << " = " << v;
+        }
+    }
+}
+
 TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
 {
     Plugin p;
