@@ -5,6 +5,7 @@
 #include "core/persist/bank_chunk.h"
 #include "core/persist/preset_file.h"
 #include "core/persist/tests/old_chunks.h"
+#include "core/persist/tests/preset_bytes.h"
 #include "core/testing/fake_plug.h"
 
 #include <gtest/gtest.h>
@@ -21,34 +22,10 @@
 
 namespace
 {
-int32_t BE(const Bytes& b, size_t at)
-{
-    return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
-}
-
 void SetBE(Bytes& b, size_t at, int32_t v)
 {
     for (int i = 0; i < 4; i++)
         b[at + size_t(i)] = uint8_t(uint32_t(v) >> (24 - 8 * i));
-}
-
-Bytes BankBytes(const ArpEngine* e)
-{
-    Bytes b;
-    auto add = [&](const void* p, size_t n)
-    {
-        const uint8_t* u = static_cast<const uint8_t*>(p);
-        b.insert(b.end(), u, u + n);
-    };
-    add(e->BankParams, sizeof e->BankParams);
-    add(e->ChainParams, sizeof e->ChainParams);
-    add(e->ChainProgs, sizeof e->ChainProgs);
-    add(e->BankProgParams, sizeof e->BankProgParams);
-    add(e->ProgParams, sizeof e->ProgParams);
-    add(e->LaneSteps, sizeof e->LaneSteps);
-    add(e->ProgNames, sizeof e->ProgNames);
-    add(e->ChainNames, sizeof e->ChainNames);
-    return b;
 }
 
 Bytes ProgramBytes(const ArpEngine* e, int p)

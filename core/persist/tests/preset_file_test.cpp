@@ -4,6 +4,7 @@
 #include "core/persist/bank_chunk.h"
 #include "core/persist/rle.h"
 #include "core/persist/tests/old_chunks.h"
+#include "core/persist/tests/preset_bytes.h"
 #include "core/testing/fake_plug.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,6 @@ void PutBE(Bytes& b, int32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         b.push_back(uint8_t(uint32_t(v) >> shift));
-}
-
-int32_t BE(const Bytes& b, size_t at)
-{
-    return int32_t(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
 }
 
 std::string Text(const Bytes& b, size_t at, size_t n)
@@ -64,26 +60,6 @@ Bytes FxpHeader(const char* chunkMagic = "CcnK", int32_t version = 1, const char
     PutBE(b, 576);
     b.resize(56, 0);
     PutBE(b, 0);
-    return b;
-}
-
-// Every stored value of the bank, to see that a failed import changed nothing.
-Bytes BankBytes(const ArpEngine* e)
-{
-    Bytes b;
-    auto add = [&](const void* p, size_t n)
-    {
-        const uint8_t* u = static_cast<const uint8_t*>(p);
-        b.insert(b.end(), u, u + n);
-    };
-    add(e->BankParams, sizeof e->BankParams);
-    add(e->ChainParams, sizeof e->ChainParams);
-    add(e->ChainProgs, sizeof e->ChainProgs);
-    add(e->BankProgParams, sizeof e->BankProgParams);
-    add(e->ProgParams, sizeof e->ProgParams);
-    add(e->LaneSteps, sizeof e->LaneSteps);
-    add(e->ProgNames, sizeof e->ProgNames);
-    add(e->ChainNames, sizeof e->ChainNames);
     return b;
 }
 
