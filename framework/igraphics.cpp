@@ -1,6 +1,7 @@
 #include "framework/igraphics.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,13 @@ int32_t blendMode(const BlendSpec* blend)
 float blendWeight(const BlendSpec* blend)
 {
     return blend ? blend->weight : 1.0f;
+}
+
+bool startsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix; ++text, ++prefix)
+        if (std::tolower(uint8_t(*text)) != *prefix) return false;
+    return true;
 }
 
 bool isOfferedKey(int32_t key)
@@ -140,6 +148,58 @@ void IGraphics::CloseEditorWindow()
     mCaptured = mHovered = nullptr;
     mMouseCapture = mSwallowRelease = false;
     mEditParam = -1;
+}
+
+PopupMenuDef* IGraphics::PopupMenu(PopupMenuDef* menu, const PixelRect& anchor)
+{
+    if (!menu || menu->NItems() == 0) return nullptr;
+    menu->ClearChosen();
+    PopupMenuDef* chosen = mWindow->PopupMenu(menu, anchor.L, anchor.B);
+    const PopupMenuItem* item = chosen ? chosen->GetItem(chosen->mChosen) : nullptr;
+    if (item && item->CanBeChosen()) return chosen;
+    menu->ClearChosen();
+    return nullptr;
+}
+
+bool IGraphics::MessageDialog(const char* text, const char* caption, int32_t type)
+{
+    return mWindow->MessageDialog(text ? text : "", caption ? caption : "", type);
+}
+
+bool IGraphics::FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                           char* out, int32_t capacity)
+{
+    if (!out || capacity <= 0) return false;
+    out[0] = 0;
+    if (!mWindow->FileDialog(mode, folder ? folder : "", proposedName ? proposedName : "",
+                             extension ? extension : "", out, capacity))
+    {
+        out[0] = 0;
+        return false;
+    }
+    out[capacity - 1] = 0;
+    return out[0] != 0;
+}
+
+bool IGraphics::OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText)
+{
+    if (!title) title = "";
+    if (confirmation && *confirmation && !mWindow->MessageDialog(confirmation, title, 1)) return false;
+    // Local files and folders open without a network; only web addresses need one.
+    const bool web = url && (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"));
+    const bool opened = url && *url && (!web || mWindow->HasInternetConnection()) && mWindow->OpenPath(url);
+    if (!opened && errorText && *errorText) mWindow->MessageDialog(errorText, title, 0);
+    return opened;
+}
+
+const char* IGraphics::GetGUIAPI() const
+{
+    return mWindow->GuiApiName();
+}
+
+bool IGraphics::HostPath(char* out, int32_t capacity) const
+{
+    return Platform_HostFolder(out, capacity);
 }
 
 bool IGraphics::PluginPath(char* out, int32_t capacity) const

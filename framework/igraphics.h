@@ -35,6 +35,7 @@
 #include "framework/lice.h"
 #include "framework/platform/platform.h"
 #include "framework/platform/window_backend.h"
+#include "framework/popup_menu.h"
 #include "framework/text.h"
 
 #include <memory>
@@ -94,6 +95,30 @@ class IGraphics
     bool OpenEditorWindow(void* parent);
     void CloseEditorWindow();
     WindowBackend* Window() const { return mWindow.get(); }
+    // The headless backend, when that is what this context has (tests and tools script it).
+    HeadlessWindow* Headless() const { return dynamic_cast<HeadlessWindow*>(mWindow.get()); }
+
+    // --- Modal parts, through the window backend; each returns when the user is done.
+    // Shows the menu with its top left corner at the anchor's bottom left corner. Every
+    // record of the tree starts with chosen index -1; the one whose item was picked holds
+    // its index and is returned. nullptr when dismissed; separators and submenu titles are
+    // never the choice.
+    PopupMenuDef* PopupMenu(PopupMenuDef* menu, const PixelRect& anchor);
+    // type 0: a box with one OK button; type 1: yes and no. True for OK or yes.
+    bool MessageDialog(const char* text, const char* caption, int32_t type);
+    // mode 0 opens, mode 1 saves, in folder (or anywhere when empty), proposing a name (or
+    // none) and filtering by the extension ("fxb"). The chosen full path goes to out; false
+    // when none was chosen.
+    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    char* out, int32_t capacity);
+    // Opens a file, folder or web address with the desktop's opener. With a confirmation
+    // text the user is asked first. A web address (http, https) needs an internet
+    // connection. On failure the error text, when given, is shown in a box titled title.
+    bool OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText);
+    // The name of the drawing interface.
+    const char* GetGUIAPI() const;
+    // The host program's folder with a trailing separator; false and "" when unknown.
+    bool HostPath(char* out, int32_t capacity) const;
 
     // The module's folder with a trailing separator; false and "" when unknown.
     bool PluginPath(char* out, int32_t capacity) const;

@@ -5,6 +5,7 @@
 
 #include "core/engine/arp_engine.h"
 #include "core/engine/plug_interface.h"
+#include "editor/infra/editor_plug.h"
 
 #include <cstdint>
 #include <mutex>
@@ -56,7 +57,7 @@ constexpr char kMakerName[] = "brackwater77";
 // Only declared when the silent outputs are wanted at construction.
 constexpr char kChannelIoText[] = "0-1 0-2";
 
-class IPlugBase : public PlugInterface
+class IPlugBase : public EditorPlug
 {
   public:
     // Reads g_Settings.dummy_audio_outs_vst3 once: it decides this object's channels.
@@ -75,6 +76,11 @@ class IPlugBase : public PlugInterface
     // Host parameter gestures around NotifyHostParam. UI thread.
     virtual void BeginHostParamEdit(int32_t index) = 0;
     virtual void EndHostParamEdit(int32_t index) = 0;
+
+    // The editor's changes of engine and bank state take the lock the processing call holds.
+    // UI thread.
+    void LockEngine() override { mMutex.lock(); }
+    void UnlockEngine() override { mMutex.unlock(); }
 
     // Incoming MIDI of the processing call. Audio thread.
     virtual void MidiIn(const MidiMsg& msg) = 0;

@@ -55,6 +55,9 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     void NotifyHostParam(int32_t index) override;
     void BeginHostParamEdit(int32_t index) override;
     void EndHostParamEdit(int32_t index) override;
+    // The editor's requests to the host through its view; nothing until there is a view.
+    void ShowHostParamMenu(int32_t, int32_t, int32_t) override {}
+    void RequestEditorResize(int32_t, int32_t) override {}
 
     // --- VST3: IPluginBase
     tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;

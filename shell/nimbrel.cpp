@@ -13,7 +13,7 @@ Nimbrel::Nimbrel()
     mEngines[0] = ArpEngine;
     ArpEngine->Plug = this;
     ArpEngine_Init(ArpEngine);
-    Bank_Init(ArpEngine, Edit_Refresh);
+    ::Bank_Init(ArpEngine, Edit_Refresh);
     FactoryBank_Load(ArpEngine);
 }
 

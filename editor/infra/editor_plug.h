@@ -1,11 +1,83 @@
 // The plug-in object as the editor's controls see it: what the engine sees of it
-// (PlugInterface, with Engine) and what the graphics context asks of it (IGraphicsHost).
-// The shell's plug-in base implements both; tests use a recording fake.
+// (PlugInterface, with Engine), what the graphics context asks of it (IGraphicsHost), the
+// editor-to-engine requests and the plug-in's lock. The shell's plug-in base implements it;
+// tests use a recording fake.
 #pragma once
 
 #include "core/engine/plug_interface.h"
 #include "framework/igraphics_host.h"
 
+#include <cstdint>
+
+class IControl;
+
 class EditorPlug : public PlugInterface, public IGraphicsHost
 {
+  public:
+    // --- Requests, editor to engine. UI thread. Each runs an editing operation of the core
+    // on the engine of the engine index (0, the plug-in's own) and refreshes the editor.
+    // The bodies here do nothing; the plug-in class answers them.
+
+    // The program menu under the control; the chosen program, or -1. With load set the
+    // chosen program becomes current (leaving a current chain first).
+    virtual int32_t Menu_Programs(IControl*, int32_t /*load*/) { return -1; }
+    // The preset files, through the file dialog.
+    virtual void Bank_LoadFxb() {}
+    virtual void Bank_SaveFxb() {}
+    virtual void Program_LoadFxp() {}
+    virtual void Program_SaveFxp() {}
+
+    virtual void Bank_Init(int32_t /*engineIndex*/) {}
+    virtual void Program_Copy(int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Program_Cut(int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Program_Paste(int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Program_Init(int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Program_Insert(int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Program_Delete(int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Program_ShuffleSteps() {}
+    virtual void Chain_Copy(int32_t /*chain*/, int32_t /*engineIndex*/) {}
+    virtual void Chain_Cut(int32_t /*chain*/, int32_t /*engineIndex*/) {}
+    virtual void Chain_Paste(int32_t /*chain*/, int32_t /*engineIndex*/) {}
+    virtual void Chain_Insert(int32_t /*chain*/, int32_t /*engineIndex*/) {}
+    virtual void Chain_Delete(int32_t /*chain*/, int32_t /*engineIndex*/) {}
+    virtual void Chain_Init(int32_t /*chain*/, int32_t /*engineIndex*/) {}
+    virtual void Chain_InitAll(int32_t /*engineIndex*/) {}
+    virtual void Page_Copy(int32_t /*page*/, int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Page_Paste(int32_t /*page*/, int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Page_Init(int32_t /*page*/, int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Lane_SetDefault(int32_t /*lane*/, int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Lane_Flip(int32_t /*lane*/, int32_t /*program*/, int32_t /*engineIndex*/) {}
+    virtual void Lane_Transpose(int32_t /*lane*/, int32_t /*program*/, int32_t /*engineIndex*/,
+                                int32_t /*delta*/)
+    {
+    }
+    virtual void Lane_SetAll(int32_t /*lane*/, int32_t /*program*/, int32_t /*engineIndex*/,
+                             int32_t /*value*/)
+    {
+    }
+
+    // --- The plug-in's lock, which the processing call holds. The editor takes it for a
+    // change of engine or bank state itself, never across file I/O, a dialog, a menu or a
+    // call into the host. UI thread. The bodies here lock nothing (tests without a shell).
+    virtual void LockEngine() {}
+    virtual void UnlockEngine() {}
+};
+
+// Holds the plug-in's lock for a scope: EngineLock hold(plug);
+class EngineLock
+{
+  public:
+    explicit EngineLock(EditorPlug* plug) : mPlug(plug)
+    {
+        if (mPlug) mPlug->LockEngine();
+    }
+    ~EngineLock()
+    {
+        if (mPlug) mPlug->UnlockEngine();
+    }
+    EngineLock(const EngineLock&) = delete;
+    EngineLock& operator=(const EngineLock&) = delete;
+
+  private:
+    EditorPlug* mPlug;
 };

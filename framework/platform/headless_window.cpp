@@ -1,5 +1,10 @@
 #include "framework/platform/window_backend.h"
 
+#include "framework/platform/platform.h"
+#include "framework/popup_menu.h"
+
+#include <cstring>
+
 bool HeadlessWindow::Open(void*, int32_t width, int32_t height)
 {
     mOpen = true;
@@ -19,4 +24,70 @@ void HeadlessWindow::Present(const LICE_SysBitmap&, const PixelRect& area)
     // Only the latest few matter to a test; keep the record bounded.
     if (mPresented.size() >= 1024) mPresented.erase(mPresented.begin(), mPresented.begin() + 512);
     mPresented.push_back(area);
+}
+
+PopupMenuDef* HeadlessWindow::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y)
+{
+    if (!root) return nullptr;
+    mScript.menusShown.push_back({x, y, PopupMenu_Paths(*root)});
+    if (mScript.menuPicks.empty()) return nullptr;
+    const std::vector<int32_t> pick = mScript.menuPicks.front();
+    mScript.menuPicks.pop_front();
+    // Follow the path through the submenus; the last index is the item picked.
+    PopupMenuDef* menu = root;
+    for (size_t k = 0; k < pick.size(); ++k)
+    {
+        const PopupMenuItem* item = menu->GetItem(pick[k]);
+        if (!item) return nullptr;
+        if (k + 1 == pick.size())
+        {
+            menu->mChosen = pick[k];
+            return menu;
+        }
+        if (!item->submenu) return nullptr;
+        menu = item->submenu;
+    }
+    return nullptr;
+}
+
+bool HeadlessWindow::MessageDialog(const char* text, const char* caption, int32_t type)
+{
+    mScript.messages.push_back({text ? text : "", caption ? caption : "", type});
+    return mScript.messageAnswer;
+}
+
+bool HeadlessWindow::FileDialog(int32_t mode, const char* folder, const char* proposedName,
+                                const char* extension, char* out, int32_t capacity)
+{
+    mScript.fileRequests.push_back(
+        {mode, folder ? folder : "", proposedName ? proposedName : "", extension ? extension : ""});
+    if (!out || capacity <= 0) return false;
+    out[0] = 0;
+    if (mScript.fileAnswers.empty()) return false;
+    const std::string answer = mScript.fileAnswers.front();
+    mScript.fileAnswers.pop_front();
+    if (answer.empty() || answer.size() >= size_t(capacity)) return false;
+    std::memcpy(out, answer.c_str(), answer.size() + 1);
+    return true;
+}
+
+bool HeadlessWindow::OpenPath(const char* path)
+{
+    mScript.opened.emplace_back(path ? path : "");
+    return mScript.openSucceeds;
+}
+
+namespace
+{
+WindowBackendFactory g_Factory = nullptr;
+}
+
+std::unique_ptr<WindowBackend> WindowBackend_Create()
+{
+    return g_Factory ? g_Factory() : Platform_CreateWindow();
+}
+
+void WindowBackend_SetFactory(WindowBackendFactory factory)
+{
+    g_Factory = factory;
 }

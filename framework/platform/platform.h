@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+class WindowBackend;
 
 constexpr int32_t kFileNameSlot = 64;
 
@@ -21,3 +24,14 @@ bool Platform_OpenPath(const char* path);
 
 // A monotonic clock in milliseconds. Any thread.
 uint32_t Platform_Milliseconds();
+
+// The folder of the program that loaded this module (the host), with a trailing separator;
+// false and an empty text when it cannot be found. Any thread.
+bool Platform_HostFolder(char* out, int32_t capacity);
+
+// Whether the machine has a way out to the internet (a route beyond the loopback). Asks
+// nothing of the network itself. UI thread.
+bool Platform_HasInternetConnection();
+
+// The platform's editor window; the headless backend where the platform has none. UI thread.
+std::unique_ptr<WindowBackend> Platform_CreateWindow();

@@ -1,4 +1,5 @@
 #include "framework/platform/platform.h"
+#include "framework/platform/window_backend.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,4 +78,60 @@ uint32_t Platform_Milliseconds()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
+
+bool Platform_HostFolder(char* out, int32_t capacity)
+{
+    if (!out || capacity <= 0) return false;
+    out[0] = 0;
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return false;
+    path[n] = 0;
+    char* slash = std::strrchr(path, '/');
+    if (!slash || slash + 1 - path >= capacity) return false;
+    slash[1] = 0;
+    std::memcpy(out, path, size_t(slash + 2 - path));
+    return true;
+}
+
+namespace
+{
+
+// A default route in a kernel routing table: IPv4 lines "iface dest gateway ..." with
+// destination 00000000, IPv6 lines with a zero-length destination prefix.
+bool hasDefaultRoute(const char* table, bool ipv6)
+{
+    FILE* f = std::fopen(table, "r");
+    if (!f) return false;
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f))
+    {
+        char dest[64] = {}, iface[64] = {};
+        unsigned prefix = 1;
+        if (ipv6)
+        {
+            char word[10][64];
+            if (std::sscanf(line, "%63s %x %63s %63s %63s %63s %63s %63s %63s %63s", dest, &prefix, word[0],
+                            word[1], word[2], word[3], word[4], word[5], word[6], iface) == 10)
+                found = prefix == 0 && std::strcmp(iface, "lo") != 0;
+        }
+        else if (std::sscanf(line, "%63s %63s", iface, dest) == 2)
+            found = std::strcmp(dest, "00000000") == 0 && std::strcmp(iface, "lo") != 0;
+    }
+    std::fclose(f);
+    return found;
+}
+
+} // namespace
+
+bool Platform_HasInternetConnection()
+{
+    return hasDefaultRoute("/proc/net/route", false) || hasDefaultRoute("/proc/net/ipv6_route", true);
+}
+
+std::unique_ptr<WindowBackend> Platform_CreateWindow()
+{
+    return std::make_unique<HeadlessWindow>();
 }

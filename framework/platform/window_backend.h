@@ -6,8 +6,12 @@
 #include "framework/lice.h"
 #include "framework/pixel_rect.h"
 
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
+
+class PopupMenuDef;
 
 class WindowBackend
 {
@@ -19,9 +23,64 @@ class WindowBackend
     virtual void Resize(int32_t width, int32_t height) = 0;
     // The painted area of the bitmap is ready to be shown.
     virtual void Present(const LICE_SysBitmap& bitmap, const PixelRect& area) = 0;
+
+    // --- The modal parts of the window system. Each returns when the user is done; the
+    // editor keeps painting meanwhile and the audio thread never waits. UI thread.
+    // Shows the menu with its top left corner at (x, y) of the editor window; sets mChosen
+    // of the record whose item was picked and returns that record, nullptr when dismissed.
+    virtual PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) = 0;
+    // type 0: one OK button; type 1: yes and no. True for OK or yes.
+    virtual bool MessageDialog(const char* text, const char* caption, int32_t type) = 0;
+    // mode 0 opens, mode 1 saves; folder, proposed name and extension ("fxb") may be empty.
+    // The chosen full path goes to out; false when none was chosen.
+    virtual bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                            char* out, int32_t capacity) = 0;
+    // A file, folder or web address, opened with the desktop's opener.
+    virtual bool OpenPath(const char* path) = 0;
+    virtual bool HasInternetConnection() = 0;
+    // The name of the drawing interface, for the editor's diagnostics.
+    virtual const char* GuiApiName() const = 0;
+    // A text entry opened (true) or closed over the editor: a window takes the keyboard
+    // focus while one is open and gives it back.
+    virtual void TextEntryFocus(bool) {}
 };
 
-// No window: records what was shown, for tests and the snapshot tool.
+// The answers a headless backend gives, set by tests, and what it was asked.
+struct HeadlessScript
+{
+    // Each pick is a path of item indices from the root ({1, 3}: item 3 of the submenu of
+    // root item 1); an empty pick, or none left, dismisses the menu.
+    std::deque<std::vector<int32_t>> menuPicks;
+    // Each answer is the chosen path; an empty one cancels. None left cancels.
+    std::deque<std::string> fileAnswers;
+    bool messageAnswer = true;
+    bool internet = true;
+    bool openSucceeds = true;
+
+    struct ShownMenu
+    {
+        int32_t x, y;
+        std::vector<std::string> items; // PopupMenu_Paths of the menu shown
+    };
+    struct Message
+    {
+        std::string text, caption;
+        int32_t type;
+    };
+    struct FileRequest
+    {
+        int32_t mode;
+        std::string folder, proposedName, extension;
+    };
+    std::vector<ShownMenu> menusShown;
+    std::vector<Message> messages;
+    std::vector<FileRequest> fileRequests;
+    std::vector<std::string> opened;
+    int32_t focusChanges = 0;
+};
+
+// No window: records what was shown and answers the modal parts from its script, for tests
+// and the snapshot tool.
 class HeadlessWindow : public WindowBackend
 {
   public:
@@ -30,8 +89,24 @@ class HeadlessWindow : public WindowBackend
     bool IsOpen() const override { return mOpen; }
     void Resize(int32_t width, int32_t height) override;
     void Present(const LICE_SysBitmap& bitmap, const PixelRect& area) override;
+    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
+    bool MessageDialog(const char* text, const char* caption, int32_t type) override;
+    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    char* out, int32_t capacity) override;
+    bool OpenPath(const char* path) override;
+    bool HasInternetConnection() override { return mScript.internet; }
+    const char* GuiApiName() const override { return "Headless bitmap"; }
+    void TextEntryFocus(bool) override { ++mScript.focusChanges; }
 
+    HeadlessScript mScript;
     bool mOpen = false;
     int32_t mWidth = 0, mHeight = 0;
     std::vector<PixelRect> mPresented;
 };
+
+// The backend a new editor gets: the platform's window, or what a test or tool set.
+// UI thread.
+using WindowBackendFactory = std::unique_ptr<WindowBackend> (*)();
+std::unique_ptr<WindowBackend> WindowBackend_Create();
+// nullptr restores the platform's own.
+void WindowBackend_SetFactory(WindowBackendFactory factory);

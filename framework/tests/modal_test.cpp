@@ -1,0 +1,143 @@
+#include "framework/igraphics.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct Menus
+{
+    PopupMenuDef root, bank, program;
+
+    Menus()
+    {
+        root.AddItem("Bank", &bank);
+        root.AddItem("Program", &program);
+        root.AddSeparator();
+        root.AddItem("Website");
+        bank.AddItem("Load");
+        bank.AddSeparator();
+        bank.AddItem("Initialize");
+        program.AddItem("Copy");
+    }
+};
+
+struct Modal : ::testing::Test
+{
+    IGraphics g{nullptr, 100, 100};
+    HeadlessScript& script = g.Headless()->mScript;
+};
+
+} // namespace
+
+TEST_F(Modal, APickedItemIsChosenInTheMenuThatHoldsItAndEveryOtherRecordKeepsMinusOne)
+{
+    struct Row
+    {
+        std::vector<int32_t> pick;
+        int32_t root, bank, program; // chosen indices after the popup; all -1 when dismissed
+        bool dismissed;
+    } rows[] = {
+        {{0, 2}, -1, 2, -1, false}, // Bank / Initialize
+        {{1, 0}, -1, -1, 0, false}, // Program / Copy
+        {{3}, 3, -1, -1, false},    // Website
+        {{0, 1}, -1, -1, -1, true}, // a separator is never the choice
+        {{0}, -1, -1, -1, true},    // nor a submenu's title
+        {{9}, -1, -1, -1, true},    // past the end
+        {{}, -1, -1, -1, true},     // dismissed
+    };
+    for (const Row& r : rows)
+    {
+        Menus m;
+        m.bank.mChosen = 5; // stale: the popup starts every record at -1
+        script.menuPicks.push_back(r.pick);
+        PopupMenuDef* chosen = g.PopupMenu(&m.root, PixelRect{10, 20, 50, 36});
+        EXPECT_EQ(chosen == nullptr, r.dismissed);
+        EXPECT_EQ(m.root.mChosen, r.root);
+        EXPECT_EQ(m.bank.mChosen, r.bank);
+        EXPECT_EQ(m.program.mChosen, r.program);
+    }
+}
+
+TEST_F(Modal, TheMenuOpensUnderTheAnchorAndIsRecordedItemByItem)
+{
+    Menus m;
+    EXPECT_EQ(g.PopupMenu(&m.root, PixelRect{10, 20, 50, 36}), nullptr); // no pick scripted: dismissed
+    ASSERT_EQ(script.menusShown.size(), 1u);
+    EXPECT_EQ(script.menusShown[0].x, 10);
+    EXPECT_EQ(script.menusShown[0].y, 36);
+    EXPECT_EQ(script.menusShown[0].items,
+              (std::vector<std::string>{"Bank", "Bank/Load", "Bank/-", "Bank/Initialize", "Program",
+                                        "Program/Copy", "-", "Website"}));
+}
+
+TEST_F(Modal, OnlyWebAddressesNeedAnInternetConnection)
+{
+    script.internet = false;
+    struct Row
+    {
+        const char* url;
+        bool opened;
+    } rows[] = {{"https://example.org/manual.pdf", false},
+                {"HTTP://example.org/", false},
+                {"/home/user/.config/Nimbrel/", true},
+                {"file.pdf", true},
+                {"", false}};
+    for (const Row& r : rows)
+    {
+        script.messages.clear();
+        EXPECT_EQ(g.OpenUrl(r.url, "OpenURL", nullptr, "Can't open"), r.opened) << r.url;
+        // A failure shows its error text under the title, once.
+        ASSERT_EQ(script.messages.size(), r.opened ? 0u : 1u) << r.url;
+        if (!r.opened)
+        {
+            EXPECT_EQ(script.messages[0].text, "Can't open");
+            EXPECT_EQ(script.messages[0].caption, "OpenURL");
+            EXPECT_EQ(script.messages[0].type, 0);
+        }
+    }
+    EXPECT_EQ(script.opened, (std::vector<std::string>{"/home/user/.config/Nimbrel/", "file.pdf"}));
+}
+
+TEST_F(Modal, AFailedOpenWithoutAnErrorTextShowsNothingAndADeclinedConfirmationOpensNothing)
+{
+    script.openSucceeds = false;
+    EXPECT_FALSE(g.OpenUrl("file.pdf", "t", nullptr, nullptr));
+    EXPECT_TRUE(script.messages.empty());
+
+    script.openSucceeds = true;
+    script.messageAnswer = false;
+    EXPECT_FALSE(g.OpenUrl("file.pdf", "t", "Open it?", nullptr));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].type, 1);
+    EXPECT_EQ(script.opened.size(), 1u); // only the first call reached the opener
+}
+
+TEST_F(Modal, AFileDialogHandsBackTheChosenPathAndACancelOrAnOverlongOneAsNone)
+{
+    script.fileAnswers = {"/tmp/a.fxb", "", std::string(300, 'x')};
+    char path[256] = "stale";
+    EXPECT_TRUE(g.FileDialog(1, "/tmp/", "Nimbrel_Bank", "fxb", path, sizeof path));
+    EXPECT_STREQ(path, "/tmp/a.fxb");
+    EXPECT_FALSE(g.FileDialog(0, "", nullptr, "fxp", path, sizeof path));
+    EXPECT_STREQ(path, "");
+    EXPECT_FALSE(g.FileDialog(0, "", nullptr, "fxp", path, sizeof path));
+    EXPECT_STREQ(path, "");
+    ASSERT_EQ(script.fileRequests.size(), 3u);
+    EXPECT_EQ(script.fileRequests[0].mode, 1);
+    EXPECT_EQ(script.fileRequests[0].folder, "/tmp/");
+    EXPECT_EQ(script.fileRequests[0].proposedName, "Nimbrel_Bank");
+    EXPECT_EQ(script.fileRequests[0].extension, "fxb");
+    EXPECT_EQ(script.fileRequests[1].proposedName, "");
+}
+
+TEST(HostFolder, EndsInASeparator)
+{
+    char folder[1024];
+    ASSERT_TRUE(IGraphics(nullptr, 1, 1).HostPath(folder, sizeof folder));
+    const std::string s = folder;
+    EXPECT_EQ(s.back(), '/');
+    char tiny[2];
+    EXPECT_FALSE(IGraphics(nullptr, 1, 1).HostPath(tiny, sizeof tiny));
+    EXPECT_STREQ(tiny, "");
+}
