@@ -48,6 +48,7 @@ IGraphics::IGraphics(IGraphicsHost* host, int32_t width, int32_t height,
     : mHost(host), mWindow(window ? std::move(window) : std::make_unique<HeadlessWindow>()),
       mDraw(clampSide(width), clampSide(height))
 {
+    mWindow->mGraphics = this;
     g_Live.push_back(this);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class IGraphics;
 class PopupMenuDef;
 
 class WindowBackend
@@ -43,6 +44,10 @@ class WindowBackend
     // A text entry opened (true) or closed over the editor: a window takes the keyboard
     // focus while one is open and gives it back.
     virtual void TextEntryFocus(bool) {}
+
+    // The context the window feeds with its events and timer; set by the context that owns
+    // the backend, for the backend's whole life.
+    IGraphics* mGraphics = nullptr;
 };
 
 // The answers a headless backend gives, set by tests, and what it was asked.
