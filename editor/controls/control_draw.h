@@ -39,6 +39,16 @@ void Control_Line(IGraphics* graphics, int32_t x1, int32_t y1, int32_t x2, int32
 void Control_Fill(IGraphics* graphics, int32_t x, int32_t y, int32_t width, int32_t height, int32_t slot,
                   bool sourceAlpha);
 
+// Hover feedback everywhere: the flag follows the pointer, and the control is redrawn only
+// when it changes.
+inline bool Control_SetHover(IControl* control, uint8_t* hover, uint8_t on)
+{
+    if (*hover == on) return false;
+    *hover = on;
+    control->SetDirty();
+    return true;
+}
+
 // The blend specs the controls pass: {0, 1.0} blends by alpha, {1, 1.0} copies.
 constexpr BlendSpec kBlendAlpha{0, 1.0f};
 constexpr BlendSpec kBlendCopy{1, 1.0f};

@@ -140,10 +140,7 @@ void INimbDragBox::MouseWheel(int32_t, int32_t, const MouseMods*, int32_t d)
 
 void INimbDragBox::MouseOver(int32_t, int32_t, const MouseMods*)
 {
-    if (mHover) return;
-    mHover = 1;
-    SetDirty();
-    if (mLabel)
+    if (Control_SetHover(this, &mHover, 1) && mLabel)
     {
         mLabel->mIsHighlighted = 1;
         mLabel->SetDirty();
@@ -152,10 +149,7 @@ void INimbDragBox::MouseOver(int32_t, int32_t, const MouseMods*)
 
 void INimbDragBox::MouseOut()
 {
-    if (!mHover) return;
-    mHover = 0;
-    SetDirty();
-    if (mLabel)
+    if (Control_SetHover(this, &mHover, 0) && mLabel)
     {
         mLabel->mIsHighlighted = 0;
         mLabel->SetDirty();
@@ -203,16 +197,12 @@ void INimbArrowButton::MouseDown(int32_t, int32_t, const MouseMods* mods)
 
 void INimbArrowButton::MouseOver(int32_t, int32_t, const MouseMods*)
 {
-    if (mHover) return;
-    mHover = 1;
-    SetDirty();
+    Control_SetHover(this, &mHover, 1);
 }
 
 void INimbArrowButton::MouseOut()
 {
-    if (!mHover) return;
-    mHover = 0;
-    SetDirty();
+    Control_SetHover(this, &mHover, 0);
 }
 
 // --- INimbDragBoxBt
