@@ -12,7 +12,6 @@ namespace
 {
 
 constexpr PixelRect kPlaceholder{0, 0, 1, 1};
-constexpr BlendSpec kOpaque{0, 1.0f};
 const char* const kTabCaptions[2] = {"ARP / MAIN", "SETTINGS"};
 
 void setSelected(INimbBlockSelectorBox* tab, uint8_t selected)
@@ -26,7 +25,7 @@ void setSelected(INimbBlockSelectorBox* tab, uint8_t selected)
 
 INimbBlockSelectorBox::INimbBlockSelectorBox(EditorPlug* plugin, IGraphics* graphics,
                                              INimbBlockSelector* selector, int32_t index)
-    : IControl(plugin, kPlaceholder, graphics, -1, 1, kOpaque),
+    : IControl(plugin, kPlaceholder, graphics, -1, 1, kBlendAlpha),
       mLed(new INimbLED(plugin, graphics, 1, Slot::bar_FillColor)), mSelector(selector), mIndex(index)
 {
 }
@@ -73,8 +72,7 @@ bool INimbBlockSelectorBox::Draw(IGraphics* graphics)
     TextStyle style = Control_TextStyle(
         "Oxanium Bold", gs.mBold14Size,
         mHover || mSelected ? Slot::bar_LabelFontColorSel : Slot::bar_LabelFontColorNrm, kAlignLeft);
-    PixelRect text{r.L + h, Text_InkCentredTop(r.T, h, gs.mBold14InkHeight, gs.mBold14InkTop), r.R - h,
-                   r.B - 1};
+    PixelRect text{r.L + h, Control_InkTop(r, gs.mBold14InkHeight, gs.mBold14InkTop), r.R - h, r.B - 1};
     graphics->DrawTextInRect(&style, kTabCaptions[mIndex == 1 ? 1 : 0], &text);
     mLed->mLit = mSelected;
     mLed->Draw(graphics);
@@ -82,7 +80,7 @@ bool INimbBlockSelectorBox::Draw(IGraphics* graphics)
 }
 
 INimbBlockSelector::INimbBlockSelector(EditorPlug* plugin, IGraphics* graphics)
-    : IControl(plugin, kPlaceholder, graphics, -1, 1, kOpaque)
+    : IControl(plugin, kPlaceholder, graphics, -1, 1, kBlendAlpha)
 {
     mAcceptsMouse = 0;
     for (int32_t i = 0; i < 2; ++i)

@@ -1,5 +1,7 @@
-// Drawing helpers the editor's controls share: scaled lengths, skin colours, text styles and
-// the rounded box of lane rows, tabs and screens. UI thread.
+// What the editor's controls draw with: lengths scaled for the GUI size, skin colours by
+// slot, text styles built for one draw, text placed by its measured ink, and the lines and
+// fills of the drawing library. Every control draws only through these and the graphics
+// context, into the editor's bitmap. UI thread only.
 #pragma once
 
 #include "editor/infra/gui_size.h"
@@ -8,34 +10,44 @@
 
 #include <cstdint>
 
-// A design length for the smallest editor at the current size: int(k * sX), single precision.
-inline int32_t Gui_ScaleX(float k)
+// int(design x sX) and int(design x sY): the products in single precision, truncated.
+inline int32_t Gui_ScaleX(float design)
 {
-    return int32_t(k * g_GuiSizeInfo->mScaleX);
+    return int32_t(design * g_GuiSizeInfo->mScaleX);
+}
+inline int32_t Gui_ScaleY(float design)
+{
+    return int32_t(design * g_GuiSizeInfo->mScaleY);
 }
 
-// A font size for the current size: int(k * sY).
-inline int32_t Gui_ScaleY(float k)
+// A style of one face and size in a slot's colour: regular weight, ClearType quality (3).
+TextStyle Control_TextStyle(const char* face, int32_t size, int32_t slot, int32_t align);
+
+// The top of a text rectangle that centres the ink of a sample (height h, top t as
+// GuiSizeInfo measured it) in rect: T + (H - h + 1) / 2 - t.
+inline int32_t Control_InkTop(const PixelRect& rect, int32_t inkHeight, int32_t inkTop)
 {
-    return int32_t(k * g_GuiSizeInfo->mScaleY);
+    return rect.T + (rect.H() - inkHeight + 1) / 2 - inkTop;
 }
 
-// The current colour of a slot; transparent black outside the table.
+// A one-pixel line including both end points, not anti-aliased, in a slot's colour;
+// sourceAlpha picks the blend mode (the skins' colours are opaque: both give the same pixels).
+void Control_Line(IGraphics* graphics, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t slot,
+                  bool sourceAlpha);
+
+// Fills width x height pixels from (x, y) in a slot's colour.
+void Control_Fill(IGraphics* graphics, int32_t x, int32_t y, int32_t width, int32_t height, int32_t slot,
+                  bool sourceAlpha);
+
+// The blend specs the controls pass: {0, 1.0} blends by alpha, {1, 1.0} copies.
+constexpr BlendSpec kBlendAlpha{0, 1.0f};
+constexpr BlendSpec kBlendCopy{1, 1.0f};
+
+// The current colour of a slot as its four channels; transparent black outside the table.
 inline ArgbColor Skin_Argb(int32_t slot)
 {
     if (!g_SkinManager || slot < 0 || slot >= kSkinSlots) return ArgbColor{0, 0, 0, 0};
     return g_SkinManager->mColors[slot];
-}
-
-// A text style in a skin colour with ClearType quality, as every control builds it.
-TextStyle Control_TextStyle(const char* face, int32_t size, int32_t colorSlot, int32_t align,
-                            int32_t style = kStyleNormal);
-
-// The top of a text rectangle in a box from top with height h that centres a text whose
-// measured ink is inkHeight rows tall from row inkTop.
-inline int32_t Text_InkCentredTop(int32_t top, int32_t h, int32_t inkHeight, int32_t inkTop)
-{
-    return top + (h - inkHeight + 1) / 2 - inkTop;
 }
 
 // A rounded box: filled (copy, radius 3) and outlined through (R, B), neither anti-aliased.

@@ -8,14 +8,28 @@
 
 void Control_ApplyEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit)
 {
-    if (!plug || !plug->Engine) return;
-    ArpEngine* engine = plug->Engine;
+    ArpEngine* engine = plug ? plug->Engine : nullptr;
+    if (!engine) return;
+    if (index >= Par::SettingReserved)
+    {
+        Param_Set(engine, index, engine->ActiveProgram, value, indexToBit);
+        ArpEngine_OnParamChange(engine, index, 1);
+    }
+    else
     {
         EngineLock hold(plug);
         Param_Set(engine, index, engine->ActiveProgram, value, indexToBit);
         ArpEngine_OnParamChange(engine, index, 1);
     }
     Param_CommitGuiEdit(engine, index);
+}
+
+void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit)
+{
+    if (!plug || !plug->Engine) return;
+    plug->BeginHostParamEdit(index);
+    Control_ApplyEdit(plug, index, value, indexToBit);
+    plug->EndHostParamEdit(index);
 }
 
 bool HostEditGesture::Touch(IGraphicsHost* host, int32_t index)

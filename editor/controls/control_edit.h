@@ -1,22 +1,25 @@
-// How the controls change engine state and tell the host. UI thread only.
-//
-// The change itself (store and reaction) runs under the plug-in's lock; the host hears of it
-// after the lock is released. Controls with a parameter of their own sit inside the host
-// edit that the graphics context begins at their press; controls without one (the matrix
-// editor, the lane titles) begin and end their own host edits with a HostEditGesture.
+// The edit sequence as the controls run it, under the editor's thread rule: the value is
+// stored for the current program and the engine reacts while the plug-in's lock is held;
+// the host hears of the change, and the settings file is written, once it is released. The
+// settings (950 and up) live outside the engine, and their reactions load skins and resize
+// the window, so they take no lock. UI thread.
 #pragma once
 
 #include <cstdint>
 
 class EditorPlug;
-class IGraphicsHost;
 
-// The edit sequence for index on the current program: store (indexToBit as the store
-// takes it) and react under the lock, then tell the host and save the settings for 951 up.
+// Inside a press, which began the host's edit gesture for the control's parameter.
 void Control_ApplyEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit);
 
-// The host edits of one gesture: each index begins once, at its first change, and all end
-// together at the release.
+// Outside one (a wheel step, an arrow, a list choice): the change is reported to the host
+// inside a begin-edit / end-edit pair of its own.
+void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit);
+
+class IGraphicsHost;
+
+// The host edits of one gesture of a control without a parameter of its own (the matrix
+// editor): each index begins once, at its first change, and all end together at the release.
 class HostEditGesture
 {
   public:

@@ -12,7 +12,6 @@ namespace
 {
 
 constexpr PixelRect kPlaceholder{0, 0, 1, 1};
-constexpr BlendSpec kOpaque{0, 1.0f};
 
 // a + (z - a) * s per channel, rounded half up and kept to 8 bits, with the given alpha.
 // Rounded down, not toward zero: a fade to a darker colour must end on it, not one above.
@@ -26,7 +25,7 @@ LICE_pixel shade(const ArgbColor& a, const ArgbColor& z, float s, int32_t alpha)
 } // namespace
 
 INimbLED::INimbLED(EditorPlug* plugin, IGraphics* graphics, uint8_t ring, int32_t bgSlot)
-    : IControl(plugin, kPlaceholder, graphics, -1, 1, kOpaque), mRing(ring), mBgSlot(bgSlot)
+    : IControl(plugin, kPlaceholder, graphics, -1, 1, kBlendAlpha), mRing(ring), mBgSlot(bgSlot)
 {
 }
 
@@ -69,7 +68,7 @@ bool INimbLED::Draw(IGraphics* graphics)
 INimbLEDBarFrame::INimbLEDBarFrame(EditorPlug* plugin, IGraphics* graphics, int32_t count, uint8_t ring,
                                    uint8_t fill, uint8_t separators, int32_t xOffset, int32_t pitch,
                                    int32_t size)
-    : IControl(plugin, kPlaceholder, graphics, -1, 1, kOpaque), mCount(count), mXOffset(xOffset),
+    : IControl(plugin, kPlaceholder, graphics, -1, 1, kBlendAlpha), mCount(count), mXOffset(xOffset),
       mPitch(pitch), mRing(ring), mFill(fill), mSeparators(separators), mSize(size)
 {
 }
@@ -97,7 +96,7 @@ bool INimbLEDBarFrame::Draw(IGraphics* graphics)
 
 INimbLEDBar::INimbLEDBar(EditorPlug* plugin, IGraphics* graphics, int32_t count, uint8_t ring, uint8_t fill,
                          uint8_t separators, int32_t xOffset, int32_t pitch, int32_t size, int32_t ledBgSlot)
-    : IControl(plugin, kPlaceholder, graphics, -1, 1, kOpaque), mCount(std::clamp(count, 1, kMaxBarLeds)),
+    : IControl(plugin, kPlaceholder, graphics, -1, 1, kBlendAlpha), mCount(std::clamp(count, 1, kMaxBarLeds)),
       mXOffset(xOffset), mPitch(pitch), mSize(size)
 {
     mFrame = new INimbLEDBarFrame(plugin, graphics, mCount, ring, fill, separators, xOffset, pitch, size);

@@ -40,7 +40,8 @@ void text(IGraphics* g, int32_t size, int32_t slot, int32_t align, PixelRect r, 
           int32_t style = kStyleNormal)
 {
     if (!s[0]) return;
-    TextStyle t = Control_TextStyle("Oxanium SemiBold", size, slot, align, style);
+    TextStyle t = Control_TextStyle("Oxanium SemiBold", size, slot, align);
+    t.mStyle = style;
     g->DrawTextInRect(&t, s, &r);
 }
 
@@ -202,8 +203,9 @@ void INimbMatrixEditor::DrawMessage(IGraphics* g)
     const int32_t top = (rc.T + rc.B) / 2 - Gui_ScaleX(25.0f), bottom = top + Gui_ScaleX(50.0f);
     Control_DrawRoundBox(g, {left, top, right, bottom}, Slot::scr_BackColor, Slot::scr_LineColorDark);
     mMessage[kMatrixMessageLength - 1] = 0;
-    TextStyle t = Control_TextStyle("Oxanium SemiBold", Gui_ScaleY(14.0f), Slot::scr_LineColorBright,
-                                    kAlignCenter, kStyleBold);
+    TextStyle t =
+        Control_TextStyle("Oxanium SemiBold", Gui_ScaleY(14.0f), Slot::scr_LineColorBright, kAlignCenter);
+    t.mStyle = kStyleBold;
     PixelRect measured{0, 0, 0, 0};
     if (!g->MeasureText(&t, mMessage, &measured)) return;
     PixelRect r{left, top + ((bottom - top) - measured.H()) / 2, right, bottom};
