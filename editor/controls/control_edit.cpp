@@ -53,6 +53,6 @@ void HostEditGesture::End(IGraphicsHost* host)
     const int32_t n = mCount;
     mCount = 0;
     if (!host) return;
-    for (int32_t k = 0; k < n; ++k)
+    for (int32_t k = n - 1; k >= 0; --k)
         host->EndHostParamEdit(mOpen[k]);
 }

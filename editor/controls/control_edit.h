@@ -27,7 +27,7 @@ class HostEditGesture
     // hold another (the host's edit is then a single change of its own).
     bool Touch(IGraphicsHost* host, int32_t index);
     bool IsOpen(int32_t index) const;
-    // Ends every edit begun, in the order begun.
+    // Ends every edit begun, the last begun first.
     void End(IGraphicsHost* host);
     int32_t Count() const { return mCount; }
 

@@ -1,4 +1,4 @@
-#include "control_test_support.h"
+#include "controls_fixture.h"
 
 #include "core/engine/arp_engine.h"
 #include "core/params/param_def.h"
@@ -8,6 +8,8 @@
 #include "editor/infra/skin_slots.h"
 #include "editor/infra/skins.h"
 
+#include <gtest/gtest.h>
+
 namespace
 {
 
@@ -15,7 +17,7 @@ namespace
 class GroupControl : public IControl
 {
   public:
-    GroupControl(EditorFixture& fx, int32_t group)
+    GroupControl(ControlsFixture& fx, int32_t group)
         : IControl(&fx.plug, {0, 0, 1, 1}, fx.graphics.get(), -1, 1, {})
     {
         mGroup = group;
@@ -25,7 +27,7 @@ class GroupControl : public IControl
 
 struct SelectorFixture
 {
-    EditorFixture fx{0};
+    ControlsFixture fx{0};
     INimbBlockSelector* selector;
     GroupControl* groups[3];
 
@@ -34,7 +36,7 @@ struct SelectorFixture
         for (int32_t g = 0; g < 3; ++g)
             groups[g] = fx.add(new GroupControl(fx, g));
         selector = fx.add(new INimbBlockSelector(&fx.plug, fx.graphics.get()));
-        Place(selector, {88, 59, 271, 78});
+        fx.place(selector, PixelRect{88, 59, 271, 78});
         selector->SelectBlock(0);
         fx.plug.clear();
     }
@@ -72,7 +74,7 @@ TEST(BlockSelector, EitherButtonOnATabShowsItsGroupHidesTheOtherAndStoresTheLaye
         if (c.tab == 0) f.selector->SelectBlock(1);
         f.fx.plug.clear();
         const PixelRect& r = f.selector->mTabs[c.tab]->mDrawRect;
-        Click(f.fx, r.L + 40, r.T + 9, c.right);
+        f.fx.click(r.L + 40, r.T + 9, c.right ? kRightButton : kLeftButton);
         EXPECT_EQ(f.groups[0]->mIsHidden, 0);
         EXPECT_EQ(f.groups[1]->mIsHidden, c.group1Hidden) << "tab " << c.tab;
         EXPECT_EQ(f.groups[2]->mIsHidden, c.group2Hidden) << "tab " << c.tab;
@@ -100,9 +102,9 @@ TEST(BlockSelector, TheSelectedTabLightsItsLedAndTheOtherStaysDarkGreen)
     const PixelRect on = f.selector->mTabs[1]->mLed->mDrawRect, off = f.selector->mTabs[0]->mLed->mDrawRect;
     const int32_t c = (on.R - on.L) / 2;
     // The centre of a 14-pixel LED lies between pixels: the four round it are nearly the inner colour.
-    EXPECT_NE(Pixel(f.fx, on.L + c, on.T + c), Skin_Color(Slot::led_OffColorInner));
-    EXPECT_EQ(LICE_GETR(Pixel(f.fx, on.L + c, on.T + c)) > 200, true);
-    EXPECT_EQ(LICE_GETR(Pixel(f.fx, off.L + c, off.T + c)), 0u) << "dark green, no red";
-    EXPECT_EQ(Pixel(f.fx, on.R + 2, f.selector->mTabs[1]->mDrawRect.T + 1), Skin_Color(Slot::bar_FillColor))
+    EXPECT_NE(f.fx.pixel(on.L + c, on.T + c), Skin_Color(Slot::led_OffColorInner));
+    EXPECT_EQ(LICE_GETR(f.fx.pixel(on.L + c, on.T + c)) > 200, true);
+    EXPECT_EQ(LICE_GETR(f.fx.pixel(off.L + c, off.T + c)), 0u) << "dark green, no red";
+    EXPECT_EQ(f.fx.pixel(on.R + 2, f.selector->mTabs[1]->mDrawRect.T + 1), Skin_Color(Slot::bar_FillColor))
         << "the tab's fill beside the LED";
 }

@@ -1,4 +1,4 @@
-#include "control_test_support.h"
+#include "controls_fixture.h"
 
 #include "core/engine/arp_engine.h"
 #include "core/params/param_def.h"
@@ -6,6 +6,8 @@
 #include "editor/controls/led.h"
 #include "editor/infra/skin_slots.h"
 #include "editor/infra/skins.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
@@ -17,17 +19,17 @@ namespace
 
 constexpr LICE_pixel kUntouched = LICE_ARGB(255, 1, 2, 3);
 
-void fillBitmap(EditorFixture& fx, LICE_pixel p)
+void fillBitmap(ControlsFixture& fx, LICE_pixel p)
 {
     LICE_SysBitmap* bm = fx.graphics->GetDrawBitmap();
     Lice_FillRectangle(bm, 0, 0, bm->getWidth(), bm->getHeight(), p, 1.0f, LICE_BLIT_MODE_COPY);
 }
 
-INimbLED* drawnLed(EditorFixture& fx, PixelRect r, bool lit, uint8_t ring, int32_t bg)
+INimbLED* drawnLed(ControlsFixture& fx, PixelRect r, bool lit, uint8_t ring, int32_t bg)
 {
     auto* led = fx.add(new INimbLED(&fx.plug, fx.graphics.get(), ring, bg));
     led->mLit = lit;
-    Place(led, r);
+    fx.place(led, r);
     led->Draw(fx.graphics.get());
     return led;
 }
@@ -36,7 +38,7 @@ INimbLED* drawnLed(EditorFixture& fx, PixelRect r, bool lit, uint8_t ring, int32
 
 TEST(Led, ASize13LedAtScale1CoversExactly13By13PixelsWithTheInnerColourAtItsCentre)
 {
-    EditorFixture fx(0);
+    ControlsFixture fx(0);
     fillBitmap(fx, kUntouched);
     drawnLed(fx, {100, 50, 112, 62}, true, 0, Slot::scr_BackColor);
     int32_t written = 0;
@@ -44,20 +46,20 @@ TEST(Led, ASize13LedAtScale1CoversExactly13By13PixelsWithTheInnerColourAtItsCent
         for (int32_t x = 90; x < 125; ++x)
         {
             const bool inside = x >= 100 && x <= 112 && y >= 50 && y <= 62;
-            EXPECT_EQ(Pixel(fx, x, y) != kUntouched, inside) << x << "," << y;
-            written += Pixel(fx, x, y) != kUntouched;
+            EXPECT_EQ(fx.pixel(x, y) != kUntouched, inside) << x << "," << y;
+            written += fx.pixel(x, y) != kUntouched;
         }
     EXPECT_EQ(written, 13 * 13);
-    EXPECT_EQ(Pixel(fx, 106, 56), Skin_Color(Slot::led_OnColorInner));
+    EXPECT_EQ(fx.pixel(106, 56), Skin_Color(Slot::led_OnColorInner));
 
     drawnLed(fx, {100, 50, 112, 62}, false, 0, Slot::scr_BackColor);
-    EXPECT_EQ(Pixel(fx, 106, 56), Skin_Color(Slot::led_OffColorInner)) << "a dark LED is dark green";
+    EXPECT_EQ(fx.pixel(106, 56), Skin_Color(Slot::led_OffColorInner)) << "a dark LED is dark green";
 }
 
 // ARegression: shading rounded toward zero ended a fade to the darker background one step above it.
 TEST(Led, TheRingIsReachedAtDistance5AndEveryPixelFrom6OnHoldsTheBackgroundExactly)
 {
-    EditorFixture fx(0);
+    ControlsFixture fx(0);
     for (bool lit : {true, false})
     {
         fillBitmap(fx, kUntouched);
@@ -69,12 +71,12 @@ TEST(Led, TheRingIsReachedAtDistance5AndEveryPixelFrom6OnHoldsTheBackgroundExact
                 const float e = std::sqrt(float((x - 106) * (x - 106) + (y - 56) * (y - 56)));
                 if (e == 5.0f)
                 {
-                    EXPECT_EQ(Pixel(fx, x, y), Skin_Color(Slot::gui_OutlineColor)) << x << "," << y;
+                    EXPECT_EQ(fx.pixel(x, y), Skin_Color(Slot::gui_OutlineColor)) << x << "," << y;
                     ++ringPixels;
                 }
                 if (e >= 6.0f)
                 {
-                    EXPECT_EQ(Pixel(fx, x, y), Skin_Color(Slot::gui_LeftPanelColor)) << x << "," << y;
+                    EXPECT_EQ(fx.pixel(x, y), Skin_Color(Slot::gui_LeftPanelColor)) << x << "," << y;
                 }
             }
         EXPECT_EQ(ringPixels, 12) << "the 4 axis points and the 8 (3, 4) points";
@@ -83,20 +85,20 @@ TEST(Led, TheRingIsReachedAtDistance5AndEveryPixelFrom6OnHoldsTheBackgroundExact
 
 TEST(Led, ARegressionAnLedOutsideTheBitmapWritesOnlyThePixelsInsideIt)
 {
-    EditorFixture fx(0);
+    ControlsFixture fx(0);
     const int32_t w = fx.graphics->Width(), h = fx.graphics->Height();
     fillBitmap(fx, kUntouched);
     // A paint between a resize and the new layout: rectangles of a larger size.
     for (PixelRect r : {PixelRect{-6, -6, 6, 6}, PixelRect{w - 6, h - 6, w + 6, h + 6},
                         PixelRect{w + 100, 10, w + 112, 22}, PixelRect{-40, -40, -28, -28}})
         drawnLed(fx, r, true, 1, Slot::scr_BackColor);
-    EXPECT_EQ(Pixel(fx, 0, 0), Skin_Color(Slot::led_OnColorInner)) << "the centre of the first";
-    EXPECT_EQ(Pixel(fx, w - 1, h - 1), Pixel(fx, 1, 1)) << "the second, mirrored";
-    EXPECT_EQ(Pixel(fx, 7, 0), kUntouched);
-    EXPECT_EQ(Pixel(fx, 0, 7), kUntouched);
+    EXPECT_EQ(fx.pixel(0, 0), Skin_Color(Slot::led_OnColorInner)) << "the centre of the first";
+    EXPECT_EQ(fx.pixel(w - 1, h - 1), fx.pixel(1, 1)) << "the second, mirrored";
+    EXPECT_EQ(fx.pixel(7, 0), kUntouched);
+    EXPECT_EQ(fx.pixel(0, 7), kUntouched);
     // Unclipped, a row's columns past an edge would land at the other end of a neighbouring row.
-    EXPECT_EQ(Pixel(fx, w - 3, 3), kUntouched);
-    EXPECT_EQ(Pixel(fx, 3, h - 3), kUntouched);
+    EXPECT_EQ(fx.pixel(w - 3, 3), kUntouched);
+    EXPECT_EQ(fx.pixel(3, h - 3), kUntouched);
 }
 
 TEST(LedBar, RescalePlacesEachLedUnderItsColumnAndThePageLedsAtTheirPitch)
@@ -115,10 +117,10 @@ TEST(LedBar, RescalePlacesEachLedUnderItsColumnAndThePageLedsAtTheirPitch)
     };
     for (const Case& c : cases)
     {
-        EditorFixture fx(c.guiSize);
+        ControlsFixture fx(c.guiSize);
         auto* bar = fx.add(new INimbLEDBar(&fx.plug, fx.graphics.get(), c.count, 0, 1, 0, c.xOffset, c.pitch,
                                            c.size, Slot::scr_BackColor));
-        Place(bar, c.bar);
+        fx.place(bar, c.bar);
         EXPECT_EQ(bar->mFrame->mDrawRect, c.bar);
         EXPECT_EQ(bar->mLeds[0]->mDrawRect, c.led0);
         EXPECT_EQ(bar->mLeds[0]->mMouseRect, c.led0);
@@ -130,7 +132,7 @@ TEST(LedBar, RescalePlacesEachLedUnderItsColumnAndThePageLedsAtTheirPitch)
 
 TEST(LedBar, SetLitLedLightsOneLedAndMinusOneOrAnIndexPastTheBarDarkensThemAll)
 {
-    EditorFixture fx(0);
+    ControlsFixture fx(0);
     auto* bar =
         fx.add(new INimbLEDBar(&fx.plug, fx.graphics.get(), 4, 1, 0, 1, 0, 17, 12, Slot::gui_LeftPanelColor));
     auto lit = [bar]
@@ -159,7 +161,7 @@ namespace
 // The step bar laid out as at size 0, over an engine whose first 16 steps differ in every lane.
 struct StepBarFixture
 {
-    EditorFixture fx{0};
+    ControlsFixture fx{0};
     INimbLEDBar* bar;
     int32_t before[Lane_Count][16];
 
@@ -167,7 +169,7 @@ struct StepBarFixture
     {
         bar = fx.add(
             new INimbLEDBar(&fx.plug, fx.graphics.get(), 16, 0, 1, 0, 46, 30, 13, Slot::scr_BackColor));
-        Place(bar, {447, 332, 983, 346});
+        fx.place(bar, PixelRect{447, 332, 983, 346});
         ArpEngine* e = fx.engine.get();
         Param_Set(e, Par::PolyOctave, e->ActiveProgram, 1, 0);
         Param_Set(e, Par::PolyKeySelect, e->ActiveProgram, 1, 0);
@@ -187,7 +189,7 @@ struct StepBarFixture
     {
         return Param_Get(fx.engine.get(), Lane_StepIndex(lane, step), fx.engine->ActiveProgram, 0);
     }
-    void clickLed(int32_t i) { Click(fx, bar->mLeds[i]->mDrawRect.L + 6, 339); }
+    void clickLed(int32_t i) { fx.click(bar->mLeds[i]->mDrawRect.L + 6, 339); }
     // "3 9 t4 9": clicks on LEDs, and tN for N ticks.
     void run(const std::string& script)
     {
@@ -292,21 +294,21 @@ TEST(StepBar, ASelectedStepFlipsOnEverySecondTickAndASwappedOneOnFourTicksThenGo
 TEST(StepBar, OnlyTheLeftButtonOfA16LedBarReachesTheSteps)
 {
     StepBarFixture f;
-    f.fx.graphics->OnMouseDown(f.bar->mLeds[3]->mDrawRect.L + 6, 339, Button(true));
-    f.fx.graphics->OnMouseUp(f.bar->mLeds[3]->mDrawRect.L + 6, 339, Button(true));
+    f.fx.graphics->OnMouseDown(f.bar->mLeds[3]->mDrawRect.L + 6, 339, kRightButton);
+    f.fx.graphics->OnMouseUp(f.bar->mLeds[3]->mDrawRect.L + 6, 339, kRightButton);
     EXPECT_EQ(f.bar->mSelLed, -1) << "a right press";
     // Between two LEDs, and above them: the columns count, not the height.
-    Click(f.fx, f.bar->mLeds[3]->mDrawRect.R + 5, 339);
+    f.fx.click(f.bar->mLeds[3]->mDrawRect.R + 5, 339);
     EXPECT_EQ(f.bar->mSelLed, -1);
-    Click(f.fx, f.bar->mLeds[3]->mDrawRect.L, 332);
+    f.fx.click(f.bar->mLeds[3]->mDrawRect.L, 332);
     EXPECT_EQ(f.bar->mSelStep, 3);
 
-    EditorFixture fx(0);
+    ControlsFixture fx(0);
     auto* page =
         fx.add(new INimbLEDBar(&fx.plug, fx.graphics.get(), 4, 1, 0, 1, 0, 17, 12, Slot::gui_LeftPanelColor));
-    Place(page, {371, 194, 441, 205});
+    fx.place(page, PixelRect{371, 194, 441, 205});
     for (int32_t i = 0; i < 4; ++i)
-        Click(fx, page->mLeds[i]->mDrawRect.L + 5, 199);
+        fx.click(page->mLeds[i]->mDrawRect.L + 5, 199);
     EXPECT_EQ(page->mSelLed, -1) << "clicks on a page bar do nothing";
     EXPECT_EQ(page->mSelStep, -1);
     EXPECT_TRUE(fx.plug.callNames("GUI_UpdateProgram").empty());

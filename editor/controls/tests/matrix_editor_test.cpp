@@ -1,4 +1,4 @@
-#include "control_test_support.h"
+#include "controls_fixture.h"
 
 #include "core/engine/arp_engine.h"
 #include "core/engine/block.h"
@@ -8,6 +8,8 @@
 #include "editor/controls/matrix_editor.h"
 #include "editor/infra/skin_slots.h"
 #include "editor/infra/skins.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -20,13 +22,13 @@ constexpr PixelRect kMatrixRect[3] = {{447, 105, 983, 325}, {558, 128, 1228, 403
 
 struct MatrixFixture
 {
-    EditorFixture fx;
+    ControlsFixture fx;
     INimbMatrixEditor* m;
 
     explicit MatrixFixture(int32_t guiSize = 0) : fx(guiSize)
     {
         m = fx.add(new INimbMatrixEditor(&fx.plug, fx.graphics.get()));
-        Place(m, kMatrixRect[guiSize]);
+        fx.place(m, kMatrixRect[guiSize]);
         program(Par::Steps, 16);
         paint();
         fx.plug.clear();
@@ -59,34 +61,21 @@ struct MatrixFixture
     {
         return m->mGridTop + int32_t(float(m->mGridHeight) * (float(rows - k) - 0.5f) / float(rows));
     }
-    void press(int32_t x, int32_t y, bool right = false) { fx.graphics->OnMouseDown(x, y, Button(right)); }
-    void drag(int32_t x, int32_t y) { fx.graphics->OnMouseMove(x, y, Button()); }
-    void release(int32_t x, int32_t y) { fx.graphics->OnMouseUp(x, y, Button()); }
+    void press(int32_t x, int32_t y, bool right = false)
+    {
+        fx.graphics->OnMouseDown(x, y, (right ? kRightButton : kLeftButton));
+    }
+    void drag(int32_t x, int32_t y) { fx.graphics->OnMouseMove(x, y, kLeftButton); }
+    void release(int32_t x, int32_t y) { fx.graphics->OnMouseUp(x, y, kLeftButton); }
     std::string label(int32_t k)
     {
         char text[kParamTextLength];
         m->RowLabel(k, text);
         return text;
     }
-    // Pixels of a colour inside a rectangle (right and bottom outside).
-    int32_t count(PixelRect r, LICE_pixel color)
-    {
-        int32_t n = 0;
-        for (int32_t y = r.T; y < r.B; ++y)
-            for (int32_t x = r.L; x < r.R; ++x)
-                n += Pixel(fx, x, y) == color;
-        return n;
-    }
     PixelRect grid()
     {
         return {m->mGridLeft, m->mGridTop, m->mGridLeft + m->mGridWidth, m->mGridTop + m->mGridHeight};
-    }
-    std::vector<std::string> hostCalls()
-    {
-        std::vector<std::string> out;
-        for (const FakeCall& c : fx.plug.calls)
-            if (c.name.find("HostParam") != std::string::npos) out.push_back(c.name);
-        return out;
     }
 };
 
@@ -99,9 +88,9 @@ TEST(MatrixEditor, TheGridLiesInsideTheLabelColumnAndThePaddingsAtEverySize)
     {
         MatrixFixture f(size);
         EXPECT_EQ(f.grid(), grids[size]) << "size " << size;
-        EXPECT_EQ(Pixel(f.fx, grids[size].L + 3, grids[size].T + 3), Skin_Color(Slot::scr_GridBackColor));
-        EXPECT_EQ(Pixel(f.fx, grids[size].L, grids[size].T + 3), Skin_Color(Slot::scr_LineColorBright));
-        EXPECT_EQ(Pixel(f.fx, grids[size].L + f.m->mStepWidth, grids[size].T + 3),
+        EXPECT_EQ(f.fx.pixel(grids[size].L + 3, grids[size].T + 3), Skin_Color(Slot::scr_GridBackColor));
+        EXPECT_EQ(f.fx.pixel(grids[size].L, grids[size].T + 3), Skin_Color(Slot::scr_LineColorBright));
+        EXPECT_EQ(f.fx.pixel(grids[size].L + f.m->mStepWidth, grids[size].T + 3),
                   Skin_Color(Slot::scr_LineColorDark));
     }
 }
@@ -116,17 +105,17 @@ TEST(MatrixEditor, StepsZeroAndOneShowTheirThruNoticesAndNoBricksPastTheirSteps)
         f.lane(Lane_Velocity);
         const PixelRect g = f.grid(), past{g.L + 30 * steps, g.T, g.R, g.B + 1};
         const LICE_pixel on = Skin_Color(Slot::scr_BrickColorOn), off = Skin_Color(Slot::scr_BrickColorOff);
-        EXPECT_EQ(f.count(past, on) + f.count(past, off), 0) << "steps " << steps;
+        EXPECT_EQ(f.fx.countPixels(past, on) + f.fx.countPixels(past, off), 0) << "steps " << steps;
         // The one step of Steps 1 keeps its brick: the grid draws the steps the page has.
-        EXPECT_EQ(f.count({g.L, g.T, g.L + 30, g.B + 1}, on) > 0, steps == 1);
-        EXPECT_EQ(Pixel(f.fx, g.L, g.T + 40), Skin_Color(Slot::scr_LineColorBright)) << "the left edge";
-        EXPECT_EQ(Pixel(f.fx, g.L + 30, g.T + 40) == Skin_Color(Slot::scr_LineColorDark), steps == 1);
+        EXPECT_EQ(f.fx.countPixels({g.L, g.T, g.L + 30, g.B + 1}, on) > 0, steps == 1);
+        EXPECT_EQ(f.fx.pixel(g.L, g.T + 40), Skin_Color(Slot::scr_LineColorBright)) << "the left edge";
+        EXPECT_EQ(f.fx.pixel(g.L + 30, g.T + 40) == Skin_Color(Slot::scr_LineColorDark), steps == 1);
         const int32_t x0 = g.L + g.W() / 2 - 100, y0 = g.T + g.H() / 2 - 15;
         const PixelRect notice{x0, y0, x0 + 200, y0 + 30};
-        EXPECT_GT(f.count(notice, Skin_Color(Slot::scr_LabelColorBright)), 30) << "steps " << steps;
+        EXPECT_GT(f.fx.countPixels(notice, Skin_Color(Slot::scr_LabelColorBright)), 30) << "steps " << steps;
         for (int32_t y = notice.T; y < notice.B; ++y)
             for (int32_t x = notice.L; x < notice.R; ++x)
-                notices[steps].push_back(Pixel(f.fx, x, y));
+                notices[steps].push_back(f.fx.pixel(x, y));
     }
     EXPECT_NE(notices[0], notices[1]) << "two different notices";
 }
@@ -138,13 +127,13 @@ TEST(MatrixEditor, APageOfFiveStepsDrawsFiveColumnLinesAndIgnoresAClickInColumn7
     f.lane(Lane_ScaleStep);
     const PixelRect g = f.grid();
     for (int32_t i = 0; i <= 6; ++i)
-        EXPECT_EQ(Pixel(f.fx, g.L + 30 * i, g.T + 1) != Skin_Color(Slot::scr_GridBackColor), i <= 5) << i;
-    EXPECT_EQ(Pixel(f.fx, g.R - 5, g.T + 5), Skin_Color(Slot::scr_GridBackColor))
+        EXPECT_EQ(f.fx.pixel(g.L + 30 * i, g.T + 1) != Skin_Color(Slot::scr_GridBackColor), i <= 5) << i;
+    EXPECT_EQ(f.fx.pixel(g.R - 5, g.T + 5), Skin_Color(Slot::scr_GridBackColor))
         << "16 columns of background";
     f.press(f.columnX(7), f.rowY(20, 25));
     f.release(f.columnX(7), f.rowY(20, 25));
     EXPECT_EQ(f.step(Lane_ScaleStep, 7), 0);
-    EXPECT_TRUE(f.hostCalls().empty());
+    EXPECT_TRUE(f.fx.hostCalls().empty());
     EXPECT_EQ(f.m->mLastStep, 7);
 }
 
@@ -173,9 +162,9 @@ TEST(MatrixEditor, BricksWidenOverTheRestStepsAfterThemAndRestBricksAreOff)
         const float fr = 9.0f - float(e.velocity) / 16.0f;
         const int32_t top = int32_t((fr - 1.0f) * 200.0f / 9.0f + 110.0f + 2.0f);
         const int32_t left = 493 + 2 + 30 * e.column, right = left + 30 * e.widthInColumns - 3;
-        EXPECT_EQ(Pixel(f.fx, left, top + 1), e.color) << "column " << e.column;
-        EXPECT_EQ(Pixel(f.fx, right - 1, top + 1), e.color) << "column " << e.column;
-        EXPECT_NE(Pixel(f.fx, right + 2, top + 1), e.color) << "column " << e.column << " ends there";
+        EXPECT_EQ(f.fx.pixel(left, top + 1), e.color) << "column " << e.column;
+        EXPECT_EQ(f.fx.pixel(right - 1, top + 1), e.color) << "column " << e.column;
+        EXPECT_NE(f.fx.pixel(right + 2, top + 1), e.color) << "column " << e.column << " ends there";
     }
 }
 
@@ -186,8 +175,8 @@ TEST(MatrixEditor, VelocityReachesTheTopRowAt127AndACoarseClickInTheUpperHalfGiv
     f.setStep(Lane_Velocity, 1, 0);
     f.lane(Lane_Velocity);
     const LICE_pixel on = Skin_Color(Slot::scr_BrickColorOn);
-    EXPECT_EQ(Pixel(f.fx, 495, 112), on) << "127 fills the top row from its top";
-    EXPECT_EQ(Pixel(f.fx, 525, 308), on) << "0 fills the bottom row to its bottom";
+    EXPECT_EQ(f.fx.pixel(495, 112), on) << "127 fills the top row from its top";
+    EXPECT_EQ(f.fx.pixel(525, 308), on) << "0 fills the bottom row to its bottom";
     EXPECT_EQ(f.label(8), "127");
     EXPECT_EQ(f.label(0), "-");
 
@@ -320,9 +309,9 @@ TEST(MatrixEditor, ARegressionAPressTheGridDoesNotTakeLeavesNoStaleColumnForTheN
         else
             f.press(c.x ? c.x : f.columnX(9), y, c.right);
         // The same gesture goes on into the grid: only the column it reaches changes.
-        f.fx.graphics->OnMouseMove(f.columnX(6), y, Button(c.right));
-        f.fx.graphics->OnMouseMove(f.columnX(7), y, Button(c.right));
-        f.fx.graphics->OnMouseUp(f.columnX(7), y, Button(c.right));
+        f.fx.graphics->OnMouseMove(f.columnX(6), y, (c.right ? kRightButton : kLeftButton));
+        f.fx.graphics->OnMouseMove(f.columnX(7), y, (c.right ? kRightButton : kLeftButton));
+        f.fx.graphics->OnMouseUp(f.columnX(7), y, (c.right ? kRightButton : kLeftButton));
         std::vector<int32_t> got;
         for (int32_t s = 0; s < 9; ++s)
             got.push_back(f.step(Lane_ScaleStep, s));
@@ -342,9 +331,9 @@ TEST(MatrixEditor, APressWhileTheMessageShowsOnlyClosesItWithEitherButtonAndItsD
         f.m->mOverlayMode = 1;
         const int32_t y = f.rowY(20, 25);
         f.press(f.columnX(2), y, right);
-        f.fx.graphics->OnMouseMove(f.columnX(5), y + 3, Button(right));
+        f.fx.graphics->OnMouseMove(f.columnX(5), y + 3, (right ? kRightButton : kLeftButton));
         f.fx.graphics->OnMouseWheel(f.columnX(5), y, MouseMods{}, 120);
-        f.fx.graphics->OnMouseUp(f.columnX(5), y, Button(right));
+        f.fx.graphics->OnMouseUp(f.columnX(5), y, (right ? kRightButton : kLeftButton));
         EXPECT_EQ(f.m->mOverlayMode, 0);
         EXPECT_TRUE(f.m->IsDirty());
         for (int32_t s = 0; s < 16; ++s)
@@ -363,17 +352,18 @@ TEST(MatrixEditor, EveryHostValueOfAGestureSitsInsideOneBeginEndPairPerStep)
     f.drag(f.columnX(4), f.rowY(18, 25));
     f.drag(f.columnX(3), f.rowY(16, 25));
     f.release(f.columnX(3), f.rowY(16, 25));
-    EXPECT_EQ(f.hostCalls(),
+    EXPECT_EQ(f.fx.hostCalls(),
               (std::vector<std::string>{call("BeginHostParamEdit", i2), call("NotifyHostParam", i2),
                                         call("BeginHostParamEdit", i3), call("NotifyHostParam", i3),
                                         call("BeginHostParamEdit", i4), call("NotifyHostParam", i4),
-                                        call("NotifyHostParam", i3), call("EndHostParamEdit", i2),
-                                        call("EndHostParamEdit", i3), call("EndHostParamEdit", i4)}));
+                                        call("NotifyHostParam", i3), call("EndHostParamEdit", i4),
+                                        call("EndHostParamEdit", i3), call("EndHostParamEdit", i2)}));
+    EXPECT_TRUE(HostEditsArePaired(f.fx.hostCalls()));
     EXPECT_EQ(f.fx.plug.hostCallsUnderLock, 0);
 
     f.fx.plug.clear();
     f.fx.graphics->OnMouseWheel(f.columnX(2), f.rowY(20, 25), MouseMods{}, -120);
-    EXPECT_EQ(f.hostCalls(),
+    EXPECT_EQ(f.fx.hostCalls(),
               (std::vector<std::string>{call("BeginHostParamEdit", i2), call("NotifyHostParam", i2),
                                         call("EndHostParamEdit", i2)}));
     EXPECT_EQ(f.step(Lane_ScaleStep, 2), 7);
@@ -406,7 +396,7 @@ TEST(MatrixEditor, EveryPixelBetweenTwoDrawnRowLinesSelectsTheRowDrawnThere)
             const int32_t x = f.m->mGridLeft + 1;
             std::vector<int32_t> lines;
             for (int32_t y = f.m->mGridTop + f.m->mGridHeight; y >= f.m->mGridTop; --y)
-                if (Pixel(f.fx, x, y) != Skin_Color(Slot::scr_GridBackColor)) lines.push_back(y);
+                if (f.fx.pixel(x, y) != Skin_Color(Slot::scr_GridBackColor)) lines.push_back(y);
             ASSERT_EQ(int32_t(lines.size()), r.rows + 1) << "size " << size << " lane " << l.lane;
             const ParamDef ex = Param_GetDefEx(f.engine(), Lane_StepIndex(l.lane, 0));
             for (int32_t k = 0; k < r.rows; ++k)
