@@ -42,16 +42,12 @@ void INimbBlockSelectorBox::MouseDown(int32_t, int32_t, const MouseMods*)
 
 void INimbBlockSelectorBox::MouseOver(int32_t, int32_t, const MouseMods*)
 {
-    if (mHover) return;
-    mHover = 1;
-    SetDirty();
+    Control_SetHover(this, &mHover, 1);
 }
 
 void INimbBlockSelectorBox::MouseOut()
 {
-    if (!mHover) return;
-    mHover = 0;
-    SetDirty();
+    Control_SetHover(this, &mHover, 0);
 }
 
 void INimbBlockSelectorBox::Rescale()
