@@ -62,12 +62,3 @@ inline ArgbColor Skin_Argb(int32_t slot)
 
 // A rounded box: filled (copy, radius 3) and outlined through (R, B), neither anti-aliased.
 void Control_DrawRoundBox(IGraphics* graphics, const PixelRect& r, int32_t fillSlot, int32_t outlineSlot);
-
-// Hover feedback, the same everywhere: the flag follows the pointer and the control is
-// redrawn only when it changes.
-inline void Control_SetHover(IControl* control, uint8_t* flag, uint8_t hover)
-{
-    if (*flag == hover) return;
-    *flag = hover;
-    control->SetDirty();
-}
