@@ -1,8 +1,16 @@
+// The editor of a real plug-in object laid out at the three sizes.
+#include "editor/controls/control_edit.h"
+#include "editor/controls/lane_row.h"
 #include "editor/creation/layout_rules.h"
 #include "editor/infra/gui_size.h"
-#include "editor/testing/fake_editor_plug.h"
+#include "editor/notify/notify_replay.h"
+#include "shell/testing/editor_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
+
+using editortest::PluginEditor;
 
 namespace
 {
@@ -13,7 +21,8 @@ struct Expected
     PixelRect rect;
 };
 
-// The layout's figures: size 0 as the rules list them, sizes 1 and 2 worked out from them.
+// The layout's figures: size 0 as the layout rules list them, sizes 1 and 2 worked out
+// from the same rules.
 const Expected kExpected[] = {
     {0, 1, {0, 0, 990, 580}},        {0, 2, {0, 0, 990, 49}},         {0, 3, {0, 51, 359, 565}},
     {0, 4, {361, 51, 990, 451}},     {0, 5, {361, 453, 990, 524}},    {0, 6, {361, 526, 990, 565}},
@@ -102,22 +111,102 @@ const Expected kExpected[] = {
     {2, 119, {553, 452, 604, 473}},  {2, 120, {606, 452, 657, 473}},
 };
 
-TEST(LayoutRules, EveryItemLiesWhereItsRuleSaysAtTheThreeSizes)
+// Labels whose height follows the measured ink of "TIyg" keep their bottom row: L, R, B.
+struct InkLabel
 {
+    int32_t size, item, L, R, B;
+};
+const InkLabel kInkLabels[] = {
+    {0, 89, 523, 643, 469}, {0, 107, 369, 439, 125}, {0, 110, 369, 439, 170}, {0, 121, 369, 439, 301},
+    {1, 89, 653, 803, 584}, {1, 107, 461, 548, 155}, {1, 110, 461, 548, 212}, {1, 121, 461, 548, 375},
+    {2, 89, 784, 964, 702}, {2, 107, 553, 658, 187}, {2, 110, 553, 658, 255}, {2, 121, 553, 658, 451},
+};
+
+// The author strip's labels centre the ink of "oooo" in the strip: L, R.
+const InkLabel kAuthorLabels[] = {
+    {0, 95, 7, 176, 0},  {0, 97, 843, 982, 0},   {0, 96, 445, 544, 0},
+    {1, 95, 9, 220, 0},  {1, 97, 1053, 1227, 0}, {1, 96, 557, 681, 0},
+    {2, 95, 11, 265, 0}, {2, 97, 1264, 1473, 0}, {2, 96, 668, 817, 0},
+};
+
+std::string text(const PixelRect& r)
+{
+    return std::to_string(r.L) + ", " + std::to_string(r.T) + ", " + std::to_string(r.R) + ", " +
+           std::to_string(r.B);
+}
+
+std::vector<PixelRect> rectangles(const IGraphics* g)
+{
+    std::vector<PixelRect> v;
+    for (int32_t i = 0; i < g->NControls(); ++i)
+        v.push_back(g->GetControl(i)->mDrawRect);
+    return v;
+}
+
+struct Layout : ::testing::Test
+{
+    void SetUp() override { editortest::UseHeadlessEditors(NIMBREL_DATA_DIR); }
+    void TearDown() override { Editor_SetSize(0); }
+};
+
+TEST_F(Layout, EveryItemLiesWhereItsRuleSaysAtTheThreeSizes)
+{
+    PluginEditor e;
     for (int32_t size = 0; size < 3; ++size)
     {
-        EditorFixture f(size);
-        const LayoutMetrics m = Layout_Metrics(*g_GuiSizeInfo);
-        LayoutPlaced placed{};
-        for (int16_t item : kLayoutOrder)
-            placed.item[item] = Layout_ItemRect(item, m, placed);
-        for (const Expected& e : kExpected)
-            if (e.size == size && (e.item < 112 || e.item > 115))
+        Editor_SetSize(size);
+        ASSERT_EQ(e.graphics()->Width(), g_GuiSizeInfo->mWidth);
+        for (const Expected& x : kExpected)
+            if (x.size == size)
             {
-                const PixelRect& r = placed.item[e.item];
-                EXPECT_EQ(r, e.rect) << "size " << size << " item " << e.item << ": " << r.L << ", " << r.T
-                                     << ", " << r.R << ", " << r.B;
+                const IControl* c = e.item(x.item);
+                EXPECT_EQ(c->mDrawRect, x.rect)
+                    << "size " << size << " item " << x.item << ": " << text(c->mDrawRect);
+                EXPECT_EQ(c->mMouseRect, c->mDrawRect);
             }
+        const int32_t ink14 = g_GuiSizeInfo->mMedium14InkTop + g_GuiSizeInfo->mMedium14InkHeight;
+        for (const InkLabel& x : kInkLabels)
+        {
+            if (x.size != size) continue;
+            EXPECT_EQ(e.item(x.item)->mDrawRect, (PixelRect{x.L, x.B - ink14, x.R, x.B}))
+                << "size " << size << " item " << x.item << ": " << text(e.item(x.item)->mDrawRect);
+        }
+        const int32_t it = g_GuiSizeInfo->mMedium11XInkTop, ih = g_GuiSizeInfo->mMedium11XInkHeight;
+        const int32_t top = e.item(7)->mDrawRect.T + (int32_t(14 * g_GuiSizeInfo->mScaleX) + 1 - ih) / 2 - it;
+        for (const InkLabel& x : kAuthorLabels)
+        {
+            if (x.size != size) continue;
+            EXPECT_EQ(e.item(x.item)->mDrawRect, (PixelRect{x.L, top, x.R, top + it + ih - 1}))
+                << "size " << size << " item " << x.item << ": " << text(e.item(x.item)->mDrawRect);
+        }
+        EXPECT_EQ(e.plug->mSequenceRow->mCellWidth, int32_t(30 * g_GuiSizeInfo->mScaleX));
+    }
+}
+
+TEST_F(Layout, LayingOutTwiceGivesTheSameRectangles)
+{
+    PluginEditor e;
+    for (int32_t size : {2, 0})
+    {
+        Editor_SetSize(size);
+        const std::vector<PixelRect> once = rectangles(e.graphics());
+        e.plug->GUI_Layout();
+        EXPECT_EQ(rectangles(e.graphics()), once) << "size " << size;
+    }
+}
+
+TEST_F(Layout, AGuiSizeChosenInOneEditorLaysOutEveryOpenEditor)
+{
+    PluginEditor a, b;
+    b.tick();
+    // What the "size / scaling" list box does with its choice.
+    Control_ApplyGestureEdit(a.plug, Par::GuiScale, 1, 0);
+    for (const PluginEditor* e : {&a, &b})
+    {
+        EXPECT_EQ(e->graphics()->Width(), 1238);
+        EXPECT_EQ(e->graphics()->Height(), 726);
+        EXPECT_EQ(e->item(104)->mDrawRect, (PixelRect{558, 128, 1228, 403}));
+        EXPECT_TRUE(e->item(1)->IsDirty());
     }
 }
 
