@@ -291,14 +291,9 @@ void Nimbrel::Lane_SetDefault(int32_t lane, int32_t p, int32_t e)
 
 void Nimbrel::Lane_Flip(int32_t lane, int32_t p, int32_t e)
 {
-    // Only the key-select lane has a flip; the flip itself refreshes nothing.
+    // Only the key-select lane has a flip.
     if (lane != kKeySelectLane) return;
-    OnEngine(this, e,
-             [this, p](::ArpEngine* engine)
-             {
-                 ::Lane_Flip(engine, int8_t(p));
-                 GUI_UpdateProgram();
-             });
+    OnEngine(this, e, [p](::ArpEngine* engine) { ::Lane_Flip(engine, int8_t(p)); });
 }
 
 void Nimbrel::Lane_Transpose(int32_t lane, int32_t p, int32_t e, int32_t delta)

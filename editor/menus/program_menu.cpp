@@ -1,7 +1,6 @@
 #include "editor/menus/program_menu.h"
 
 #include "core/engine/arp_engine.h"
-#include "core/params/param_store.h"
 #include "framework/igraphics.h"
 #include "framework/popup_menu.h"
 
@@ -47,7 +46,8 @@ void Build(MenuRecords* menu, const ProgramList& list)
 
 void ProgramList_Take(const ArpEngine* engine, ProgramList* list)
 {
-    list->count = ClampCount(Param_Get(engine, Par::NumPrograms, engine->ActiveProgram, 0) + 8);
+    // The stored byte: reading the parameter always gives its maximum.
+    list->count = ClampCount(engine->BankParams[Par::NumPrograms] + 8);
     for (int32_t p = 0; p < kProgramCount; ++p)
     {
         std::memcpy(list->names[p], engine->ProgNames[p], kNameLength);
