@@ -180,7 +180,6 @@ void IPlugVST3::NotifyHostParam(int32_t index)
 void IPlugVST3::LockEngine()
 {
     mMutex.lock();
-    mEditorLockPrevious = mLockedThread.load(std::memory_order_relaxed);
     mLockedThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
@@ -198,7 +197,7 @@ void IPlugVST3::UnlockEngine()
                             [&](int32_t index) {
                                 edits[count++] = {index, Param_GetNormalizedForHost(ArpEngine, index)};
                             });
-    mLockedThread.store(mEditorLockPrevious, std::memory_order_relaxed);
+    mLockedThread.store(std::thread::id{}, std::memory_order_relaxed);
     mMutex.unlock();
     for (int32_t k = 0; k < count; ++k)
         SendHostEdit(this, edits[k].index, edits[k].value);

@@ -157,7 +157,6 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
     HostNotifyTimer mNotifyTimer{this};
     Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
-    std::thread::id mEditorLockPrevious{}; // what LockEngine found in mLockedThread
     // The thread inside a locked call, kept in the object: thread-local storage of a
     // loaded module is allocated, under the loader's lock, on a thread's first touch.
     std::atomic<std::thread::id> mLockedThread{};

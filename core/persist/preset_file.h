@@ -1,10 +1,11 @@
 // FXB bank files and FXP program files: the published preset-file header (big-endian, the
 // opaque-chunk forms "FBCh" and "FPCh") in front of our own bank chunk or program record.
 //
-// UI thread only, and never while processing runs: a file is assembled in and read into the
-// process-wide FileChunk (each whole operation holds FileChunkLock for it), and an import
-// rewrites the bank that processing reads, so the caller keeps processing out (the plug-in's
-// lock); the halves below let it do so for the engine's part alone.
+// UI thread only: a file is assembled in and read into the process-wide FileChunk (each
+// whole operation holds FileChunkLock for it). The whole operations never while processing
+// runs: an import rewrites the bank that processing reads and an export reads it, so the
+// caller keeps processing out (the plug-in's lock). The halves below let it do so for the
+// engine's part alone: the file halves may run while processing runs, the engine halves not.
 //
 // Every operation leaves errorText (a caller's buffer of kErrorTextLength) empty on success
 // and holding the first failure's message otherwise, and closes every file it opened, on
