@@ -5,6 +5,7 @@
 
 #include "core/engine/arp_engine.h"
 #include "core/engine/plug_interface.h"
+#include "core/persist/preset_file.h"
 #include "editor/infra/editor_plug.h"
 
 #include <cstdint>
@@ -104,7 +105,7 @@ class IPlugBase : public EditorPlug
 
     uint8_t mHasEditor = 1;
     uint8_t mEditorBuilt = 0;
-    void* mPresetFile = nullptr; // the preset-file code's open file, when any
+    PresetFile mPresetFile; // the preset-file code's open file, when any
     std::vector<ChannelIO> mChannelIO;
 
     // The one lock: held for the whole processing call and for state save and restore.
