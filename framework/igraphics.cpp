@@ -200,7 +200,12 @@ bool IGraphics::FileDialog(int32_t mode, const char* folder, const char* propose
         out[0] = 0;
         return false;
     }
-    out[capacity - 1] = 0;
+    // A path that did not fit would name another file: refused, never cut.
+    if (strnlen(out, size_t(capacity)) == size_t(capacity))
+    {
+        out[0] = 0;
+        return false;
+    }
     return out[0] != 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/engine/arp_engine.h"
 #include "core/engine/plug_interface.h"
+#include "core/persist/preset_file.h"
 #include "editor/infra/editor_plug.h"
 
 #include <atomic>
@@ -106,7 +107,7 @@ class IPlugBase : public EditorPlug
     uint8_t mHasEditor = 1;
     // Set once the editor is built, for the object's life; read by notifications on any thread.
     std::atomic<uint8_t> mEditorBuilt{0};
-    void* mPresetFile = nullptr; // the preset-file code's open file, when any
+    PresetFile mPresetFile; // the preset-file code's open file, when any
     std::vector<ChannelIO> mChannelIO;
 
     // The one lock: held for the whole processing call and for state save and restore.

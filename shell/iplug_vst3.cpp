@@ -24,6 +24,22 @@ void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
         open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
 }
 
+// The host's edit of one parameter from the UI thread: inside a gesture the editor began
+// only the perform, else a gesture of its own around it.
+void SendHostEdit(IPlugVST3* plug, int32_t index, ParamValue value)
+{
+    IComponentHandler* handler = plug->ComponentHandler();
+    if (!handler) return;
+    if (EditOpen(plug, index))
+    {
+        handler->performEdit(ParamID(index), value);
+        return;
+    }
+    handler->beginEdit(ParamID(index));
+    handler->performEdit(ParamID(index), value);
+    handler->endEdit(ParamID(index));
+}
+
 void ReleaseRunLoop(IPlugVST3* plug)
 {
     if (!plug->mRunLoop) return;
@@ -157,17 +173,34 @@ void IPlugVST3::NotifyHostParam(int32_t index)
         HostParamFlags_Set(&mPendingHostParams, index);
         return;
     }
-    IComponentHandler* handler = componentHandler;
-    if (!handler) return;
-    ParamValue value = Param_GetNormalizedForHost(ArpEngine, index);
-    if (EditOpen(this, index))
+    if (!componentHandler) return;
+    SendHostEdit(this, index, Param_GetNormalizedForHost(ArpEngine, index));
+}
+
+void IPlugVST3::LockEngine()
+{
+    mMutex.lock();
+    mLockedThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+void IPlugVST3::UnlockEngine()
+{
+    struct HostEdit
     {
-        handler->performEdit(ParamID(index), value);
-        return;
-    }
-    handler->beginEdit(ParamID(index));
-    handler->performEdit(ParamID(index), value);
-    handler->endEdit(ParamID(index));
+        int32_t index;
+        float value;
+    } edits[kHostParamFlagCount];
+    int32_t count = 0;
+    // Without a handler they stay recorded for the host's next call.
+    if (componentHandler)
+        HostParamFlags_Take(&mPendingHostParams,
+                            [&](int32_t index) {
+                                edits[count++] = {index, Param_GetNormalizedForHost(ArpEngine, index)};
+                            });
+    mLockedThread.store(std::thread::id{}, std::memory_order_relaxed);
+    mMutex.unlock();
+    for (int32_t k = 0; k < count; ++k)
+        SendHostEdit(this, edits[k].index, edits[k].value);
 }
 
 void IPlugVST3::BeginHostParamEdit(int32_t index)

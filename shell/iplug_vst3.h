@@ -55,6 +55,14 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     void NotifyHostParam(int32_t index) override;
     void BeginHostParamEdit(int32_t index) override;
     void EndHostParamEdit(int32_t index) override;
+    // The editor's hold of the plug-in's lock (not nested). While it is held the UI thread
+    // counts as inside a locked call: the engine's MIDI goes straight into the queue and its
+    // host notifications are recorded, since a host may call back into the plug-in, which
+    // takes the lock. Releasing it delivers them, with the values read before the release,
+    // each as begin, perform and end edit (the perform alone inside a gesture the editor
+    // has open). UI thread.
+    void LockEngine() override;
+    void UnlockEngine() override;
     // The editor's requests to the host through its view; nothing until there is a view.
     void ShowHostParamMenu(int32_t, int32_t, int32_t) override {}
     void RequestEditorResize(int32_t, int32_t) override {}

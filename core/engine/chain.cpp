@@ -249,3 +249,12 @@ bool Chain_ApplyNextChain(ArpEngine* engine)
     engine->Plug->NotifyHostParam(Par::CurChain);
     return true;
 }
+
+void Chain_Leave(ArpEngine* engine)
+{
+    if (engine->ActiveChain < 0) return;
+    Param_Set(engine, Par::CurChain, engine->ActiveProgram, -1, 0);
+    Chain_OnSelect(engine);
+    engine->Plug->GUI_UpdateParam(Par::CurChain);
+    engine->Plug->NotifyHostParam(Par::CurChain);
+}

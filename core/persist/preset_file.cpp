@@ -189,13 +189,23 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (!File_OpenForWrite(file, path, errorText)) return;
+    FxbFile_BuildFileChunk(engine);
+    FxbFile_WriteFileChunk(file, path, errorText);
+}
+
+void FxbFile_BuildFileChunk(ArpEngine* engine)
+{
     NewChunk_Clear(&FileChunk);
     FxbHeader_Write(engine, &FileChunk);
     Bank_GetChunk(engine, &FileChunk);
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 156, FileChunk.length - kFxbHeaderLength);
+}
 
+void FxbFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
+    if (!File_OpenForWrite(file, path, errorText)) return;
     if (std::strcmp(path, kFactoryBankBuildPath) == 0)
     {
         NewChunk_Clear(&RleScratch);
@@ -215,7 +225,13 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (!File_ReadIntoFileChunk(file, path, errorText)) return;
+    if (FxbFile_ReadFileChunk(file, path, errorText)) FxbFile_LoadFileChunk(engine, position, errorText);
+}
+
+bool FxbFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
+    if (!File_ReadIntoFileChunk(file, path, errorText)) return false;
 
     if (std::strcmp(path, kFactoryBankBuildPath) == 0)
     {
@@ -226,7 +242,7 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
         if (!RLE_Expand(&FileChunk, RleScratch.data, RleScratch.length))
         {
             Error_Set(errorText, "error: RLE_Expand(), the bank does not fit");
-            return;
+            return false;
         }
     }
 
@@ -234,14 +250,19 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
     if (!TagIs(&FileChunk, 0, "CcnK") || !PluginIdIsOurs(&FileChunk))
     {
         Error_Set(errorText, "error: invalid FXB header");
-        return;
+        return false;
     }
     if (!TagIs(&FileChunk, 8, "FBCh"))
     {
         Error_Set(errorText, "error: invalid FXB header (FBCh)");
-        return;
+        return false;
     }
+    return true;
+}
 
+void FxbFile_LoadFileChunk(ArpEngine* engine, int32_t* position, char* errorText)
+{
+    errorText[0] = 0;
     BankSnapshot_Take(&ImportUndo, engine);
     *position = kFxbHeaderLength;
     Bank_SetChunk(engine, &FileChunk, kFxbHeaderLength, errorText);
@@ -252,12 +273,23 @@ void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (!File_OpenForWrite(file, path, errorText)) return;
+    FxpFile_BuildFileChunk(engine);
+    FxpFile_WriteFileChunk(file, path, errorText);
+}
+
+void FxpFile_BuildFileChunk(ArpEngine* engine)
+{
     NewChunk_Clear(&FileChunk);
     FxpHeader_Write(engine, &FileChunk);
     Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 56, FileChunk.length - kFxpHeaderLength);
+}
+
+void FxpFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
+    if (!File_OpenForWrite(file, path, errorText)) return;
     File_WriteChunk(file, errorText);
 }
 
@@ -265,32 +297,43 @@ void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* e
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
+    if (FxpFile_ReadFileChunk(file, path, errorText)) FxpFile_LoadFileChunk(engine, errorText);
+}
+
+bool FxpFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
     // The buffer is emptied first: a short file reads zeros behind its end, never the
     // bytes of an earlier file.
-    if (!File_ReadIntoFileChunk(file, path, errorText)) return;
+    if (!File_ReadIntoFileChunk(file, path, errorText)) return false;
 
     if (!TagIs(&FileChunk, 0, "CcnK"))
     {
         Error_Set(errorText, "error: chunkMagic != CcnK");
-        return;
+        return false;
     }
     if (GetBigEndian(&FileChunk, 12) != 1)
     {
         Error_Set(errorText, "error: fxpVersion != kFXPVersionNum");
-        return;
+        return false;
     }
     if (!PluginIdIsOurs(&FileChunk))
     {
         Error_Set(errorText, "error: pluginID != PLUG_UNIQUE_ID");
-        return;
+        return false;
     }
     // A program file of parameters ("FxCk") holds nothing we can load: say so.
     if (!TagIs(&FileChunk, 8, "FPCh"))
     {
         Error_Set(errorText, "error: invalid FXP header (FPCh)");
-        return;
+        return false;
     }
+    return true;
+}
 
+void FxpFile_LoadFileChunk(ArpEngine* engine, char* errorText)
+{
+    errorText[0] = 0;
     int32_t program = CurrentProgram(engine);
     ProgramSnapshot before;
     ProgramSnapshot_Take(&before, engine, program);

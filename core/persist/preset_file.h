@@ -1,9 +1,11 @@
 // FXB bank files and FXP program files: the published preset-file header (big-endian, the
 // opaque-chunk forms "FBCh" and "FPCh") in front of our own bank chunk or program record.
 //
-// UI thread only, and never while processing runs: a file is assembled in and read into the
-// process-wide FileChunk (each operation holds FileChunkLock for it), and an import rewrites
-// the bank that processing reads, so the caller keeps processing out (the plug-in's lock).
+// UI thread only: a file is assembled in and read into the process-wide FileChunk (each
+// whole operation holds FileChunkLock for it). The whole operations never while processing
+// runs: an import rewrites the bank that processing reads and an export reads it, so the
+// caller keeps processing out (the plug-in's lock). The halves below let it do so for the
+// engine's part alone: the file halves may run while processing runs, the engine halves not.
 //
 // Every operation leaves errorText (a caller's buffer of kErrorTextLength) empty on success
 // and holding the first failure's message otherwise, and closes every file it opened, on
@@ -47,6 +49,30 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
 // The current program.
 void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText);
 void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* errorText);
+
+// --- The four operations in halves, for a caller that keeps processing out only while the
+// engine is read or changed, never across the file's I/O: the file half touches no engine,
+// the engine half no file. Both halves work on FileChunk; the caller holds FileChunkLock
+// across the pair (the engine half needs what the file half read or builds what it writes).
+// Each leaves errorText as the whole operations do.
+
+// Reads the bank file at path into FileChunk and checks its header; false with the message
+// when the file cannot be read or is no bank file of ours.
+bool FxbFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText);
+// Loads the bank file FileChunk holds into the engine; a failed load puts the bank back.
+void FxbFile_LoadFileChunk(ArpEngine* engine, int32_t* position, char* errorText);
+// Reads the program file at path into FileChunk and checks its header.
+bool FxpFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText);
+// Loads the program file FileChunk holds into the current program; a failed load puts the
+// program back.
+void FxpFile_LoadFileChunk(ArpEngine* engine, char* errorText);
+
+// Assembles the bank file, or the current program's file, in FileChunk.
+void FxbFile_BuildFileChunk(ArpEngine* engine);
+void FxpFile_BuildFileChunk(ArpEngine* engine);
+// Writes the file FileChunk holds to path (a bank file to the factory build path coded).
+void FxbFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText);
+void FxpFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText);
 
 // Opens path for binary reading into file and returns its size. 0 with a message when it
 // cannot be opened, is empty, or is larger than a chunk's 80,000 bytes; the file is then

@@ -31,8 +31,13 @@ void stepProgram(EditorPlug* plug, int32_t delta)
         plug->GUI_UpdateParam(Par::CurChain);
         plug->NotifyHostParam(Par::CurChain);
     }
-    EngineLock hold(plug);
-    Program_Select(engine, int16_t(target), ProgramSelect_Refresh | ProgramSelect_Hook);
+    {
+        EngineLock hold(plug);
+        Program_Select(engine, int16_t(target), 0);
+    }
+    // The refresh and the hook Program_Select would run, once the lock is released.
+    plug->GUI_UpdateProgram();
+    plug->ProgramSelectedHook();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "editor/infra/gui_size.h"
 #include "editor/infra/settings_file.h"
 #include "editor/infra/skins.h"
+#include "editor/menus/main_menu.h"
 #include "framework/igraphics.h"
 
 #include <cstring>
@@ -74,7 +75,11 @@ IControl* create(EditorPlug* plug, IGraphics* g, const EditorItem& it, EditorCon
         return b;
     }
     case K::MainMenuButton:
-        return new INimbMainMenuButton(plug, g, it.text, 0);
+    {
+        auto* b = new INimbMainMenuButton(plug, g, it.text, 0);
+        b->mOpenMenu = &MainMenu_Popup;
+        return b;
+    }
     case K::Label:
     {
         auto* l = new INimbLabel(plug, g, it.style, it.align, it.vmode, it.slot);

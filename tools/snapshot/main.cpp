@@ -1,10 +1,12 @@
 // nimbrel-snapshot: renders the editor to a PNG.
-//   nimbrel-snapshot [--sheet editor|sketch] [--size 0|1|2] [--skin N] [--program P]
-//                    [--page 0|1] [--data FOLDER] out.png
+//   nimbrel-snapshot [--sheet NAME] [--size 0|1|2] [--skin N] [--program P] [--page 0|1]
+//                    [--data FOLDER] out.png
 // The sheet "editor" (the default) is the whole editor of a plug-in object showing program
-// P (1-based) and block page 0 "ARP / MAIN" or 1 "SETTINGS"; "sketch" the drawing layer's
-// sample sheet. FOLDER holds fonts/ and skins/ as they lie beside the module (default: the
-// build's).
+// P (1-based) and block page 0 "ARP / MAIN" or 1 "SETTINGS"; "sketch" is the drawing
+// layer's sample sheet; controls1 the labels, panels, value boxes, buttons, check boxes and
+// name fields in their states. FOLDER holds fonts/ and skins/ as they lie beside the module
+// (default: the build's).
+#include "controls1_sheet.h"
 #include "editor_sheet.h"
 #include "snapshot.h"
 
@@ -21,10 +23,11 @@ namespace
 
 int usage(const char* program)
 {
-    std::fprintf(stderr,
-                 "usage: %s [--sheet editor|sketch] [--size 0|1|2] [--skin N] [--program P] [--page 0|1]"
-                 " [--data FOLDER] out.png\n",
-                 program);
+    std::fprintf(
+        stderr,
+        "usage: %s [--sheet editor|sketch|controls1] [--size 0|1|2] [--skin N] [--program P] [--page 0|1]"
+        " [--data FOLDER] out.png\n",
+        program);
     return 2;
 }
 
@@ -70,12 +73,15 @@ int main(int argc, char** argv)
     }
     if (!out || shot.program < 0 || shot.program > 127) return usage(argv[0]);
 
-    if (!std::strcmp(sheet, "sketch"))
+    if (!std::strcmp(sheet, "sketch") || !std::strcmp(sheet, "controls1"))
     {
         IGraphics graphics(nullptr, 991, 581);
         graphics.SetPluginPath(data);
         Snapshot_Prepare(&graphics, shot.size, shot.skin);
-        Snapshot_Render(&graphics);
+        if (!std::strcmp(sheet, "sketch"))
+            Snapshot_Render(&graphics);
+        else
+            Snapshot_RenderControls1(&graphics);
         return write(graphics, graphics.GetDrawBitmap(), out);
     }
     if (std::strcmp(sheet, "editor")) return usage(argv[0]);

@@ -2,6 +2,7 @@
 
 #include "core/engine/program.h"
 #include "editor/controls/button.h"
+#include "editor/menus/main_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,8 @@ TEST(Button, PageAndShiftButtonsStepBackOnlyWithTwoLeftArrows)
         INimbButton* page = f.button(ButtonAction_PageStep, r.glyph);
         f.clickAt(page, r.right ? kRightButton : kLeftButton);
         EXPECT_EQ(f.engine->SelectedPage, 1 + r.delta) << "glyph " << r.glyph << " right " << r.right;
-        EXPECT_EQ(f.hostCalls(), Calls{"NotifyHostParam(61)"});
+        EXPECT_EQ(f.hostCalls(), Calls{"NotifyHostParam(61)"}) << "delivered once the lock is released";
+        EXPECT_EQ(f.plug.hostCallsUnderLock, 0);
 
         page->Hide(true);
         INimbButton* shift = f.button(ButtonAction_PatternShift, r.glyph);
@@ -171,6 +173,19 @@ TEST(Button, TheMenuButtonOpensTheMainMenuWithItselfOnAnyPress)
     EXPECT_EQ(g_MenusOpened, 2);
     EXPECT_EQ(g_MenuOpenedFor, menu);
     EXPECT_EQ(f.plug.callNames(), Calls{}) << "its action field is not used";
+}
+
+TEST(Button, TheBuilderPlugsTheMainMenuIntoTheMenuButton)
+{
+    ButtonFixture f;
+    auto* menu =
+        f.place(f.add(new INimbMainMenuButton(&f.plug, f.graphics.get(), "MENU", ButtonGlyph_Caption)),
+                PixelRect{369, 126, 439, 141});
+    menu->mOpenMenu = MainMenu_Popup;
+    f.clickAt(menu);
+    ASSERT_EQ(f.script().menusShown.size(), 1u);
+    EXPECT_EQ(f.script().menusShown[0].x, 369);
+    EXPECT_EQ(f.script().menusShown[0].y, 141) << "under the button";
 }
 
 TEST(Button, ArrowGlyphsAre3And4And5PixelsInHalfHeightAndTheirTrianglesInt6SxApart)

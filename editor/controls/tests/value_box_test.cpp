@@ -16,6 +16,14 @@ constexpr int32_t kVelocityCell = Par::LaneFirst + kLaneSteps * Lane_Velocity;
 constexpr int32_t kKeySelectCell = Par::LaneFirst + kLaneSteps * Lane_KeySelect;
 constexpr int32_t kGateCell = Par::LaneFirst + kLaneSteps * Lane_Gate;
 
+// "NotifyHostParam(41)", as the fake records it.
+std::string Call(const char* name, int32_t index)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s(%d)", name, index);
+    return text;
+}
+
 struct BoxFixture : ControlsFixture
 {
     using ControlsFixture::ControlsFixture;
@@ -160,9 +168,8 @@ TEST(ValueBox, EachWheelNotchIsOneEditInsideItsOwnHostGesture)
         f.plug.clear();
         f.wheel(f.midX(box), f.midY(box), r.notches);
         EXPECT_EQ(f.value(r.param), r.expected) << r.what;
-        const std::string i = "(" + std::to_string(r.param) + ")";
-        EXPECT_EQ(f.hostCalls(),
-                  (Calls{"BeginHostParamEdit" + i, "NotifyHostParam" + i, "EndHostParamEdit" + i}))
+        EXPECT_EQ(f.hostCalls(), (Calls{Call("BeginHostParamEdit", r.param), Call("NotifyHostParam", r.param),
+                                        Call("EndHostParamEdit", r.param)}))
             << r.what;
     }
 }
