@@ -26,15 +26,21 @@ bool Nimbrel::onEditorThread() const
     return mEditorThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
-// On the editor's thread the notification changes the controls now; any other thread
+// On the editor's thread the notification changes the controls now, reading the engine
+// under the plug-in's lock (a caller that holds it already keeps it); any other thread
 // leaves it for the next tick. Nothing before the editor is built.
 template <class Apply, class Post> void Nimbrel::route(Apply apply, Post post)
 {
     if (!mEditorBuilt.load(std::memory_order_acquire)) return;
-    if (onEditorThread())
+    if (!onEditorThread())
+        post();
+    else if (InsideLockedCall())
         apply();
     else
-        post();
+    {
+        EngineLock hold(this);
+        apply();
+    }
 }
 
 template <class Apply> void Nimbrel::notify(NotifyKind kind, int32_t arg, Apply apply)
