@@ -20,3 +20,10 @@ void Control_Fill(IGraphics* graphics, int32_t x, int32_t y, int32_t width, int3
     Lice_FillRectangle(graphics->GetDrawBitmap(), x, y, width, height, Skin_Color(slot), 1.0f,
                        sourceAlpha ? LICE_BLIT_USE_ALPHA : LICE_BLIT_MODE_COPY);
 }
+
+void Control_DrawRoundBox(IGraphics* graphics, const PixelRect& r, int32_t fillSlot, int32_t outlineSlot)
+{
+    graphics->FillRoundedRect(Skin_Color(fillSlot), r, &kBlendCopy, 3, false);
+    Lice_DrawRoundRectOutline(graphics->GetDrawBitmap(), float(r.L), float(r.T), float(r.W()), float(r.H()),
+                              Skin_Color(outlineSlot), 1.0f, LICE_BLIT_MODE_COPY, false);
+}

@@ -52,3 +52,14 @@ inline bool Control_SetHover(IControl* control, uint8_t* hover, uint8_t on)
 // The blend specs the controls pass: {0, 1.0} blends by alpha, {1, 1.0} copies.
 constexpr BlendSpec kBlendAlpha{0, 1.0f};
 constexpr BlendSpec kBlendCopy{1, 1.0f};
+
+// The current colour of a slot as its four channels; transparent black outside the table.
+inline ArgbColor Skin_Argb(int32_t slot)
+{
+    if (!g_SkinManager || slot < 0 || slot >= kSkinSlots) return ArgbColor{0, 0, 0, 0};
+    return g_SkinManager->mColors[slot];
+}
+
+// A rounded box: filled (copy, radius 3) and outlined through (R, B), neither anti-aliased.
+void Control_DrawRoundBox(IGraphics* graphics, const PixelRect& r, int32_t fillSlot, int32_t outlineSlot);
+

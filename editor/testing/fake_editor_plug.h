@@ -7,6 +7,7 @@
 #include "editor/infra/editor_plug.h"
 #include "framework/igraphics.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,19 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
             pendingHostParams.push_back(index);
         else
             FakePlugOf<EditorPlug>::NotifyHostParam(index);
+    }
+    // What a test lets the lane notifications do besides being recorded: the editor's
+    // answer to them, for the controls a test builds.
+    std::function<void(int32_t)> onSelectLane, onUpdateLaneTitle;
+    void GUI_SelectLane(int32_t l) override
+    {
+        FakePlugOf<EditorPlug>::GUI_SelectLane(l);
+        if (onSelectLane) onSelectLane(l);
+    }
+    void GUI_UpdateLaneTitle(int32_t l) override
+    {
+        FakePlugOf<EditorPlug>::GUI_UpdateLaneTitle(l);
+        if (onUpdateLaneTitle) onUpdateLaneTitle(l);
     }
     void BeginHostParamEdit(int32_t i) override { host("BeginHostParamEdit", i); }
     void EndHostParamEdit(int32_t i) override { host("EndHostParamEdit", i); }

@@ -2,8 +2,10 @@
 //   nimbrel-snapshot [--size 0|1|2] [--skin N] [--data FOLDER] [--sheet NAME] out.png
 // FOLDER holds fonts/ and skins/ as they lie beside the module (default: the build's).
 // NAME picks a test sheet of controls instead of the primitives: controls1 (labels, panels,
-// value boxes, buttons, check boxes, name fields).
+// value boxes, buttons, check boxes, name fields) or controls2 (lane rows and marks, LEDs
+// and LED bars, block tabs, the matrix editor).
 #include "controls1_sheet.h"
+#include "controls2_sheet.h"
 #include "snapshot.h"
 
 #include "framework/igraphics.h"
@@ -39,9 +41,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (sheet && std::strcmp(sheet, "controls1") != 0)
+    if (sheet && std::strcmp(sheet, "controls1") != 0 && std::strcmp(sheet, "controls2") != 0)
     {
-        std::fprintf(stderr, "%s: no sheet \"%s\" (there is controls1)\n", argv[0], sheet);
+        std::fprintf(stderr, "%s: no sheet \"%s\" (there are controls1 and controls2)\n", argv[0], sheet);
         return 2;
     }
     if (!out)
@@ -54,7 +56,12 @@ int main(int argc, char** argv)
     graphics.SetPluginPath(data);
     Snapshot_Prepare(&graphics, size, skin);
     if (sheet)
-        Snapshot_RenderControls1(&graphics);
+    {
+        if (std::strcmp(sheet, "controls1") == 0)
+            Snapshot_RenderControls1(&graphics);
+        else
+            Snapshot_RenderControls2(&graphics);
+    }
     else
         Snapshot_Render(&graphics);
     char error[256] = "";
