@@ -11,29 +11,13 @@
 #include "editor/controls/name_field.h"
 #include "editor/controls/panel.h"
 #include "editor/controls/value_box.h"
-#include "editor/infra/editor_plug.h"
+#include "editor/testing/quiet_editor_plug.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace
 {
-
-// The plug-in object as the sheet's controls see it: a stopped transport, nothing sent.
-class SheetPlug : public EditorPlug
-{
-  public:
-    float HostSampleRate() override { return 48000.0f; }
-    float HostPosition() override { return 0.0f; }
-    bool IsTransportPlaying() override { return false; }
-    float HostTempo() override { return 120.0f; }
-    bool QueueMidiOut(const MidiMsg&) override { return true; }
-    void NotifyHostParam(int32_t) override {}
-    void BeginHostParamEdit(int32_t) override {}
-    void EndHostParamEdit(int32_t) override {}
-    void ShowHostParamMenu(int32_t, int32_t, int32_t) override {}
-    void RequestEditorResize(int32_t, int32_t) override {}
-};
 
 int32_t S(int32_t k)
 {
@@ -48,7 +32,7 @@ PixelRect sized(int32_t l, int32_t t, int32_t w, int32_t h)
 
 struct Sheet
 {
-    SheetPlug plug;
+    QuietEditorPlug plug;
     std::unique_ptr<ArpEngine> engine = std::make_unique<ArpEngine>();
     IGraphics graphics;
 

@@ -412,3 +412,28 @@ TEST(MatrixEditor, EveryPixelBetweenTwoDrawnRowLinesSelectsTheRowDrawnThere)
                 }
         }
 }
+
+TEST(MatrixEditor, AScaleValueOutsideTheSemitoneWindowGetsNoBrick)
+{
+    struct Case
+    {
+        int32_t semitoneRange, value;
+        int32_t rows;
+        bool brick;
+    };
+    const Case cases[] = {{0, -5, 25, true}, {1, -5, 13, false}, {1, 12, 13, true}, {2, 7, 15, true},
+                          {2, 8, 15, false}, {3, 7, 8, true},    {3, -1, 8, false}};
+    for (const Case& c : cases)
+    {
+        MatrixFixture f;
+        f.engine()->BankParams[Par::SemitoneRange] = int8_t(c.semitoneRange);
+        f.setStep(Lane_ScaleStep, 0, c.value);
+        f.lane(Lane_ScaleStep);
+        ParamRange r;
+        Param_GetRange(f.engine(), Lane_StepIndex(Lane_ScaleStep, 0), &r);
+        EXPECT_EQ(r.rows, c.rows);
+        const PixelRect column0{493 + 2, 110, 493 + 28, 311};
+        EXPECT_EQ(f.fx.countPixels(column0, Skin_Color(Slot::scr_BrickColorOn)) > 0, c.brick)
+            << "range " << c.semitoneRange << " value " << c.value;
+    }
+}
