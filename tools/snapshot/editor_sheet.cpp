@@ -1,6 +1,7 @@
 #include "editor_sheet.h"
 
 #include "core/engine/program.h"
+#include "core/params/settings.h"
 #include "editor/controls/block_selector.h"
 #include "editor/notify/notify_replay.h"
 #include "shell/testing/editor_fixture.h"
@@ -16,6 +17,9 @@ Nimbrel* Snapshot_Editor(const EditorShot& shot, const char* dataFolder)
         plug->release();
         return nullptr;
     }
+    // As the settings page's boxes would choose them, so they show what is drawn.
+    g_Settings.gui_size = shot.size;
+    g_Settings.skin_index = shot.skin;
     Editor_SetSize(shot.size);
     Editor_SetSkin(shot.skin);
     {
