@@ -205,12 +205,14 @@ void GUI_BuildControls(EditorPlug* plug, IGraphics* graphics, EditorControls* c)
     Editor_PrepareProcess();
     if (!Editor_ProcessPrepared()) prepareFirstBuild(graphics);
     graphics->mMouseOverEnabled = 1;
-    for (const EditorItem& it : kEditorItems)
-    {
-        IControl* control = create(plug, graphics, it, c);
-        c->mItems[it.item] = control;
-        if (it.item == 3) c->mLeftPanel = static_cast<INimbPanel*>(control); // the selector marks it
-        if (attached(it.kind)) graphics->AddControl(control);
-    }
+    for (const EditorTable& table : kEditorTables)
+        for (int32_t k = 0; k < table.count; ++k)
+        {
+            const EditorItem& it = table.items[k];
+            IControl* control = create(plug, graphics, it, c);
+            c->mItems[it.item] = control;
+            if (it.item == 3) c->mLeftPanel = static_cast<INimbPanel*>(control); // the selector marks it
+            if (attached(it.kind)) graphics->AddControl(control);
+        }
     nameItems(c);
 }

@@ -2,6 +2,8 @@
 
 #include "core/params/param_def.h"
 
+#include <iterator>
+
 const char kCreditLine[] = "design & code: brackwater77";
 
 namespace
@@ -133,10 +135,8 @@ constexpr LedBarSpec leds(int8_t count, int8_t ring, int8_t fill, int8_t separat
     return l;
 }
 
-} // namespace
-
-const EditorItem kEditorItems[kEditorItemCount] = {
-    // Panels.
+// The panels (group 0), attached in this order.
+const EditorItem kPanels[] = {
     make(1, K::Background, kBack),
     panel(2, kTop, 1), // the logo panel
     panel(3, kLeft),
@@ -144,8 +144,10 @@ const EditorItem kEditorItems[kEditorItemCount] = {
     panel(5, kChains),
     panel(6, kInfo),
     panel(7, kAuthor),
+};
 
-    // Top panel.
+// The top panel (group 0, on slot 68). The value boxes are containers.
+const EditorItem kTopPanel[] = {
     box(8, Par::ArpMode, "arp mode", 0, kTop),
     box(9, Par::MidiInChannel, "midi in ch.", 0, kTop),
     box(10, Par::MidiOutChannel, "midi out ch.", 0, kTop),
@@ -155,8 +157,10 @@ const EditorItem kEditorItems[kEditorItemCount] = {
     button(14, kRightArrows, kProgramStep),
     nameField(15, "Program 01", kTop, 0),
     make(16, K::BlockSelector),
+};
 
-    // Left panel, block page "ARP / MAIN".
+// The left panel's block page "ARP / MAIN" (group 1, on slot 69).
+const EditorItem kArpMainPage[] = {
     title(17, "INPUT FILTER", 1),
     box(18, Par::InputRangeLow, "input range filter", 1, kLeft),
     box(19, Par::InputRangeHigh, "", 1, kLeft, 0, 18),
@@ -193,8 +197,10 @@ const EditorItem kEditorItems[kEditorItemCount] = {
     box(50, Par::ChainQuantize, "chain quantize", 1, kLeft, 1),
     box(51, Par::SendBankMsg, "send bank message", 1, kLeft, 1),
     check(52, Par::ChainRestartOnSwitch, "restart chain on switch", 1, kLeft),
+};
 
-    // Left panel, block page "SETTINGS": every box a list.
+// The left panel's block page "SETTINGS" (group 2, on slot 69): every box a list.
+const EditorItem kSettingsPage[] = {
     title(53, "GUI", 2),
     box(54, Par::GuiSkin, "color scheme", 2, kLeft, 1),
     box(55, Par::GuiScale, "size / scaling", 2, kLeft, 1),
@@ -213,8 +219,10 @@ const EditorItem kEditorItems[kEditorItemCount] = {
     title(68, "MARTIX EDITOR", 2),
     box(69, Par::FineVelocity, "velocity scale", 2, kLeft, 1),
     box(70, Par::SemitoneRange, "scale step range", 2, kLeft, 1),
+};
 
-    // Info panel: the monitor.
+// The info panel's monitor (group 0): captions, and values the notifications rewrite.
+const EditorItem kMonitor[] = {
     monitor(71, "ExtPos:"),
     monitor(72, "0"),
     monitor(73, "IntPos:"),
@@ -230,8 +238,10 @@ const EditorItem kEditorItems[kEditorItemCount] = {
     monitor(83, "-"),
     monitor(84, "Detected chord:"),
     monitor(85, "-"),
+};
 
-    // Chains panel.
+// The chains panel (group 0, on slot 71).
+const EditorItem kChainsPanel[] = {
     box(86, Par::CurChain, "current chain", 0, kChains),
     box(87, Par::NextChain, "next chain", 0, kChains),
     sequenceRow(88, Par::ChainProg1),
@@ -241,13 +251,17 @@ const EditorItem kEditorItems[kEditorItemCount] = {
     box(92, Par::SendPatchNum, "patch num", 0, kChains),
     box(93, Par::SendBankNum, "bank num", 0, kChains),
     box(94, Par::SendVolume, "volume", 0, kChains),
+};
 
-    // Author strip.
+// The author strip (group 0, on slot 74).
+const EditorItem kAuthorStrip[] = {
     label(95, "Pattern arpeggiator / step sequencer", kMedium11, kLeftAlign, 0, kAuthor),
     label(96, "", kMedium11, kCentre, 0, kAuthor),
     label(97, kCreditLine, kMedium11, kRightAlign, 0, kAuthor),
+};
 
-    // Main panel.
+// The main panel (group 0).
+const EditorItem kMainPanel[] = {
     lane(98, 4, "VELOCITY"),
     lane(99, 5, "GATE TIME"),
     lane(100, 2, "STEP TYPE"),
@@ -273,3 +287,21 @@ const EditorItem kEditorItems[kEditorItemCount] = {
     button(120, kRightArrows, kPatternShift),
     label(121, "patt. shift", kMedium14, kLeftAlign, 0, kMain),
 };
+
+} // namespace
+
+const EditorTable kEditorTables[kEditorTableCount] = {
+    {kPanels, int32_t(std::size(kPanels))},           {kTopPanel, int32_t(std::size(kTopPanel))},
+    {kArpMainPage, int32_t(std::size(kArpMainPage))}, {kSettingsPage, int32_t(std::size(kSettingsPage))},
+    {kMonitor, int32_t(std::size(kMonitor))},         {kChainsPanel, int32_t(std::size(kChainsPanel))},
+    {kAuthorStrip, int32_t(std::size(kAuthorStrip))}, {kMainPanel, int32_t(std::size(kMainPanel))},
+};
+
+const EditorItem& EditorItem_Get(int32_t item)
+{
+    for (const EditorTable& t : kEditorTables)
+        for (int32_t k = 0; k < t.count; ++k)
+            if (t.items[k].item == item) return t.items[k];
+    static const EditorItem none{};
+    return none;
+}

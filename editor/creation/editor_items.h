@@ -56,13 +56,18 @@ struct EditorItem
     LedBarSpec led;
 };
 
-// Item i (1 .. 121) is kEditorItems[i - 1].
-extern const EditorItem kEditorItems[kEditorItemCount];
-
-inline const EditorItem& EditorItem_Get(int32_t item)
+// The eight tables in creation order: panels, top panel, the left panel's two block pages,
+// the monitor, the chains panel, the author strip, the main panel.
+struct EditorTable
 {
-    return kEditorItems[item - 1];
-}
+    const EditorItem* items;
+    int32_t count;
+};
+constexpr int32_t kEditorTableCount = 8;
+extern const EditorTable kEditorTables[kEditorTableCount];
+
+// Item 1 .. 121 by its number; an empty record for any other number.
+const EditorItem& EditorItem_Get(int32_t item);
 
 // The fixed credit line of the author strip (item 97).
 extern const char kCreditLine[];

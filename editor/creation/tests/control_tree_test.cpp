@@ -36,8 +36,9 @@ struct EditorTree : ::testing::Test
 std::vector<IControl*> expectedList(const EditorControls& c)
 {
     std::vector<IControl*> v;
-    for (const EditorItem& it : kEditorItems)
+    for (int32_t n = 1; n <= kEditorItemCount; ++n)
     {
+        const EditorItem& it = EditorItem_Get(n);
         IControl* item = c.mItems[it.item];
         switch (it.kind)
         {
