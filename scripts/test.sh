@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite twice: a normal build and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, both with warnings as errors.
+# Sets everything up and runs the whole test suite twice: a Release build (-O3, where g++
+# warns and fails differently) and an AddressSanitizer + UndefinedBehaviorSanitizer build,
+# both with warnings as errors.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
 jobs="$(nproc)"
 
 echo "== release build"
-"$top/scripts/build.sh" "$top/build/test-release" -DNIMBREL_WERROR=ON
+"$top/scripts/build.sh" "$top/build/test-release" -DCMAKE_BUILD_TYPE=Release -DNIMBREL_WERROR=ON
 ctest --test-dir "$top/build/test-release" --output-on-failure -j "$jobs"
 
 echo "== sanitizer build"

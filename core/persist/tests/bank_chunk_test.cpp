@@ -292,7 +292,7 @@ TEST(BankChunkReader, AChunkWithoutChainNamesKeepsTheEnginesNames)
     ChunkBuilder c;
     c.bankHead(fixp, false);
     for (int p = 0; p < kProgramCount; ++p)
-        c.program("P" + std::to_string(p));
+        c.program(std::string("P").append(std::to_string(p)));
     c.end();
     EXPECT_EQ(Load(f, c.chunk.get()), "");
     EXPECT_STREQ(f->ChainNames[4], "Mine");
