@@ -45,24 +45,12 @@ void Error_Set(char* errorText, const char* text)
     std::snprintf(errorText, kErrorTextLength, "%s", text);
 }
 
-// Opens path for writing, after closing whatever the file still held.
-bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
+// Writes FileChunk whole to path; the old file there stays until the new one is complete.
+void File_WriteChunk(PresetFile* file, const char* path, char* errorText)
 {
-    File_Close(file);
-    file->handle = std::fopen(path, "wb");
-    if (!file->handle)
-    {
-        Error_Set(errorText, "error: fopen()");
-        return false;
-    }
-    return true;
-}
-
-// Writes FileChunk whole and closes the file; a buffered write can still fail at the close.
-void File_WriteChunk(PresetFile* file, char* errorText)
-{
+    if (!File_OpenForWrite(file, path, errorText)) return;
     if (File_WriteBytes(file, FileChunk.data, FileChunk.length, errorText) != FileChunk.length) return;
-    if (!File_Close(file)) Error_Set(errorText, "error: fclose()");
+    File_Commit(file, errorText);
 }
 
 // Reads the whole file at path into an emptied FileChunk; false (file closed) on failure.
@@ -189,7 +177,6 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (!File_OpenForWrite(file, path, errorText)) return;
     NewChunk_Clear(&FileChunk);
     FxbHeader_Write(engine, &FileChunk);
     Bank_GetChunk(engine, &FileChunk);
@@ -203,12 +190,11 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
         RleScratch.length = FileChunk.length;
         if (!RLE_Compress(&FileChunk))
         {
-            File_Close(file);
             Error_Set(errorText, "error: RLE_Compress(), the coded bank does not fit");
             return;
         }
     }
-    File_WriteChunk(file, errorText);
+    File_WriteChunk(file, path, errorText);
 }
 
 void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t* position, char* errorText)
@@ -252,13 +238,12 @@ void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (!File_OpenForWrite(file, path, errorText)) return;
     NewChunk_Clear(&FileChunk);
     FxpHeader_Write(engine, &FileChunk);
     Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 56, FileChunk.length - kFxpHeaderLength);
-    File_WriteChunk(file, errorText);
+    File_WriteChunk(file, path, errorText);
 }
 
 void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
@@ -296,68 +281,4 @@ void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* e
     ProgramSnapshot_Take(&before, engine, program);
     Program_SetChunk(engine, &FileChunk, int16_t(program), kFxpHeaderLength, 1, errorText);
     if (errorText[0]) ProgramSnapshot_Restore(&before, engine, program);
-}
-
-int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
-{
-    File_Close(file);
-    file->handle = std::fopen(path, "rb");
-    if (!file->handle)
-    {
-        Error_Set(errorText, "error: fopen()");
-        return 0;
-    }
-    // A folder opens as a stream too; its first read fails.
-    bool readable = std::fgetc(file->handle) != EOF || !std::ferror(file->handle);
-    long size = -1;
-    if (readable && std::fseek(file->handle, 0, SEEK_END) == 0) size = std::ftell(file->handle);
-    if (!readable)
-        Error_Set(errorText, "error: fread()");
-    else if (size < 0)
-        Error_Set(errorText, "error: fseek()");
-    else if (size == 0)
-        Error_Set(errorText, "error: empty file");
-    else if (size > kBankChunkCapacity)
-        std::snprintf(errorText, kErrorTextLength, "error: file too large (%ld bytes, at most %d)", size,
-                      int(kBankChunkCapacity));
-    else
-    {
-        std::rewind(file->handle);
-        return int32_t(size);
-    }
-    File_Close(file);
-    return 0;
-}
-
-int32_t File_ReadBytes(PresetFile* file, int32_t count, void* destination, char* errorText)
-{
-    size_t read = file->handle && count > 0 ? std::fread(destination, 1, size_t(count), file->handle) : 0;
-    if (count <= 0 || read < size_t(count))
-    {
-        std::snprintf(errorText, kErrorTextLength, "error: fread(), missing bytes %02d",
-                      int(count > 0 ? count - int32_t(read) : 0));
-        return 0;
-    }
-    return count;
-}
-
-int32_t File_WriteBytes(PresetFile* file, const void* source, int32_t count, char* errorText)
-{
-    size_t written = file->handle && count > 0 ? std::fwrite(source, 1, size_t(count), file->handle) : 0;
-    if (count <= 0 || written < size_t(count))
-    {
-        std::snprintf(errorText, kErrorTextLength, "error: fwrite: missing bytes %02d",
-                      int(count > 0 ? count - int32_t(written) : 0));
-        File_Close(file);
-        return 0;
-    }
-    return count;
-}
-
-bool File_Close(PresetFile* file)
-{
-    if (!file->handle) return true;
-    bool ok = std::fclose(file->handle) == 0;
-    file->handle = nullptr;
-    return ok;
 }

@@ -16,10 +16,16 @@
 struct ArpEngine;
 struct BankChunk;
 
-// The one preset file a plug-in object has open; the plug-in object owns it.
+constexpr int32_t kPresetPathLength = 4096;
+
+// The one preset file a plug-in object has open; the plug-in object owns it. An export to a
+// regular file writes a temporary file beside it (temporary non-empty), which File_Commit
+// renames over replaced; the old file is untouched until the new one is whole.
 struct PresetFile
 {
     std::FILE* handle = nullptr;
+    char temporary[kPresetPathLength] = {};
+    char replaced[kPresetPathLength] = {};
 };
 
 constexpr int32_t kFxbHeaderLength = 160;
@@ -54,7 +60,15 @@ void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* e
 int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText);
 // The bytes read, 0 with a message on a short read. The file stays open.
 int32_t File_ReadBytes(PresetFile* file, int32_t count, void* destination, char* errorText);
+// Opens path for binary writing into file. A regular file, or none yet, is written as a
+// temporary file in its folder (a symbolic link's target's folder, the link stays); anything
+// else (a device, a pipe) is written in place. False with a message when it cannot be opened.
+bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText);
 // The bytes written, 0 with a message on a short write, which also closes the file.
 int32_t File_WriteBytes(PresetFile* file, const void* source, int32_t count, char* errorText);
-// Closes the file if it is open; false when closing reports an error (a write it lost).
+// Flushes the written file to the disk, closes it and puts it in place of the destination.
+// False with a message when any step fails; the destination then keeps its old bytes.
+bool File_Commit(PresetFile* file, char* errorText);
+// Closes the file if it is open, dropping an uncommitted temporary file; false when closing
+// reports an error (a write it lost).
 bool File_Close(PresetFile* file);

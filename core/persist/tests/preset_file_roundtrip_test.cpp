@@ -6,6 +6,7 @@
 #include "core/persist/preset_file.h"
 #include "core/persist/tests/old_chunks.h"
 #include "core/persist/tests/preset_bytes.h"
+#include "core/persist/tests/preset_file_fixture.h"
 #include "core/testing/fake_plug.h"
 
 #include <gtest/gtest.h>
@@ -58,38 +59,11 @@ void MakeOwnBank(ArpEngine* e)
     }
 }
 
-class PresetRoundTrip : public ::testing::Test
+class PresetRoundTrip : public PresetFolderTest
 {
   protected:
     EngineFixture a, b;
-    PresetFile file;
-    char error[kErrorTextLength] = {};
-    std::filesystem::path dir;
 
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("nimbrel-roundtrip-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(file.handle, nullptr);
-        std::filesystem::remove_all(dir);
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    std::string Write(const std::string& name, const Bytes& bytes) const
-    {
-        std::ofstream out(Path(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return Path(name);
-    }
-    Bytes Read(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
     Bytes ExportBank(ArpEngine* e)
     {
         FxbFile_Write(e, &file, Path("bank.fxb").c_str(), error);
