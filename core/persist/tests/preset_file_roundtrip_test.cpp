@@ -93,7 +93,7 @@ TEST_F(PresetRoundTrip, AnExportedBankImportsIntoAnotherEngineWithTheSameState)
     EXPECT_STREQ(error, "");
     EXPECT_EQ(position, 160);
     EXPECT_EQ(b->PatchVer_loaded, 17);
-    EXPECT_EQ(BankBytes(b.get()), BankBytes(a.get()));
+    EXPECT_EQ(BankBytes(b.get()), SavedBankBytes(a.get()));
     EXPECT_EQ(b->ActiveProgram, a->ActiveProgram);
 
     // And the second engine writes the same file again.
@@ -119,7 +119,9 @@ TEST_F(PresetRoundTrip, AnExportedProgramImportsIntoTheCurrentProgramOfAnotherEn
     b.plug.clear();
     FxpFile_Read(b.get(), &file, Path("p.fxp").c_str(), error);
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(ProgramBytes(b.get(), 9), ProgramBytes(a.get(), 3));
+    Bytes saved = ProgramBytes(a.get(), 3);
+    saved[0] = 17; // the program's format version, as the file holds it
+    EXPECT_EQ(ProgramBytes(b.get(), 9), saved);
     EXPECT_STREQ(b->ProgNames[9], "A name of forty characters, all of them!");
     EXPECT_EQ(b.plug.callNames("GUI_UpdateProgram"), std::vector<std::string>{"GUI_UpdateProgram"});
     EXPECT_EQ(b->ActiveProgram, 9) << "a program import selects nothing";
@@ -135,7 +137,7 @@ TEST_F(PresetRoundTrip, ABankFileOfTheOlderIdAndVersionLoads)
     SetBE(bank, 156, 1);
     ImportBank(b.get(), bank);
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(BankBytes(b.get()), BankBytes(a.get()));
+    EXPECT_EQ(BankBytes(b.get()), SavedBankBytes(a.get()));
 }
 
 TEST_F(PresetRoundTrip, AVersion12BankInsideABankFileIsConvertedAndLoads)
@@ -231,7 +233,7 @@ TEST_F(PresetRoundTrip, AnImportIsNotDisturbedByAPlugInObjectBuiltOnAnotherThrea
 {
     MakeOwnBank(a.get());
     Bytes bank = ExportBank(a.get());
-    const Bytes expected = BankBytes(a.get());
+    const Bytes expected = SavedBankBytes(a.get());
     Bytes factory;
     {
         EngineFixture f;
@@ -300,7 +302,7 @@ TEST_F(FactoryBuildPath, ABankWrittenThereIsCodedAndReadsBackTheSame)
     int32_t position = 0;
     FxbFile_Read(b.get(), &file, kFactoryBankBuildPath, &position, error);
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(BankBytes(b.get()), BankBytes(a.get()));
+    EXPECT_EQ(BankBytes(b.get()), SavedBankBytes(a.get()));
 }
 
 TEST_F(FactoryBuildPath, ACodeThatWouldPassTheBufferIsRefused)
