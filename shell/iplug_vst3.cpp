@@ -34,16 +34,6 @@ void ReleaseRunLoop(IPlugVST3* plug)
 
 } // namespace
 
-LockedCallScope::LockedCallScope(IPlugVST3* plug)
-    : mPlug(plug), mPrevious(plug->mLockedThread.load(std::memory_order_relaxed))
-{
-    mPlug->mLockedThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-}
-LockedCallScope::~LockedCallScope()
-{
-    mPlug->mLockedThread.store(mPrevious, std::memory_order_relaxed);
-}
-
 void PLUGIN_API HostNotifyTimer::onTimer()
 {
     PluginShell_DeliverHostNotifications(mPlug);
@@ -75,12 +65,6 @@ IPlugVST3::~IPlugVST3()
     // A host that releases without terminate must not keep a timer into freed memory.
     ReleaseRunLoop(this);
     MidiOutQueue_Free(&mMidiOut);
-}
-
-bool IPlugVST3::InsideLockedCall() const
-{
-    // Only this thread ever stores its own id here, so a relaxed read is exact for it.
-    return mLockedThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 // --- Transport: the getters read only the context copy of the current block.
@@ -133,7 +117,7 @@ void IPlugVST3::HostTimeSignature(int32_t* numerator, int32_t* denominator)
 
 bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
 {
-    if (InsideLockedCall())
+    if (HoldsLock() && mInProcess)
         MidiOutQueue_Add(&mMidiOut, msg);
     else
         MidiOutInbox_Push(&mInbox, msg);
@@ -142,9 +126,9 @@ bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
 
 void IPlugVST3::NotifyHostParam(int32_t index)
 {
-    if (InsideLockedCall())
+    if (HoldsLock())
     {
-        // The component handler belongs to the UI thread. Inside processing the host
+        // The component handler is not called under the lock. Inside processing the host
         // hears of the change as an output parameter change of this call.
         if (mOutputChanges && index >= 0)
         {
@@ -159,7 +143,11 @@ void IPlugVST3::NotifyHostParam(int32_t index)
     }
     IComponentHandler* handler = componentHandler;
     if (!handler) return;
-    ParamValue value = Param_GetNormalizedForHost(ArpEngine, index);
+    ParamValue value = 0.0;
+    {
+        PlugLock hold(this);
+        value = Param_GetNormalizedForHost(ArpEngine, index);
+    }
     if (EditOpen(this, index))
     {
         handler->performEdit(ParamID(index), value);
