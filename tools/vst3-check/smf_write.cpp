@@ -66,7 +66,8 @@ std::vector<uint8_t> Smf_Encode(const std::vector<OutMessage>& messages, const S
                                   uint8_t(microsPerQuarter >> 16),
                                   uint8_t(microsPerQuarter >> 8),
                                   uint8_t(microsPerQuarter)};
-    track.insert(track.end(), tempoEvent, tempoEvent + sizeof tempoEvent);
+    for (uint8_t b : tempoEvent)
+        track.push_back(b);
 
     uint32_t now = 0;
     for (const OutMessage& m : messages)
