@@ -37,7 +37,10 @@ class SlowStream final : public IBStream
         // In pieces, as a slow medium takes them.
         return mInner.write(buffer, std::min(n, int32(4096)), wrote);
     }
-    tresult PLUGIN_API seek(int64 p, int32 mode, int64* result) override { return mInner.seek(p, mode, result); }
+    tresult PLUGIN_API seek(int64 p, int32 mode, int64* result) override
+    {
+        return mInner.seek(p, mode, result);
+    }
     tresult PLUGIN_API tell(int64* p) override { return mInner.tell(p); }
     HOST_OBJECT_REFS(IBStream)
 
@@ -100,8 +103,7 @@ void BM_LongestProcessCall(benchmark::State& state)
     state.counters["longest_us"] = micros.back();
     state.counters["p999_us"] = micros[micros.size() * 999 / 1000];
     state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["over_50us"] =
-        double(micros.end() - std::upper_bound(micros.begin(), micros.end(), 50.0));
+    state.counters["over_50us"] = double(micros.end() - std::upper_bound(micros.begin(), micros.end(), 50.0));
     state.counters["over_1ms"] =
         double(micros.end() - std::upper_bound(micros.begin(), micros.end(), 1000.0));
     state.counters["state_calls"] = double(stateCalls.load());

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 class IGraphics;

@@ -99,20 +99,18 @@ public:
 // that holds it, it does nothing.
 class PlugLock
 {
-public:
+  public:
     explicit PlugLock(PlugInterface* plug) : mPlug(plug)
     {
-        if (mPlug)
-            mPlug->LockForChange();
+        if (mPlug) mPlug->LockForChange();
     }
     ~PlugLock()
     {
-        if (mPlug)
-            mPlug->UnlockAfterChange();
+        if (mPlug) mPlug->UnlockAfterChange();
     }
     PlugLock(const PlugLock&) = delete;
     PlugLock& operator=(const PlugLock&) = delete;
 
-private:
+  private:
     PlugInterface* mPlug;
 };

@@ -2,6 +2,7 @@
 #include "core/persist/preset_file.h"
 
 #include "core/engine/arp_engine.h"
+#include "core/engine/plug_interface.h"
 #include "core/persist/bank_chunk.h"
 #include "core/persist/convert_io.h"
 #include "core/persist/rle.h"
@@ -178,8 +179,11 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
     NewChunk_Clear(&FileChunk);
-    FxbHeader_Write(engine, &FileChunk);
-    Bank_GetChunk(engine, &FileChunk);
+    {
+        PlugLock change(engine->Plug);
+        FxbHeader_Write(engine, &FileChunk);
+        Bank_GetChunk(engine, &FileChunk);
+    }
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 156, FileChunk.length - kFxbHeaderLength);
 
@@ -228,6 +232,7 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
         return;
     }
 
+    PlugLock change(engine->Plug);
     BankSnapshot_Take(&ImportUndo, engine);
     *position = kFxbHeaderLength;
     Bank_SetChunk(engine, &FileChunk, kFxbHeaderLength, errorText);
@@ -239,8 +244,11 @@ void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
     NewChunk_Clear(&FileChunk);
-    FxpHeader_Write(engine, &FileChunk);
-    Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
+    {
+        PlugLock change(engine->Plug);
+        FxpHeader_Write(engine, &FileChunk);
+        Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
+    }
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 56, FileChunk.length - kFxpHeaderLength);
     File_WriteChunk(file, path, errorText);
@@ -276,6 +284,7 @@ void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* e
         return;
     }
 
+    PlugLock change(engine->Plug);
     int32_t program = CurrentProgram(engine);
     ProgramSnapshot before;
     ProgramSnapshot_Take(&before, engine, program);

@@ -1,9 +1,10 @@
 // FXB bank files and FXP program files: the published preset-file header (big-endian, the
 // opaque-chunk forms "FBCh" and "FPCh") in front of our own bank chunk or program record.
 //
-// UI thread only, and never while processing runs: a file is assembled in and read into the
-// process-wide FileChunk (each operation holds FileChunkLock for it), and an import rewrites
-// the bank that processing reads, so the caller keeps processing out (the plug-in's lock).
+// UI thread. A file is assembled in and read into the process-wide FileChunk (each operation
+// holds FileChunkLock for it); each operation holds the plug-in's lock (PlugLock on the
+// engine's plug) only while it reads or rewrites the bank, never across the file's I/O, so
+// the caller calls it without holding that lock.
 //
 // Every operation leaves errorText (a caller's buffer of kErrorTextLength) empty on success
 // and holding the first failure's message otherwise, and closes every file it opened, on

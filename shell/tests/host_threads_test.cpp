@@ -52,8 +52,8 @@ bool ValidOutputEvent(const Event& e)
     switch (e.type)
     {
     case Event::kNoteOnEvent:
-        return e.noteOn.channel >= 0 && e.noteOn.channel < 16 && e.noteOn.pitch >= 0 && e.noteOn.pitch < 128 &&
-               e.noteOn.velocity >= 0.0f && e.noteOn.velocity <= 1.0f;
+        return e.noteOn.channel >= 0 && e.noteOn.channel < 16 && e.noteOn.pitch >= 0 &&
+               e.noteOn.pitch < 128 && e.noteOn.velocity >= 0.0f && e.noteOn.velocity <= 1.0f;
     case Event::kNoteOffEvent:
         return e.noteOff.channel >= 0 && e.noteOff.channel < 16 && e.noteOff.pitch >= 0 &&
                e.noteOff.pitch < 128;
@@ -99,7 +99,8 @@ void RunAudio(Plugin& p, const std::vector<ParamID>& ids, const std::atomic<bool
         host::ParamChanges outChanges;
         for (const Event& e : p.Process(kBlock, &in, &context, changes, &outChanges))
         {
-            if (!ValidOutputEvent(e)) faults.Add("an output event that is not valid, type " + std::to_string(e.type));
+            if (!ValidOutputEvent(e))
+                faults.Add("an output event that is not valid, type " + std::to_string(e.type));
             sounding.Add(e);
         }
         context.projectTimeMusic += kBlock / kRate * context.tempo / 60.0;
@@ -124,7 +125,8 @@ void RunAudio(Plugin& p, const std::vector<ParamID>& ids, const std::atomic<bool
         }
         host::ParamChanges changes;
         for (uint32_t n = random() % 3; n > 0; --n)
-            changes.Add(ids[random() % ids.size()], int32(random() % kBlock), double(random() % 1000) / 1000.0);
+            changes.Add(ids[random() % ids.size()], int32(random() % kBlock),
+                        double(random() % 1000) / 1000.0);
         if (random() % 200 == 0) changes.Add(kPresetParamId, 0, double(random() % 128) / 128.0);
         block(in, &changes);
         next += std::chrono::milliseconds(1);
@@ -154,9 +156,11 @@ void RunUi(Plugin& p, const std::vector<ParamID>& ids, const std::vector<std::ve
     {
         const ParamID id = ids[random() % ids.size()];
         const double x = double(random() % 1000) / 1000.0;
-        if (p.controller->setParamNormalized(id, x) != kResultOk) faults.Add("setParamNormalized refused " + std::to_string(id));
+        if (p.controller->setParamNormalized(id, x) != kResultOk)
+            faults.Add("setParamNormalized refused " + std::to_string(id));
         const double back = p.controller->getParamNormalized(id);
-        if (!(back >= 0.0 && back < 1.0)) faults.Add("getParamNormalized outside 0..1 for " + std::to_string(id));
+        if (!(back >= 0.0 && back < 1.0))
+            faults.Add("getParamNormalized outside 0..1 for " + std::to_string(id));
         String128 text{};
         // (An empty mask of a polyphonic lane step has an empty text.)
         if (p.controller->getParamStringByValue(id, x, text) != kResultOk)
@@ -223,7 +227,8 @@ TEST(HostThreads, ProcessingParameterAndStateCallsFromThreeThreadsAnswerAsAlone)
         Plugin edited;
         std::mt19937 random(3);
         for (int i = 0; i < 500; ++i)
-            edited.controller->setParamNormalized(ids[random() % ids.size()], double(random() % 1000) / 1000.0);
+            edited.controller->setParamNormalized(ids[random() % ids.size()],
+                                                  double(random() % 1000) / 1000.0);
         states.push_back(edited.SaveState());
     }
 

@@ -32,7 +32,10 @@ class HeldStream final : public IBStream
         Hold();
         return inner.write(buffer, n, wrote);
     }
-    tresult PLUGIN_API seek(int64 p, int32 mode, int64* result) override { return inner.seek(p, mode, result); }
+    tresult PLUGIN_API seek(int64 p, int32 mode, int64* result) override
+    {
+        return inner.seek(p, mode, result);
+    }
     tresult PLUGIN_API tell(int64* p) override { return inner.tell(p); }
     HOST_OBJECT_REFS(IBStream)
 
