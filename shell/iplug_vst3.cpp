@@ -50,16 +50,6 @@ void ReleaseRunLoop(IPlugVST3* plug)
 
 } // namespace
 
-LockedCallScope::LockedCallScope(IPlugVST3* plug)
-    : mPlug(plug), mPrevious(plug->mLockedThread.load(std::memory_order_relaxed))
-{
-    mPlug->mLockedThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-}
-LockedCallScope::~LockedCallScope()
-{
-    mPlug->mLockedThread.store(mPrevious, std::memory_order_relaxed);
-}
-
 void PLUGIN_API HostNotifyTimer::onTimer()
 {
     PluginShell_DeliverHostNotifications(mPlug);
@@ -91,12 +81,6 @@ IPlugVST3::~IPlugVST3()
     // A host that releases without terminate must not keep a timer into freed memory.
     ReleaseRunLoop(this);
     MidiOutQueue_Free(&mMidiOut);
-}
-
-bool IPlugVST3::InsideLockedCall() const
-{
-    // Only this thread ever stores its own id here, so a relaxed read is exact for it.
-    return mLockedThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 // --- Transport: the getters read only the context copy of the current block.
@@ -149,7 +133,7 @@ void IPlugVST3::HostTimeSignature(int32_t* numerator, int32_t* denominator)
 
 bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
 {
-    if (InsideLockedCall())
+    if (HoldsLock() && mInProcess)
         MidiOutQueue_Add(&mMidiOut, msg);
     else
         MidiOutInbox_Push(&mInbox, msg);
@@ -158,9 +142,9 @@ bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
 
 void IPlugVST3::NotifyHostParam(int32_t index)
 {
-    if (InsideLockedCall())
+    if (HoldsLock())
     {
-        // The component handler belongs to the UI thread. Inside processing the host
+        // The component handler is not called under the lock. Inside processing the host
         // hears of the change as an output parameter change of this call.
         if (mOutputChanges && index >= 0)
         {
@@ -173,34 +157,19 @@ void IPlugVST3::NotifyHostParam(int32_t index)
         HostParamFlags_Set(&mPendingHostParams, index);
         return;
     }
-    if (!componentHandler) return;
-    SendHostEdit(this, index, Param_GetNormalizedForHost(ArpEngine, index));
-}
-
-void IPlugVST3::LockEngine()
-{
-    mMutex.lock();
-    mLockedThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-}
-
-void IPlugVST3::UnlockEngine()
-{
-    struct HostEdit
+    if (!ComponentHandler()) return;
+    ParamValue value = 0.0;
     {
-        int32_t index;
-        float value;
-    } edits[kHostParamFlagCount];
-    int32_t count = 0;
-    // Without a handler they stay recorded for the host's next call.
-    if (componentHandler)
-        HostParamFlags_Take(&mPendingHostParams,
-                            [&](int32_t index) {
-                                edits[count++] = {index, Param_GetNormalizedForHost(ArpEngine, index)};
-                            });
-    mLockedThread.store(std::thread::id{}, std::memory_order_relaxed);
-    mMutex.unlock();
-    for (int32_t k = 0; k < count; ++k)
-        SendHostEdit(this, edits[k].index, edits[k].value);
+        PlugLock hold(this);
+        value = Param_GetNormalizedForHost(ArpEngine, index);
+    }
+    SendHostEdit(this, index, value);
+}
+
+void IPlugVST3::DeliverHostNotifications()
+{
+    // Only once the outermost hold is released: the handler is never called under the lock.
+    if (!HoldsLock()) PluginShell_DeliverHostNotifications(this);
 }
 
 void IPlugVST3::BeginHostParamEdit(int32_t index)

@@ -2,6 +2,7 @@
 #include "core/persist/preset_file.h"
 
 #include "core/engine/arp_engine.h"
+#include "core/engine/plug_interface.h"
 #include "core/persist/bank_chunk.h"
 #include "core/persist/convert_io.h"
 #include "core/persist/rle.h"
@@ -45,24 +46,12 @@ void Error_Set(char* errorText, const char* text)
     std::snprintf(errorText, kErrorTextLength, "%s", text);
 }
 
-// Opens path for writing, after closing whatever the file still held.
-bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
+// Writes FileChunk whole to path; the old file there stays until the new one is complete.
+void File_WriteChunk(PresetFile* file, const char* path, char* errorText)
 {
-    File_Close(file);
-    file->handle = std::fopen(path, "wb");
-    if (!file->handle)
-    {
-        Error_Set(errorText, "error: fopen()");
-        return false;
-    }
-    return true;
-}
-
-// Writes FileChunk whole and closes the file; a buffered write can still fail at the close.
-void File_WriteChunk(PresetFile* file, char* errorText)
-{
+    if (!File_OpenForWrite(file, path, errorText)) return;
     if (File_WriteBytes(file, FileChunk.data, FileChunk.length, errorText) != FileChunk.length) return;
-    if (!File_Close(file)) Error_Set(errorText, "error: fclose()");
+    File_Commit(file, errorText);
 }
 
 // Reads the whole file at path into an emptied FileChunk; false (file closed) on failure.
@@ -196,8 +185,11 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 void FxbFile_BuildFileChunk(ArpEngine* engine)
 {
     NewChunk_Clear(&FileChunk);
-    FxbHeader_Write(engine, &FileChunk);
-    Bank_GetChunk(engine, &FileChunk);
+    {
+        PlugLock change(engine->Plug);
+        FxbHeader_Write(engine, &FileChunk);
+        Bank_GetChunk(engine, &FileChunk);
+    }
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 156, FileChunk.length - kFxbHeaderLength);
 }
@@ -205,7 +197,6 @@ void FxbFile_BuildFileChunk(ArpEngine* engine)
 void FxbFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText)
 {
     errorText[0] = 0;
-    if (!File_OpenForWrite(file, path, errorText)) return;
     if (std::strcmp(path, kFactoryBankBuildPath) == 0)
     {
         NewChunk_Clear(&RleScratch);
@@ -213,12 +204,11 @@ void FxbFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText)
         RleScratch.length = FileChunk.length;
         if (!RLE_Compress(&FileChunk))
         {
-            File_Close(file);
             Error_Set(errorText, "error: RLE_Compress(), the coded bank does not fit");
             return;
         }
     }
-    File_WriteChunk(file, errorText);
+    File_WriteChunk(file, path, errorText);
 }
 
 void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t* position, char* errorText)
@@ -263,6 +253,7 @@ bool FxbFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
 void FxbFile_LoadFileChunk(ArpEngine* engine, int32_t* position, char* errorText)
 {
     errorText[0] = 0;
+    PlugLock change(engine->Plug);
     BankSnapshot_Take(&ImportUndo, engine);
     *position = kFxbHeaderLength;
     Bank_SetChunk(engine, &FileChunk, kFxbHeaderLength, errorText);
@@ -280,8 +271,11 @@ void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 void FxpFile_BuildFileChunk(ArpEngine* engine)
 {
     NewChunk_Clear(&FileChunk);
-    FxpHeader_Write(engine, &FileChunk);
-    Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
+    {
+        PlugLock change(engine->Plug);
+        FxpHeader_Write(engine, &FileChunk);
+        Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
+    }
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 56, FileChunk.length - kFxpHeaderLength);
 }
@@ -289,8 +283,7 @@ void FxpFile_BuildFileChunk(ArpEngine* engine)
 void FxpFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText)
 {
     errorText[0] = 0;
-    if (!File_OpenForWrite(file, path, errorText)) return;
-    File_WriteChunk(file, errorText);
+    File_WriteChunk(file, path, errorText);
 }
 
 void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
@@ -334,73 +327,10 @@ bool FxpFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
 void FxpFile_LoadFileChunk(ArpEngine* engine, char* errorText)
 {
     errorText[0] = 0;
+    PlugLock change(engine->Plug);
     int32_t program = CurrentProgram(engine);
     ProgramSnapshot before;
     ProgramSnapshot_Take(&before, engine, program);
     Program_SetChunk(engine, &FileChunk, int16_t(program), kFxpHeaderLength, 1, errorText);
     if (errorText[0]) ProgramSnapshot_Restore(&before, engine, program);
-}
-
-int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
-{
-    File_Close(file);
-    file->handle = std::fopen(path, "rb");
-    if (!file->handle)
-    {
-        Error_Set(errorText, "error: fopen()");
-        return 0;
-    }
-    // A folder opens as a stream too; its first read fails.
-    bool readable = std::fgetc(file->handle) != EOF || !std::ferror(file->handle);
-    long size = -1;
-    if (readable && std::fseek(file->handle, 0, SEEK_END) == 0) size = std::ftell(file->handle);
-    if (!readable)
-        Error_Set(errorText, "error: fread()");
-    else if (size < 0)
-        Error_Set(errorText, "error: fseek()");
-    else if (size == 0)
-        Error_Set(errorText, "error: empty file");
-    else if (size > kBankChunkCapacity)
-        std::snprintf(errorText, kErrorTextLength, "error: file too large (%ld bytes, at most %d)", size,
-                      int(kBankChunkCapacity));
-    else
-    {
-        std::rewind(file->handle);
-        return int32_t(size);
-    }
-    File_Close(file);
-    return 0;
-}
-
-int32_t File_ReadBytes(PresetFile* file, int32_t count, void* destination, char* errorText)
-{
-    size_t read = file->handle && count > 0 ? std::fread(destination, 1, size_t(count), file->handle) : 0;
-    if (count <= 0 || read < size_t(count))
-    {
-        std::snprintf(errorText, kErrorTextLength, "error: fread(), missing bytes %02d",
-                      int(count > 0 ? count - int32_t(read) : 0));
-        return 0;
-    }
-    return count;
-}
-
-int32_t File_WriteBytes(PresetFile* file, const void* source, int32_t count, char* errorText)
-{
-    size_t written = file->handle && count > 0 ? std::fwrite(source, 1, size_t(count), file->handle) : 0;
-    if (count <= 0 || written < size_t(count))
-    {
-        std::snprintf(errorText, kErrorTextLength, "error: fwrite: missing bytes %02d",
-                      int(count > 0 ? count - int32_t(written) : 0));
-        File_Close(file);
-        return 0;
-    }
-    return count;
-}
-
-bool File_Close(PresetFile* file)
-{
-    if (!file->handle) return true;
-    bool ok = std::fclose(file->handle) == 0;
-    file->handle = nullptr;
-    return ok;
 }

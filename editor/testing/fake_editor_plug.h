@@ -55,10 +55,11 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
     {
         record("RequestEditorResize(" + std::to_string(w) + "x" + std::to_string(h) + ")");
     }
-    void LockEngine() override { ++lockDepth; }
-    void UnlockEngine() override
+    void LockForChange() override { ++lockDepth; }
+    void UnlockAfterChange() override { --lockDepth; }
+    void DeliverHostNotifications() override
     {
-        if (--lockDepth > 0) return;
+        if (lockDepth > 0) return;
         std::vector<int32_t> pending;
         pending.swap(pendingHostParams);
         for (int32_t index : pending)

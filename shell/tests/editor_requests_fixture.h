@@ -77,7 +77,7 @@ class EditorNimbrel : public Nimbrel
   private:
     void note(std::string what)
     {
-        const bool locked = InsideLockedCall();
+        const bool locked = HoldsLock();
         std::lock_guard<std::mutex> hold(notesMutex);
         notes.push_back({std::move(what), locked});
     }

@@ -205,20 +205,23 @@ TEST_F(EditorRequests, ChoosingAProgramWithAChainCurrentLeavesTheChainAndTheHost
 TEST_F(EditorRequests, ANotificationRaisedUnderTheEditorsLockReachesTheHostOnceItIsReleased)
 {
     ::ArpEngine* e = engine();
-    plug->LockEngine();
-    EXPECT_TRUE(plug->InsideLockedCall());
-    Param_Set(e, Par::Swing, e->ActiveProgram, 10, 0);
-    plug->NotifyHostParam(Par::Swing);
-    plug->NotifyHostParam(Par::Swing); // once, with the newest value
-    plug->QueueMidiOut(MidiMsg{0, 0xB0, 7, 100});
-    EXPECT_EQ(MidiOutQueue_Count(&plug->mMidiOut), 1); // straight into the queue: processing is kept out
-    EXPECT_TRUE(handler.calls.empty());
-    Param_Set(e, Par::Swing, e->ActiveProgram, 20, 0);
     char want[32];
-    std::snprintf(want, sizeof want, "perform %d %.3f", Par::Swing,
-                  Param_GetNormalizedForHost(e, Par::Swing));
-    plug->UnlockEngine();
-    EXPECT_FALSE(plug->InsideLockedCall());
+    {
+        EngineLock hold(plug);
+        EXPECT_TRUE(plug->HoldsLock());
+        Param_Set(e, Par::Swing, e->ActiveProgram, 10, 0);
+        plug->NotifyHostParam(Par::Swing);
+        plug->NotifyHostParam(Par::Swing); // once, with the newest value
+        {
+            EngineLock nested(plug); // a nested hold delivers nothing: the lock is still held
+            plug->NotifyHostParam(Par::Swing);
+        }
+        EXPECT_TRUE(handler.calls.empty());
+        Param_Set(e, Par::Swing, e->ActiveProgram, 20, 0);
+        std::snprintf(want, sizeof want, "perform %d %.3f", Par::Swing,
+                      Param_GetNormalizedForHost(e, Par::Swing));
+    }
+    EXPECT_FALSE(plug->HoldsLock());
     EXPECT_EQ(handler.calls, (std::vector<std::string>{"begin " + std::to_string(Par::Swing), want,
                                                        "end " + std::to_string(Par::Swing)}));
     EXPECT_EQ(handler.callsUnderLock, 0);
@@ -226,9 +229,10 @@ TEST_F(EditorRequests, ANotificationRaisedUnderTheEditorsLockReachesTheHostOnceI
     // Inside a gesture the editor began, the perform alone.
     handler.calls.clear();
     plug->BeginHostParamEdit(Par::Gate);
-    plug->LockEngine();
-    plug->NotifyHostParam(Par::Gate);
-    plug->UnlockEngine();
+    {
+        EngineLock hold(plug);
+        plug->NotifyHostParam(Par::Gate);
+    }
     plug->EndHostParamEdit(Par::Gate);
     ASSERT_EQ(handler.calls.size(), 3u);
     EXPECT_EQ(handler.calls[1].rfind("perform " + std::to_string(Par::Gate), 0), 0u);
@@ -236,9 +240,10 @@ TEST_F(EditorRequests, ANotificationRaisedUnderTheEditorsLockReachesTheHostOnceI
     // Without a handler the change waits for the host's next call.
     handler.calls.clear();
     plug->setComponentHandler(nullptr);
-    plug->LockEngine();
-    plug->NotifyHostParam(Par::Gate);
-    plug->UnlockEngine();
+    {
+        EngineLock hold(plug);
+        plug->NotifyHostParam(Par::Gate);
+    }
     plug->setComponentHandler(&handler);
     EXPECT_EQ(handler.calls.size(), 3u);
 }
