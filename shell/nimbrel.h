@@ -72,8 +72,7 @@ class Nimbrel : public IPlugVST3, public EditorControls
     // The window's 33 ms tick: what other threads left for the controls, the monitor texts,
     // the step LEDs' blinking and the end of a timed message.
     void GUI_Idle() override;
-    // The paint reads the engine: it holds the plug-in's lock meanwhile (unless this thread
-    // holds it already).
+    // The paint reads the engine: it holds the plug-in's lock meanwhile.
     void PaintBegin() override;
     void PaintEnd() override;
 
@@ -122,5 +121,4 @@ class Nimbrel : public IPlugVST3, public EditorControls
     template <class Apply, class Post> void route(Apply apply, Post post);
     template <class Apply> void notify(NotifyKind kind, int32_t arg, Apply apply);
     void setting(NotifyKind kind, int32_t value, void (*apply)(int32_t));
-    bool mPaintLocked = false;
 };

@@ -27,20 +27,18 @@ bool Nimbrel::onEditorThread() const
 }
 
 // On the editor's thread the notification changes the controls now, reading the engine
-// under the plug-in's lock (a caller that holds it already keeps it); any other thread
-// leaves it for the next tick. Nothing before the editor is built.
+// under the plug-in's lock (held again by a caller that holds it); any other thread leaves
+// it for the next tick. Nothing before the editor is built.
 template <class Apply, class Post> void Nimbrel::route(Apply apply, Post post)
 {
     if (!mEditorBuilt.load(std::memory_order_acquire)) return;
     if (!onEditorThread())
-        post();
-    else if (InsideLockedCall())
-        apply();
-    else
     {
-        EngineLock hold(this);
-        apply();
+        post();
+        return;
     }
+    EngineLock hold(this);
+    apply();
 }
 
 template <class Apply> void Nimbrel::notify(NotifyKind kind, int32_t arg, Apply apply)
@@ -99,14 +97,12 @@ void Nimbrel::GUI_Idle()
 
 void Nimbrel::PaintBegin()
 {
-    mPaintLocked = !InsideLockedCall();
-    if (mPaintLocked) LockEngine();
+    LockForChange();
 }
 
 void Nimbrel::PaintEnd()
 {
-    if (mPaintLocked) UnlockEngine();
-    mPaintLocked = false;
+    UnlockAfterChange();
 }
 
 void Nimbrel::GUI_SetStepLed(int32_t led)
@@ -225,7 +221,7 @@ void Nimbrel::GUI_RedrawAll()
 void Nimbrel::setting(NotifyKind kind, int32_t value, void (*apply)(int32_t))
 {
     if (!mEditorBuilt.load(std::memory_order_acquire)) return;
-    if (onEditorThread() && !InsideLockedCall())
+    if (onEditorThread() && !HoldsLock())
         apply(value);
     else
         NotifyInbox_Post(&mNotifyInbox, kind, value);

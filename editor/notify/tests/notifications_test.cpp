@@ -333,8 +333,7 @@ TEST_F(Built, TheAudioThreadsPlayingStepReachesTheStepLedsAtTheNextTick)
         {
             for (int32_t block = 0; block < 20; ++block)
             {
-                std::lock_guard<std::mutex> hold(plug->mMutex);
-                LockedCallScope scope(plug);
+                PlugLock hold(plug);
                 if (block == 0) ArpEngine_ProcessMidiIn(engine, 0x90, 0, 60, 100);
                 plug->mContext.projectTimeMusic = block * 512 / 22050.0;
                 ArpEngine_ProcessBlock(engine, 512);
