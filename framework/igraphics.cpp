@@ -9,6 +9,7 @@ namespace
 {
 
 std::vector<IGraphics*> g_Live;
+char g_DefaultPluginPath[1024] = {};
 
 // Larger than any editor size; a bad size request never allocates without bound.
 constexpr int32_t kMaxEditorSide = 8192;
@@ -49,7 +50,13 @@ IGraphics::IGraphics(IGraphicsHost* host, int32_t width, int32_t height,
       mDraw(clampSide(width), clampSide(height))
 {
     mWindow->mGraphics = this;
+    if (g_DefaultPluginPath[0]) SetPluginPath(g_DefaultPluginPath);
     g_Live.push_back(this);
+}
+
+void IGraphics_SetDefaultPluginPath(const char* folder)
+{
+    std::snprintf(g_DefaultPluginPath, sizeof g_DefaultPluginPath, "%s", folder ? folder : "");
 }
 
 IGraphics::~IGraphics()
@@ -549,12 +556,14 @@ void IGraphics::OnTimer()
 
 void IGraphics::Paint(const PixelRect& area)
 {
+    if (mHost) mHost->PaintBegin();
     for (IControl* c : mControls)
         if (c->IsDirty() && !c->mIsHidden && c->mDrawRect.Intersects(area))
         {
             c->Draw(this);
             c->SetClean();
         }
+    if (mHost) mHost->PaintEnd();
     if (mEntry.open && mEntry.rect.Intersects(area))
     {
         drawEntry();

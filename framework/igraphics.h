@@ -202,6 +202,10 @@ class IGraphics
     } mEntry;
 };
 
+// Where the contexts made from now on find the module's data: for the tests and tools that
+// are not the module ("" gives back the module's own folder). UI thread.
+void IGraphics_SetDefaultPluginPath(const char* folder);
+
 // The live graphics contexts of the process, oldest first. UI thread.
 int32_t IGraphics_LiveCount();
 IGraphics* IGraphics_Live(int32_t i);

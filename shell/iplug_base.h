@@ -109,7 +109,8 @@ class IPlugBase : public EditorPlug
     ::ArpEngine* ArpEngine;
 
     uint8_t mHasEditor = 1;
-    uint8_t mEditorBuilt = 0;
+    // Set once the editor is built, for the object's life; read by notifications on any thread.
+    std::atomic<uint8_t> mEditorBuilt{0};
     PresetFile mPresetFile; // the preset-file code's open file, when any
     std::vector<ChannelIO> mChannelIO;
 
@@ -134,7 +135,10 @@ class IPlugBase : public EditorPlug
     int32_t mBlockSize = 0;
     int32_t mLatency = 0;
     std::vector<const char*> mUnitNames; // always empty: one root unit
-    IGraphics* mGraphics = nullptr;
+    IGraphics* mGraphics = nullptr;      // owned; the editor's, once built
+
+    // The editor's graphics context becomes this object's. UI thread.
+    void AttachEditorGraphics(IGraphics* graphics) { mGraphics = graphics; }
 
     std::vector<ShellChannel> mInChannels;
     std::vector<ShellChannel> mOutChannels;

@@ -18,22 +18,25 @@ constexpr PixelRect kPlaceholder{0, 0, 1, 1};
 void stepProgram(EditorPlug* plug, int32_t delta)
 {
     ArpEngine* engine = plug->Engine;
-    const int32_t target = engine->ActiveProgram + delta;
-    if (target < 0 || target > kProgramCount - 1) return;
-    // Choosing a program by hand leaves the chain that chose it.
-    if (engine->ActiveChain >= 0)
+    bool leftChain = false;
     {
+        // The current program and chain move with a playing chain: read and change them at once.
+        EngineLock hold(plug);
+        const int32_t target = engine->ActiveProgram + delta;
+        if (target < 0 || target > kProgramCount - 1) return;
+        // Choosing a program by hand leaves the chain that chose it.
+        if (engine->ActiveChain >= 0)
         {
-            EngineLock hold(plug);
             Param_Set(engine, Par::CurChain, engine->ActiveProgram, -1, 0);
             Chain_OnSelect(engine);
+            leftChain = true;
         }
+        Program_Select(engine, int16_t(target), 0);
+    }
+    if (leftChain)
+    {
         plug->GUI_UpdateParam(Par::CurChain);
         plug->NotifyHostParam(Par::CurChain);
-    }
-    {
-        EngineLock hold(plug);
-        Program_Select(engine, int16_t(target), 0);
     }
     // The refresh and the hook Program_Select would run, once the lock is released.
     plug->GUI_UpdateProgram();

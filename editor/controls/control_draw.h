@@ -62,4 +62,3 @@ inline ArgbColor Skin_Argb(int32_t slot)
 
 // A rounded box: filled (copy, radius 3) and outlined through (R, B), neither anti-aliased.
 void Control_DrawRoundBox(IGraphics* graphics, const PixelRect& r, int32_t fillSlot, int32_t outlineSlot);
-

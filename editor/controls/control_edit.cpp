@@ -24,6 +24,14 @@ void Control_ApplyEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t i
     Param_CommitGuiEdit(engine, index);
 }
 
+int32_t Control_ReadParam(EditorPlug* plug, int32_t index, int32_t bitMode)
+{
+    const ArpEngine* engine = plug ? plug->Engine : nullptr;
+    if (!engine) return 0;
+    EngineLock hold(plug);
+    return Param_Get(engine, index, engine->ActiveProgram, bitMode);
+}
+
 void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit)
 {
     if (!plug || !plug->Engine) return;

@@ -36,3 +36,8 @@ class HostEditGesture
     int16_t mOpen[kCapacity] = {};
     int32_t mCount = 0;
 };
+
+// A parameter's value for the current program, read under the plug-in's lock: the audio
+// thread may be changing it. For the reads a press or a wheel step makes before its edit;
+// never from a draw, which already runs under the lock. UI thread.
+int32_t Control_ReadParam(EditorPlug* plug, int32_t index, int32_t bitMode);

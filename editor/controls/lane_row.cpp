@@ -189,7 +189,11 @@ void INimbDragBoxBarMenu::MouseDown(int32_t, int32_t, const MouseMods*)
         addItems(&menu, kPlainMenu, &items, &count);
     PopupMenuDef* chosen = mGraphics->PopupMenu(&menu, mDrawRect);
     if (!chosen || chosen->mChosen < 0 || chosen->mChosen >= count) return;
-    const int32_t program = mPlugin->Engine->ActiveProgram;
+    int32_t program;
+    {
+        EngineLock hold(mPlugin);
+        program = mPlugin->Engine->ActiveProgram;
+    }
     switch (items[chosen->mChosen].action)
     {
     case LaneAction::Initialize:

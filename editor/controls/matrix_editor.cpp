@@ -87,25 +87,32 @@ bool INimbMatrixEditor::pressColumn(int32_t x, int32_t y, const MouseMods* mods)
     if (u < 0 || u >= mGridWidth) return false;
     ArpEngine* engine = mPlugin->Engine;
     const int32_t b = mLaneParam;
-    ParamRange r;
-    Param_GetRange(engine, b, &r);
     const int32_t c = 16 * u / mGridWidth;
-    if (c >= engine->StepsOnPage)
+    int32_t index, row;
     {
-        mLastStep = c;
-        return true;
+        // The lane's range, the page and the program are the engine's, which the audio thread moves.
+        EngineLock hold(mPlugin);
+        if (c >= engine->StepsOnPage)
+        {
+            mLastStep = c;
+            return true;
+        }
+        ParamRange r;
+        Param_GetRange(engine, b, &r);
+        if (r.rows < 1) return false;
+
+        // Half a row is a margin above the top value and below the bottom one.
+        const float half = float(mGridHeight) / float(r.rows) * 0.5f;
+        const float span = float(mGridHeight) - 2.0f * half;
+        const float up =
+            span > 0.0f ? std::clamp(1.0f - (float(y - mGridTop) - half) / span, 0.0f, 1.0f) : 0.0f;
+        int32_t k = int32_t(double(up * float(r.values - 1)) + 0.5);
+        if (coarseVelocity(engine, b)) k = (k + 8) / 16 * 16;
+        if (b == kKeySelectLane && IsKeyOrderDescending()) k = r.rows - 1 - k;
+        index = b + 16 * std::clamp<int32_t>(engine->SelectedPage, 0, 3) + c;
+        row = r.first + k;
     }
-    if (r.rows < 1) return false;
-
-    // Half a row is a margin above the top value and below the bottom one.
-    const float half = float(mGridHeight) / float(r.rows) * 0.5f;
-    const float span = float(mGridHeight) - 2.0f * half;
-    const float up = span > 0.0f ? std::clamp(1.0f - (float(y - mGridTop) - half) / span, 0.0f, 1.0f) : 0.0f;
-    int32_t k = int32_t(double(up * float(r.values - 1)) + 0.5);
-    if (coarseVelocity(engine, b)) k = (k + 8) / 16 * 16;
-    if (b == kKeySelectLane && IsKeyOrderDescending()) k = r.rows - 1 - k;
-
-    setRow(b + 16 * std::clamp<int32_t>(engine->SelectedPage, 0, 3) + c, r.first + k);
+    setRow(index, row);
     mLastStep = c;
     return true;
 }
@@ -140,7 +147,12 @@ void INimbMatrixEditor::MouseDrag(int32_t x, int32_t y, int32_t, int32_t, const 
     const int32_t u = x - mGridLeft, v = y - mGridTop;
     if (u < 0 || u >= mGridWidth || v < 0 || v >= mGridHeight) return;
     const int32_t c = 16 * u / mGridWidth;
-    if (c >= mPlugin->Engine->StepsOnPage)
+    int32_t steps;
+    {
+        EngineLock hold(mPlugin);
+        steps = mPlugin->Engine->StepsOnPage;
+    }
+    if (c >= steps)
     {
         mLastStep = c;
         return;
@@ -165,15 +177,17 @@ void INimbMatrixEditor::MouseWheel(int32_t x, int32_t, const MouseMods*, int32_t
     const int32_t u = x - mGridLeft;
     if (u < 0 || u >= mGridWidth) return;
     const int32_t c = 16 * u / mGridWidth;
-    if (c >= engine->StepsOnPage) return;
     const int32_t b = mLaneParam;
-    const int32_t delta = b == kKeySelectLane && IsKeyOrderDescending() ? -d : d;
-    const int32_t index = b + 16 * std::clamp<int32_t>(engine->SelectedPage, 0, 3) + c;
-    const int32_t v = Param_Get(engine, index, engine->ActiveProgram, 1);
-    const int32_t w = coarseVelocity(engine, b) ? ((v + 8) / 16 + delta) * 16 : v + delta;
-    if (w == v) return;
+    int32_t index;
     {
+        // The page, the program and the step are the engine's, which the audio thread moves.
         EngineLock hold(mPlugin);
+        if (c >= engine->StepsOnPage) return;
+        const int32_t delta = b == kKeySelectLane && IsKeyOrderDescending() ? -d : d;
+        index = b + 16 * std::clamp<int32_t>(engine->SelectedPage, 0, 3) + c;
+        const int32_t v = Param_Get(engine, index, engine->ActiveProgram, 1);
+        const int32_t w = coarseVelocity(engine, b) ? ((v + 8) / 16 + delta) * 16 : v + delta;
+        if (w == v) return;
         Param_Set(engine, index, engine->ActiveProgram, w, 1);
         ArpEngine_OnParamChange(engine, index, 1);
     }

@@ -46,7 +46,11 @@ void INimbEdit::MouseDown(int32_t, int32_t, const MouseMods*)
 {
     const ArpEngine* engine = mPlugin ? mPlugin->Engine : nullptr;
     if (!engine || !mGraphics) return;
-    if (mKind == NameField_Chain && engine->ActiveChain == -1) return;
+    if (mKind == NameField_Chain)
+    {
+        EngineLock hold(mPlugin);
+        if (engine->ActiveChain == -1) return;
+    }
     mEditing = 1;
     TextStyle style = Control_TextStyle("Oxanium SemiBold", Gui_ScaleY(14), 6, kAlignCenter);
     style.mQuality = kTextQualityNonAntialiased;
@@ -64,24 +68,26 @@ void INimbEdit::TextFromEntry(const char* text)
     if (!engine) return;
     if (mKind == NameField_Program)
     {
-        if (engine->ActiveProgram >= 0 && engine->ActiveProgram < kProgramCount)
         {
             EngineLock hold(mPlugin);
-            storeName(engine->ProgNames[engine->ActiveProgram], mText);
+            if (engine->ActiveProgram >= 0 && engine->ActiveProgram < kProgramCount)
+                storeName(engine->ProgNames[engine->ActiveProgram], mText);
         }
         mPlugin->GUI_UpdateProgramName();
         mPlugin->ProgramNameHook();
         return;
     }
     // A current chain below -1 stands for a program: the name is shown, not stored.
-    if (engine->ActiveChain >= 0 && engine->ActiveChain < kChainCount)
+    bool stored = false;
     {
+        EngineLock hold(mPlugin);
+        if (engine->ActiveChain >= 0 && engine->ActiveChain < kChainCount)
         {
-            EngineLock hold(mPlugin);
             storeName(engine->ChainNames[engine->ActiveChain], mText);
+            stored = true;
         }
-        mPlugin->GUI_UpdateChainName();
     }
+    if (stored) mPlugin->GUI_UpdateChainName();
     mPlugin->ChainNameHook();
 }
 

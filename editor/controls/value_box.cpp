@@ -99,7 +99,7 @@ void INimbDragBox::MouseDown(int32_t, int32_t y, const MouseMods* mods)
 {
     const ArpEngine* engine = engineOf(this);
     if (!mods || !mods->l || !engine) return;
-    mDragStartValue = Param_Get(engine, mParamIndex, engine->ActiveProgram, 1);
+    mDragStartValue = Control_ReadParam(mPlugin, mParamIndex, 1);
     mLastValue = mDragStartValue;
     mDragStartY = y;
     SetDirty();
@@ -114,10 +114,17 @@ void INimbDragBox::MouseDrag(int32_t, int32_t y, int32_t, int32_t, const MouseMo
 {
     const ArpEngine* engine = engineOf(this);
     if (!mods || !mods->l || !engine) return;
-    const int16_t range = valueCount(Param_GetDefEx(engine, mParamIndex));
+    int16_t range;
+    bool coarse;
+    {
+        // The range and the velocity grid are the engine's, which the audio thread may change.
+        EngineLock hold(mPlugin);
+        range = valueCount(Param_GetDefEx(engine, mParamIndex));
+        coarse = coarseVelocity(this, engine);
+    }
     float delta = std::sqrt(float(range)) * (float(20 * (mDragStartY - y)) * 0.07f) / 100.0f;
     if (mListMode) delta = -delta;
-    if (coarseVelocity(this, engine)) delta *= 3.0f;
+    if (coarse) delta *= 3.0f;
     const int32_t n = mDragStartValue + int32_t(double(delta) + 0.5);
     if (n != mLastValue) Control_ApplyEdit(mPlugin, mParamIndex, n, 1);
     mLastValue = n;
@@ -128,8 +135,14 @@ void INimbDragBox::MouseWheel(int32_t, int32_t, const MouseMods*, int32_t d)
     const ArpEngine* engine = engineOf(this);
     if (!engine) return;
     const int32_t step = mListMode ? -d : d;
-    const int32_t c = Param_Get(engine, mParamIndex, engine->ActiveProgram, 1);
-    const int32_t n = coarseVelocity(this, engine) ? ((c + 8) / 16 + step) * 16 : c + step;
+    int32_t c;
+    bool coarse;
+    {
+        EngineLock hold(mPlugin);
+        c = Param_Get(engine, mParamIndex, engine->ActiveProgram, 1);
+        coarse = coarseVelocity(this, engine);
+    }
+    const int32_t n = coarse ? ((c + 8) / 16 + step) * 16 : c + step;
     if (n == c) return;
     // A wheel turned during this box's own press is inside that press's host gesture.
     if (mGraphics && mGraphics->Captured() == this)
@@ -267,7 +280,7 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
     const int32_t i = mBox->mParamIndex;
     if (!mListMode)
     {
-        int32_t c = Param_Get(engine, i, engine->ActiveProgram, 0);
+        int32_t c = Control_ReadParam(mPlugin, i, 0);
         // A Cur_Chain below -1 stands for a program, not a chain: only stepping up leaves it, to -1.
         if (i == Par::CurChain && c < -1)
         {
@@ -279,14 +292,19 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
     }
     // The items and the value stored come from one definition, the engine's, so a box
     // whose range depends on the context stores the value it showed.
-    const ParamDef def = Param_GetDefEx(engine, i);
-    const int16_t count = valueCount(def);
+    // Built under the lock, shown without it.
+    ParamDef def;
     PopupMenuDef menu;
-    for (int32_t k = 0; k < count; ++k)
     {
-        char text[kParamTextLength];
-        Param_GetValueText(engine, i, text, k, 1);
-        menu.AddItem(text);
+        EngineLock hold(mPlugin);
+        def = Param_GetDefEx(engine, i);
+        const int16_t count = valueCount(def);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            char text[kParamTextLength];
+            Param_GetValueText(engine, i, text, k, 1);
+            menu.AddItem(text);
+        }
     }
     if (!mGraphics) return;
     const PopupMenuDef* chosen = mGraphics->PopupMenu(&menu, mDrawRect);
