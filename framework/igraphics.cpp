@@ -556,14 +556,16 @@ void IGraphics::OnTimer()
 
 void IGraphics::Paint(const PixelRect& area)
 {
-    if (mHost) mHost->PaintBegin();
     for (IControl* c : mControls)
         if (c->IsDirty() && !c->mIsHidden && c->mDrawRect.Intersects(area))
         {
+            // One control at a time: another thread held still for a whole repaint would
+            // wait milliseconds.
+            if (mHost) mHost->PaintBegin();
             c->Draw(this);
+            if (mHost) mHost->PaintEnd();
             c->SetClean();
         }
-    if (mHost) mHost->PaintEnd();
     if (mEntry.open && mEntry.rect.Intersects(area))
     {
         drawEntry();

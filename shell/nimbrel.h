@@ -72,7 +72,7 @@ class Nimbrel : public IPlugVST3, public EditorControls
     // The window's 33 ms tick: what other threads left for the controls, the monitor texts,
     // the step LEDs' blinking and the end of a timed message.
     void GUI_Idle() override;
-    // The paint reads the engine: it holds the plug-in's lock meanwhile.
+    // A control's drawing reads the engine: the plug-in's lock is held meanwhile.
     void PaintBegin() override;
     void PaintEnd() override;
 
