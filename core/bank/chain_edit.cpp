@@ -145,6 +145,7 @@ void paste_chain(ArpEngine* e, int32_t t, EditNotice* notice)
     }
 
     const int32_t r = clip.sourceChain;
+    EditSourceLock source(clip.sourceEngine, e);
     if (clip.operation != ClipOp_Cut)
     {
         copy_from_clipboard_source(e, t, r);

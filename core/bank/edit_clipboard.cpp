@@ -1,5 +1,8 @@
 #include "core/bank/edit_clipboard.h"
 
+#include "core/engine/arp_engine.h"
+#include "core/engine/plug_interface.h"
+
 #include <mutex>
 
 EditClipboard g_EditClipboard = {};
@@ -34,4 +37,15 @@ EditClipboard EditClipboard_Get()
 {
     EditClipboardLock lock;
     return g_EditClipboard;
+}
+
+EditSourceLock::EditSourceLock(const ArpEngine* source, const ArpEngine* target)
+{
+    if (source && source != target) mPlug = source->Plug;
+    if (mPlug) mPlug->LockForChange();
+}
+
+EditSourceLock::~EditSourceLock()
+{
+    if (mPlug) mPlug->UnlockAfterChange();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct ArpEngine;
+class PlugInterface;
 
 enum ClipKind : uint8_t
 {
@@ -50,6 +51,23 @@ class EditClipboardLock
     ~EditClipboardLock();
     EditClipboardLock(const EditClipboardLock&) = delete;
     EditClipboardLock& operator=(const EditClipboardLock&) = delete;
+};
+
+// A paste from another engine than the one pasted into holds that engine's plug-in lock
+// while it reads the source (and, for a cut, deletes from it): the source's own processing
+// may be changing it. Within one engine it takes nothing: the caller holds that lock.
+// Taken under EditClipboardLock, after the target's lock: every editor runs on the host's
+// UI thread, and no other holder of a plug-in lock waits for the clipboard.
+class EditSourceLock
+{
+  public:
+    EditSourceLock(const ArpEngine* source, const ArpEngine* target);
+    ~EditSourceLock();
+    EditSourceLock(const EditSourceLock&) = delete;
+    EditSourceLock& operator=(const EditSourceLock&) = delete;
+
+  private:
+    PlugInterface* mPlug = nullptr;
 };
 
 // Empties the record (all fields 0, no source engine). Any thread but the audio thread;

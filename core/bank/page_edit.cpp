@@ -34,6 +34,7 @@ void paste_page(ArpEngine* e, int32_t p, int32_t q, EditNotice* notice)
     if (!valid_page(p) || !valid_program(q)) return;
 
     const int32_t sp = clip.sourcePage, sq = clip.sourceProgram;
+    EditSourceLock source(clip.sourceEngine, e);
     const int8_t* from = clip.sourceEngine->LaneSteps[sq];
     int8_t* to = e->LaneSteps[q];
     for (int32_t lane = 0; lane < Lane_Count; ++lane)

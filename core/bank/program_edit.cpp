@@ -124,6 +124,7 @@ void paste_program(ArpEngine* e, int32_t t, EditNotice* notice)
     if (!valid_program(t)) return;
 
     const int32_t s = clip.sourceProgram;
+    EditSourceLock source(clip.sourceEngine, e);
     if (clip.operation != ClipOp_Cut)
     {
         copy_program(e, t, s, clip.sourceEngine);

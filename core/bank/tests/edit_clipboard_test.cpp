@@ -71,3 +71,58 @@ TEST(EditClipboard, EnginesComingAndGoingDuringPastesNeverExposeAFreedSource)
     EXPECT_EQ(clip.kind, ClipKind_Empty);
     EXPECT_EQ(clip.sourceEngine, nullptr);
 }
+
+namespace
+{
+
+// A plug that remembers whether its lock was held while its engine's data was read.
+class LockWatchPlug : public FakePlug
+{
+  public:
+    int32_t depth = 0, holds = 0;
+    void LockForChange() override
+    {
+        ++depth;
+        ++holds;
+    }
+    void UnlockAfterChange() override { --depth; }
+};
+
+struct LockWatchEngine
+{
+    LockWatchPlug plug;
+    std::unique_ptr<ArpEngine> engine = std::make_unique<ArpEngine>();
+    LockWatchEngine() { EngineFixture_Wire(engine.get(), &plug); }
+    ~LockWatchEngine() { EditClipboard_ForgetEngine(engine.get()); }
+};
+
+} // namespace
+
+TEST(EditClipboard, APasteFromAnotherEngineHoldsThatEnginesLockAndOneWithinAnEngineTakesNone)
+{
+    struct Row
+    {
+        const char* what;
+        void (*record)(ArpEngine*);
+        void (*paste)(ArpEngine*);
+    } rows[] = {
+        {"program copy", [](ArpEngine* e) { Program_Copy(e, 3); }, [](ArpEngine* e) { Program_Paste(e, 5); }},
+        {"program cut", [](ArpEngine* e) { Program_Cut(e, 3); }, [](ArpEngine* e) { Program_Paste(e, 5); }},
+        {"chain copy", [](ArpEngine* e) { Chain_Copy(e, 2); }, [](ArpEngine* e) { Chain_Paste(e, 4); }},
+        {"chain cut", [](ArpEngine* e) { Chain_Cut(e, 2); }, [](ArpEngine* e) { Chain_Paste(e, 4); }},
+        {"page copy", [](ArpEngine* e) { Page_Copy(e, 1, 3); }, [](ArpEngine* e) { Page_Paste(e, 2, 5); }},
+    };
+    for (const Row& r : rows)
+    {
+        LockWatchEngine source, target;
+        r.record(source.engine.get());
+        r.paste(target.engine.get());
+        EXPECT_EQ(source.plug.holds, 1) << r.what;
+        EXPECT_EQ(source.plug.depth, 0) << r.what;
+        EXPECT_EQ(target.plug.holds, 0) << r.what << ": the caller holds the target's own lock";
+
+        r.record(target.engine.get());
+        r.paste(target.engine.get());
+        EXPECT_EQ(target.plug.holds, 0) << r.what << " within one engine";
+    }
+}
