@@ -47,7 +47,8 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     float HostTempo() override;
     void HostTimeInfo(TimeInfo* out) override;
     void HostTimeSignature(int32_t* numerator, int32_t* denominator) override;
-    // Inside processing straight into the queue; from any other thread through the inbox.
+    // Inside processing straight into the queue, which, when full, first hands what it holds
+    // to the host (the engine queues in time order); from any other thread through the inbox.
     bool QueueMidiOut(const MidiMsg& msg) override;
     // Inside processing: an output parameter change of this call; on the UI thread: the
     // component handler's edit; where neither is possible: recorded and delivered later on
@@ -147,6 +148,8 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     HostParamFlags mPendingHostParams{};
     uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
+    Steinberg::Vst::IEventList* mOutputEvents = nullptr;         // of the running process call
+    bool mProcessing = false;                                    // a process call runs
     HostNotifyTimer mNotifyTimer{this};
     Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
     // The thread inside a locked call, kept in the object: thread-local storage of a

@@ -147,7 +147,9 @@ bool ToHostEvent(const MidiMsg& m, Event& e)
     }
 }
 
-void SendOutputEvents(IPlugVST3* plug, IEventList* out)
+} // namespace
+
+void PluginShell_SendMidiOut(IPlugVST3* plug, IEventList* out)
 {
     MidiOutQueue* queue = &plug->mMidiOut;
     if (out && queue->capacity > 0)
@@ -159,13 +161,13 @@ void SendOutputEvents(IPlugVST3* plug, IEventList* out)
     MidiOutQueue_Clear(queue);
 }
 
-} // namespace
-
 tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
 {
     std::lock_guard<std::mutex> hold(plug->mMutex);
     LockedCallScope scope(plug);
     plug->mOutputChanges = data.outputParameterChanges;
+    plug->mOutputEvents = plug->mDoesMidi ? data.outputEvents : nullptr;
+    plug->mProcessing = true;
 
     if (data.processContext) plug->mContext = *data.processContext;
     // What the editor and the host's controller queued since the last call goes first.
@@ -182,10 +184,9 @@ tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
     if (plug->mDoesMidi && data.inputEvents) ApplyInputEvents(plug, data.inputEvents, engine);
     if (engine) ArpEngine_FinishBlock(engine);
 
-    if (plug->mDoesMidi)
-        SendOutputEvents(plug, data.outputEvents);
-    else
-        MidiOutQueue_Clear(&plug->mMidiOut);
+    PluginShell_SendMidiOut(plug, plug->mOutputEvents);
+    plug->mProcessing = false;
+    plug->mOutputEvents = nullptr;
     plug->mOutputChanges = nullptr;
     return kResultOk;
 }
