@@ -152,6 +152,7 @@ bool ToHostEvent(const MidiMsg& m, Event& e)
 void PluginShell_SendMidiOut(IPlugVST3* plug, IEventList* out)
 {
     MidiOutQueue* queue = &plug->mMidiOut;
+    if (queue->back == queue->front) return; // most blocks send nothing
     if (out && queue->capacity > 0)
     {
         Event e{};

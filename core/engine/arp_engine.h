@@ -41,7 +41,7 @@ struct ArpEngine
     // The running transport carried forward by samples: the host's position at an anchor,
     // the samples from there to the block's start, and the tempo and rate it was taken at.
     // Kept while the host's positions agree with it; a jump, a tempo change or a stop ends it.
-    double AnchorPos;
+    double AnchorPos, AnchorBeatsPerSample;
     float AnchorTempo, AnchorRate;
     int64_t AnchorSamples;
     uint8_t Anchored;

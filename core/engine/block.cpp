@@ -273,8 +273,7 @@ void send_note_ons(ArpEngine* engine)
 // starts or ends, the step, a grid line or the chain slot changes, the internal clock stops.
 int32_t samples_to_next_point(const ArpEngine* engine)
 {
-    constexpr float kFar = float(1 << 30);
-    constexpr float kMostSlack = 4.0f;
+    constexpr float kFar = float(kNoLineSamples);
     float next = kFar;
     const KeyList& list = engine->SoundingNotes;
     for (int32_t i = 0; i < list.count && i < kMaxKeys; ++i)
@@ -290,19 +289,8 @@ int32_t samples_to_next_point(const ArpEngine* engine)
             const float due = Clock_Floor(engine->SampleRate - engine->StopTimer) + 1.0f;
             if (due < next) next = due;
         }
-        const float beats = Clock_BeatsToNextLine(engine);
-        if (beats < kNoLine)
-        {
-            // Single-precision positions may cross the line a few rounding steps early: the
-            // driver comes a little before it and goes on sample by sample, so it meets the
-            // line at the first sample that crosses it, however the host cut the blocks. Far
-            // into a song the positions are coarser than a sample; there the walk stays short.
-            float slack = 0.01f + (std::fabs(engine->AbsPos) + std::fabs(engine->Pos)) * 4.8e-7f *
-                                      engine->SamplesPerBeat;
-            if (slack > kMostSlack) slack = kMostSlack;
-            const float due = Clock_Ceil(beats * engine->SamplesPerBeat - slack);
-            if (due < next) next = due;
-        }
+        const int32_t line = Clock_SamplesToNextLine(engine);
+        if (float(line) < next) next = float(line);
     }
     if (next < 1.0f) return 1;
     return next < kFar ? int32_t(next) : int32_t(kFar);
@@ -310,18 +298,28 @@ int32_t samples_to_next_point(const ArpEngine* engine)
 
 // The settings a point works the schedule out from. While they, the transport and the event
 // flags stay as the last point left them, a block's start brings nothing due.
+constexpr bool per_program(int32_t index)
+{
+    return (kPerProgramMask >> (index - Par::PatchVerProg)) & 1;
+}
+static_assert(per_program(Par::Sync) && per_program(Par::Steps) && per_program(Par::Swing) &&
+                  !per_program(Par::InputQuantize) && !per_program(Par::RestartOn) &&
+                  !per_program(Par::PageLock),
+              "point_settings reads these where the store keeps them");
+
 void point_settings(const ArpEngine* engine, uint64_t out[2])
 {
-    const auto byte = [](int32_t v) { return uint64_t(uint8_t(v)); };
-    out[0] =
-        byte(ArpEngine_ProgParam(engine, Par::Sync)) | byte(ArpEngine_ProgParam(engine, Par::Steps)) << 8 |
-        byte(ArpEngine_ProgParam(engine, Par::Swing)) << 16 |
-        byte(Engine_Param(engine, Par::InputQuantize)) << 24 |
-        byte(Engine_Param(engine, Par::ChainQuantize)) << 32 |
-        byte(Engine_Param(engine, Par::ArpMode)) << 40 | byte(Engine_Param(engine, Par::RestartOn)) << 48 |
-        byte(Engine_Param(engine, Par::PageLock)) << 56;
-    out[1] = byte(engine->ActiveProgram) | byte(engine->SelectedPage) << 8 |
-             byte(engine->SoundingNotes.count) << 16 | uint64_t(uint32_t(engine->ActiveChain)) << 32;
+    const int8_t* program = engine->CurProgParams;
+    const int8_t* bank = engine->BankProgParams;
+    const auto at = [](const int8_t* row, int32_t index, int32_t shift)
+    { return uint64_t(uint8_t(row[index - Par::PatchVerProg])) << shift; };
+    out[0] = at(program, Par::Sync, 0) | at(program, Par::Steps, 8) | at(program, Par::Swing, 16) |
+             at(bank, Par::InputQuantize, 24) | at(bank, Par::RestartOn, 32) | at(bank, Par::PageLock, 40) |
+             uint64_t(uint8_t(engine->BankParams[Par::ArpMode])) << 48 |
+             uint64_t(uint8_t(engine->BankParams[Par::ChainQuantize])) << 56;
+    out[1] = uint64_t(uint8_t(engine->ActiveProgram)) | uint64_t(uint8_t(engine->SelectedPage)) << 8 |
+             uint64_t(uint8_t(engine->SoundingNotes.count)) << 16 |
+             uint64_t(uint32_t(engine->ActiveChain)) << 32;
 }
 
 bool block_start_is_quiet(const ArpEngine* engine)

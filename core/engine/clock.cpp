@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const float kSyncBeats[kSyncCount] = {
     0.0625f,     1.0f / 12.0f, 0.125f,  1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.5f,
@@ -51,10 +52,10 @@ float apply_swing(float stepPos, int32_t swing)
 
 // The step position before swing and wrapping: steps since the restart, less whole patterns
 // for long steps and the chain slot's start. False where no step of the pattern plays.
-bool pattern_step_pos(const ArpEngine* engine, int32_t steps, float* out)
+bool pattern_step_pos(const ArpEngine* engine, int32_t steps, float pos, float* out)
 {
     const float s = float(steps);
-    float stepPos = engine->StepsPerBeat * engine->Pos;
+    float stepPos = engine->StepsPerBeat * pos;
     // Long steps: reduce by whole patterns first, which keeps float precision on long songs.
     if (ArpEngine_ProgParam(engine, Par::Sync) >= kFirstLongSync && stepPos >= s)
         stepPos -= Clock_Floor(stepPos / s) * s;
@@ -81,7 +82,7 @@ double beats_per_sample(const ArpEngine* engine)
 float anchored_position(const ArpEngine* engine)
 {
     const double samples = double(engine->AnchorSamples + engine->BlockOffset);
-    return float(engine->AnchorPos + samples * beats_per_sample(engine));
+    return float(engine->AnchorPos + samples * engine->AnchorBeatsPerSample);
 }
 
 // The anchor at the sample the driver stands at, samples after the position pos was reached.
@@ -91,6 +92,7 @@ void anchor_at(ArpEngine* engine, double pos, int64_t samples)
     engine->AnchorSamples = samples - engine->BlockOffset;
     engine->AnchorTempo = engine->Tempo;
     engine->AnchorRate = engine->SampleRate;
+    engine->AnchorBeatsPerSample = beats_per_sample(engine);
     engine->Anchored = 1;
 }
 
@@ -101,7 +103,7 @@ bool host_agrees(const ArpEngine* engine, float host)
     if (!engine->Anchored || !engine->PrevHostPlaying || engine->Tempo != engine->AnchorTempo ||
         engine->SampleRate != engine->AnchorRate)
         return false;
-    const double perSample = beats_per_sample(engine);
+    const double perSample = engine->AnchorBeatsPerSample;
     const double carried = engine->AnchorPos + double(engine->AnchorSamples) * perSample;
     const double slack = std::max(2.0 * perSample, std::fabs(double(host)) * 2.4e-7);
     return std::fabs(double(host) - carried) <= slack;
@@ -122,6 +124,101 @@ void follow_host(ArpEngine* engine)
     // steps there land on whole samples here. Half a sample at most from what it said.
     const double perSample = beats_per_sample(engine);
     anchor_at(engine, std::round(double(host) / perSample) * perSample, 0);
+}
+
+// The pattern's position at a song position.
+float pattern_pos(const ArpEngine* engine, float absPos)
+{
+    if (Engine_RestartOn(engine) == RestartOn_Beat0) return absPos - engine->RestartPos;
+    if (engine->Running) return absPos - engine->RestartPos + engine->LoopJumpComp;
+    return 0.0f;
+}
+
+// Beats from the position to the next line where the step, the input or chain grid or the
+// chain slot can change, the pattern's start from a position before it among them; kNoLine
+// when none comes. Single-precision positions may cross it a few rounding steps off.
+constexpr float kNoLine = 1e30f;
+
+float beats_to_next_line(const ArpEngine* engine)
+{
+    const float pos = engine->Pos;
+    float beats = kNoLine;
+    const auto line = [&](float grid)
+    {
+        if (!(grid > 0.0f)) return;
+        const float next = (Clock_Floor(pos / grid) + 1.0f) * grid - pos;
+        if (next < beats) beats = next;
+    };
+    if (Engine_Param(engine, Par::InputQuantize) != 0) line(engine->InputGrid);
+    if (Engine_Param(engine, Par::ChainQuantize) != 0) line(engine->ChainGrid);
+
+    if (pos < 0.0f)
+    {
+        // Before the pattern's start no step plays: the next line that counts is the start.
+        if (-pos < beats) beats = -pos;
+        return beats;
+    }
+    // Whole steps from the chain slot's start, as the slot search counts them.
+    const float fromSlot = engine->StepsPerBeat * (pos - engine->SlotStartPos);
+    if (std::isfinite(fromSlot))
+    {
+        const float next = (Clock_Floor(fromSlot) + 1.0f - fromSlot) * engine->BeatsPerStep;
+        if (next < beats) beats = next;
+    }
+
+    // A swung step starts between the whole steps.
+    const int32_t steps = Engine_Steps(engine);
+    const float w = float(Engine_Clamp(ArpEngine_ProgParam(engine, Par::Swing), -50, 50));
+    float stepPos;
+    if (w != 0.0f && steps > 1 && Engine_ArpMode(engine) == ArpMode_On &&
+        pattern_step_pos(engine, steps, pos, &stepPos))
+    {
+        const float k2 = 2.0f * Clock_Floor(stepPos / 2.0f);
+        const float mid = k2 + 1.0f + w / 100.0f;
+        const float next = ((stepPos < mid ? mid : k2 + 2.0f) - stepPos) * engine->BeatsPerStep;
+        if (next < beats) beats = next;
+    }
+    return beats;
+}
+
+// Which side of every line a pattern position lies on, as the block driver reads them: the
+// grids' and the chain slot's cells, the swung step, before or after the start. The settings
+// are read once for the many positions a search looks at.
+struct LineSettings
+{
+    float inputGrid, chainGrid; // 0: no such grid
+    int32_t steps;              // 0: no step of a pattern
+    int32_t swing;
+};
+
+LineSettings line_settings(const ArpEngine* engine)
+{
+    LineSettings l;
+    l.inputGrid = Engine_Param(engine, Par::InputQuantize) != 0 ? engine->InputGrid : 0.0f;
+    l.chainGrid = Engine_Param(engine, Par::ChainQuantize) != 0 ? engine->ChainGrid : 0.0f;
+    const int32_t steps = Engine_Steps(engine);
+    l.steps = steps > 1 && Engine_ArpMode(engine) == ArpMode_On ? steps : 0;
+    l.swing = ArpEngine_ProgParam(engine, Par::Swing);
+    return l;
+}
+
+uint64_t line_cells(const ArpEngine* engine, const LineSettings& l, float pos)
+{
+    uint64_t cells = pos < 0.0f ? 1 : 0;
+    const auto mix = [&](float cell)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &cell, sizeof bits);
+        cells = cells * 0x9E3779B97F4A7C15ull + bits;
+    };
+    if (l.inputGrid > 0.0f) mix(Clock_Floor(pos / l.inputGrid));
+    if (l.chainGrid > 0.0f) mix(Clock_Floor(pos / l.chainGrid));
+    if (pos < 0.0f) return cells;
+    mix(Clock_Floor(engine->StepsPerBeat * (pos - engine->SlotStartPos)));
+    float stepPos;
+    if (l.steps > 0 && pattern_step_pos(engine, l.steps, pos, &stepPos))
+        mix(Clock_Floor(apply_swing(stepPos, l.swing)));
+    return cells;
 }
 
 } // namespace
@@ -255,12 +352,7 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
     }
 
     engine->PrevPos = engine->Pos;
-    if (restartOn == RestartOn_Beat0)
-        engine->Pos = engine->AbsPos - engine->RestartPos;
-    else if (engine->Running)
-        engine->Pos = engine->AbsPos - engine->RestartPos + engine->LoopJumpComp;
-    else
-        engine->Pos = 0.0f;
+    engine->Pos = pattern_pos(engine, engine->AbsPos);
 }
 
 void ArpEngine_ComputeStep(ArpEngine* engine)
@@ -275,7 +367,7 @@ void ArpEngine_ComputeStep(ArpEngine* engine)
     const float s = float(steps);
 
     float stepPos;
-    const bool playing = pattern_step_pos(engine, steps, &stepPos);
+    const bool playing = pattern_step_pos(engine, steps, engine->Pos, &stepPos);
     if (!playing)
     {
         engine->StepPos = stepPos;
@@ -316,49 +408,53 @@ void ArpEngine_ComputeStep(ArpEngine* engine)
     engine->Step = int32_t(Clock_Floor(stepPos));
 }
 
-float Clock_BeatsToNextLine(const ArpEngine* engine)
+int32_t Clock_SamplesToNextLine(const ArpEngine* engine)
 {
+    // Only a clock carried from an anchor moves; outside "beat 0" the pattern stands at its
+    // start until it runs.
     const float pos = engine->Pos;
-    // Outside "beat 0" the pattern stands at its start until it runs.
-    if (!std::isfinite(pos) || (!engine->Running && Engine_RestartOn(engine) != RestartOn_Beat0))
-        return kNoLine;
-    float beats = kNoLine;
-    const auto line = [&](float grid)
+    if (!engine->Anchored || !std::isfinite(pos) ||
+        (!engine->Running && Engine_RestartOn(engine) != RestartOn_Beat0))
+        return kNoLineSamples;
+    const float beats = beats_to_next_line(engine);
+    if (!(beats < kNoLine)) return kNoLineSamples;
+    const float estimate = Clock_Ceil(beats * engine->SamplesPerBeat);
+    if (!(estimate < float(kNoLineSamples))) return kNoLineSamples;
+
+    // The first sample whose position, as the driver will work it out there, lies past the
+    // line, so the point meets the line at the same sample however the host cut the blocks.
+    // Single-precision positions may cross it a few rounding steps either side of the
+    // estimate: the search spans that, and halves it. Far into a song the positions move
+    // only every few samples; there it stays short and a point before the line looks again.
+    const LineSettings settings = line_settings(engine);
+    const uint64_t here = line_cells(engine, settings, pos);
+    const double perSample = engine->AnchorBeatsPerSample;
+    const int64_t from = engine->AnchorSamples + engine->BlockOffset;
+    const auto crossed = [&](int32_t samples)
     {
-        if (!(grid > 0.0f)) return;
-        const float next = (Clock_Floor(pos / grid) + 1.0f) * grid - pos;
-        if (next < beats) beats = next;
+        const float abs = float(engine->AnchorPos + double(from + samples) * perSample);
+        return line_cells(engine, settings, pattern_pos(engine, abs)) != here;
     };
-    if (Engine_Param(engine, Par::InputQuantize) != 0) line(engine->InputGrid);
-    if (Engine_Param(engine, Par::ChainQuantize) != 0) line(engine->ChainGrid);
-
-    if (pos < 0.0f)
+    const float rounding = (std::fabs(engine->AbsPos) + std::fabs(pos)) * 2.4e-7f * engine->SamplesPerBeat;
+    constexpr int32_t kMostSpan = 8;
+    const int32_t span = rounding < float(kMostSpan - 2) ? 2 + int32_t(rounding) : kMostSpan;
+    const int32_t guess = estimate > 1.0f ? int32_t(estimate) : 1;
+    // Mostly the estimate or the sample before it.
+    if (guess == 1 || !crossed(guess - 1))
     {
-        // Before the pattern's start no step plays: the next line that counts is the start.
-        if (-pos < beats) beats = -pos;
-        return beats;
+        if (crossed(guess)) return guess;
     }
-    // Whole steps from the chain slot's start, as the slot search counts them.
-    const float fromSlot = engine->StepsPerBeat * (pos - engine->SlotStartPos);
-    if (std::isfinite(fromSlot))
+    else if (guess == 2 || !crossed(guess - 2))
+        return guess - 1;
+    int32_t lo = guess - span > 1 ? guess - span : 1, hi = guess + span;
+    if (crossed(lo)) return lo;
+    if (!crossed(hi)) return hi; // not there yet: the driver looks again from there
+    while (hi - lo > 1)
     {
-        const float next = (Clock_Floor(fromSlot) + 1.0f - fromSlot) * engine->BeatsPerStep;
-        if (next < beats) beats = next;
+        const int32_t mid = lo + (hi - lo) / 2;
+        (crossed(mid) ? hi : lo) = mid;
     }
-
-    // A swung step starts between the whole steps.
-    const int32_t steps = Engine_Steps(engine);
-    const float w = float(Engine_Clamp(ArpEngine_ProgParam(engine, Par::Swing), -50, 50));
-    float stepPos;
-    if (w != 0.0f && steps > 1 && Engine_ArpMode(engine) == ArpMode_On &&
-        pattern_step_pos(engine, steps, &stepPos))
-    {
-        const float k2 = 2.0f * Clock_Floor(stepPos / 2.0f);
-        const float mid = k2 + 1.0f + w / 100.0f;
-        const float next = ((stepPos < mid ? mid : k2 + 2.0f) - stepPos) * engine->BeatsPerStep;
-        if (next < beats) beats = next;
-    }
-    return beats;
+    return hi;
 }
 
 void ArpEngine_ResetPosition(ArpEngine* engine)

@@ -83,10 +83,11 @@ void ArpEngine_UpdateTiming(ArpEngine* engine);
 void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples);
 // StepPos and Step from the position: swing, chain slot start, page lock, wrapping.
 void ArpEngine_ComputeStep(ArpEngine* engine);
-// Beats from the position to the next line where the step, the input or chain grid or the
-// chain slot can change (the pattern's start from a position before it among them);
-// kNoLine when none comes while the position stands. Audio thread.
-constexpr float kNoLine = 1e30f;
-float Clock_BeatsToNextLine(const ArpEngine* engine);
+// Samples from the sample the block driver stands at to the first where the position lies
+// past a line on which the step, the input or chain grid or the chain slot changes (the
+// pattern's start from a position before it among them): where the driver must play its
+// next point. kNoLineSamples when none comes while the position stands. Audio thread.
+constexpr int32_t kNoLineSamples = 1 << 30;
+int32_t Clock_SamplesToNextLine(const ArpEngine* engine);
 // Back to the pattern start; resynchronises the stored Cur_Chain with ActiveChain.
 void ArpEngine_ResetPosition(ArpEngine* engine);
