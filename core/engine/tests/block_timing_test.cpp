@@ -189,8 +189,9 @@ TEST(BlockTiming, ARegressionAPreRollNoLongerDropsTheStepAtBeatZero)
 
 TEST(BlockTiming, ARegressionUnderFirstKeyTheRestartGridLineIsTheFirstStep)
 {
-    // The same truncation under "1st key": a restart raised to the next sixteenth waited at a
-    // position just below 0, and the play list was built one sixteenth late.
+    // Under "1st key" a restart raised to the next sixteenth waits at a position just below 0:
+    // the restart built no play list and the line at 0, reached from below, did not count, so
+    // the first step played from an empty list.
     TimedRun r(24000 + 1000);
     FourSteps(r);
     r.set(Par::RestartOn, RestartOn_FirstKey);
