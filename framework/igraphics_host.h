@@ -18,6 +18,10 @@ class IGraphicsHost
     virtual void RequestEditorResize(int32_t width, int32_t height) = 0;
     // The window's 33 ms tick, before the dirty controls are painted.
     virtual void GUI_Idle() {}
+    // Around the drawing of each control in a paint: what it shows may be changed by another
+    // thread of the host, which the host holds still meanwhile.
+    virtual void PaintBegin() {}
+    virtual void PaintEnd() {}
     // The editor geometry changed under this editor (a GUI size chosen in another editor):
     // place the controls again.
     virtual void GUI_Layout() {}

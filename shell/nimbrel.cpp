@@ -3,6 +3,9 @@
 #include "core/bank/edit_clipboard.h"
 #include "core/bank/program_edit.h"
 #include "core/engine/midi_in.h"
+#include "editor/infra/gui_size.h"
+#include "editor/infra/skins.h"
+#include "framework/igraphics.h"
 #include "shell/plugin_shell.h"
 
 #include <cstring>
@@ -19,6 +22,14 @@ Nimbrel::Nimbrel()
 
 Nimbrel::~Nimbrel()
 {
+    // The process-wide records forget the context, which goes with its controls.
+    if (mGraphics)
+    {
+        GuiSize_ForgetGraphics(mGraphics);
+        if (g_SkinManager && g_SkinManager->mGraphics == mGraphics) g_SkinManager->mGraphics = nullptr;
+        delete mGraphics;
+        mGraphics = nullptr;
+    }
     // A later paste in another object must not read this engine's freed memory.
     EditClipboard_ForgetEngine(ArpEngine);
 }

@@ -164,11 +164,10 @@ void PluginShell_SendMidiOut(IPlugVST3* plug, IEventList* out)
 
 tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
 {
-    std::lock_guard<std::mutex> hold(plug->mMutex);
-    LockedCallScope scope(plug);
+    PlugLock hold(plug);
+    plug->mInProcess = true;
     plug->mOutputChanges = data.outputParameterChanges;
     plug->mOutputEvents = plug->mDoesMidi ? data.outputEvents : nullptr;
-    plug->mProcessing = true;
 
     if (data.processContext) plug->mContext = *data.processContext;
     // What the editor and the host's controller queued since the last call goes first.
@@ -186,8 +185,8 @@ tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
     if (engine) ArpEngine_FinishBlock(engine);
 
     PluginShell_SendMidiOut(plug, plug->mOutputEvents);
-    plug->mProcessing = false;
     plug->mOutputEvents = nullptr;
     plug->mOutputChanges = nullptr;
+    plug->mInProcess = false;
     return kResultOk;
 }

@@ -16,9 +16,10 @@ struct FakeCall
     std::thread::id thread;
 };
 
-class FakePlug : public PlugInterface
+// Base is PlugInterface, or an extension of it (the editor's fake records more on top).
+template <class Base> class FakePlugOf : public Base
 {
-public:
+  public:
     float sampleRate = 44100.0f;
     float position = 0.0f;
     bool playing = false;
@@ -35,8 +36,17 @@ public:
     float HostPosition() override { return position; }
     bool IsTransportPlaying() override { return playing; }
     float HostTempo() override { return tempo; }
-    bool QueueMidiOut(const MidiMsg& msg) override;
-    void NotifyHostParam(int32_t index) override;
+    bool QueueMidiOut(const MidiMsg& msg) override
+    {
+        midiOut.push_back(msg);
+        midiOutThreads.push_back(std::this_thread::get_id());
+        return true;
+    }
+    void NotifyHostParam(int32_t index) override
+    {
+        hostParams.push_back(index);
+        record("NotifyHostParam", index);
+    }
 
     void ProgramSelectedHook() override { record("ProgramSelectedHook"); }
     void ChainChangedHook() override { record("ChainChangedHook"); }
@@ -48,12 +58,28 @@ public:
     void GUI_SetStepLed(int32_t i) override { record("GUI_SetStepLed", i); }
     void GUI_SetPageLed(int32_t i) override { record("GUI_SetPageLed", i); }
     void GUI_ShowPage(int32_t p) override { record("GUI_ShowPage", p); }
-    void GUI_SetSequencePos(int32_t pos) override;
+    void GUI_SetSequencePos(int32_t pos) override
+    {
+        record("GUI_SetSequencePos", pos);
+        PlugInterface::GUI_SetSequencePos(pos);
+    }
     void GUI_SelectLane(int32_t l) override { record("GUI_SelectLane", l); }
-    void GUI_ShowMessage(const char* text) override;
-    void GUI_ShowMessageTimed(const char* text) override;
+    void GUI_ShowMessage(const char* text) override
+    {
+        messages.emplace_back(text);
+        record("GUI_ShowMessage", text);
+    }
+    void GUI_ShowMessageTimed(const char* text) override
+    {
+        messages.emplace_back(text);
+        record("GUI_ShowMessageTimed", text);
+    }
     void GUI_UpdateParam(int32_t i) override { record("GUI_UpdateParam", i); }
-    void GUI_UpdateProgram() override;
+    void GUI_UpdateProgram() override
+    {
+        record("GUI_UpdateProgram");
+        PlugInterface::GUI_UpdateProgram();
+    }
     void GUI_UpdateGlobals() override { record("GUI_UpdateGlobals"); }
     void GUI_UpdateChains() override { record("GUI_UpdateChains"); }
     void GUI_UpdateProgramName() override { record("GUI_UpdateProgramName"); }
@@ -70,14 +96,33 @@ public:
     int32_t GUI_MatrixLaneParam() override { return matrixLaneParam; }
 
     // The names of the recorded calls, in order; those starting with prefix when given.
-    std::vector<std::string> callNames(const std::string& prefix = "") const;
-    void clear();
+    std::vector<std::string> callNames(const std::string& prefix = "") const
+    {
+        std::vector<std::string> names;
+        for (const FakeCall& c : calls)
+            if (c.name.compare(0, prefix.size(), prefix) == 0) names.push_back(c.name);
+        return names;
+    }
+    void clear()
+    {
+        midiOut.clear();
+        midiOutThreads.clear();
+        calls.clear();
+        hostParams.clear();
+        messages.clear();
+    }
 
-private:
-    void record(const std::string& name);
-    void record(const std::string& name, int32_t arg);
-    void record(const std::string& name, const char* arg);
+  protected:
+    void record(const std::string& name) { calls.push_back({name, std::this_thread::get_id()}); }
+    void record(const std::string& name, int32_t arg) { record(name + "(" + std::to_string(arg) + ")"); }
+    void record(const std::string& name, const char* arg) { record(name + "(\"" + arg + "\")"); }
 };
+
+using FakePlug = FakePlugOf<PlugInterface>;
+
+// Wires an engine to a plug the way the plug-in's constructor does it (ArpEngine_Init, then
+// Bank_Init(engine, 1)); the plug's recordings start empty.
+void EngineFixture_Wire(ArpEngine* engine, PlugInterface* plug);
 
 // An engine wired to a fake plug, initialised as the plug-in's constructor does it
 // (ArpEngine_Init, then Bank_Init(engine, 1)), and taken down as the plug-in's destructor

@@ -1,0 +1,103 @@
+// A few pixels of the painted editor whose colours the design fixes, with the built-in skin.
+#include "editor/controls/block_selector.h"
+#include "editor/controls/led.h"
+#include "editor/controls/matrix_editor.h"
+#include "editor/controls/panel.h"
+#include "editor/notify/notify_replay.h"
+#include "shell/testing/editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using editortest::PluginEditor;
+
+namespace
+{
+
+std::string rgb(LICE_pixel p)
+{
+    return std::to_string(LICE_GETR(p)) + ", " + std::to_string(LICE_GETG(p)) + ", " +
+           std::to_string(LICE_GETB(p));
+}
+
+struct Place
+{
+    const char* what;
+    int32_t x, y;
+    LICE_pixel colour;
+};
+
+struct EditorPixels : ::testing::Test
+{
+    void SetUp() override { editortest::UseHeadlessEditors(NIMBREL_DATA_DIR); }
+    void TearDown() override { Editor_SetSize(0); }
+};
+
+// The built-in skin: a new user's first build takes skin 1, the first of the skin files.
+struct BuiltInSkinEditor : PluginEditor
+{
+    BuiltInSkinEditor() { Editor_SetSkin(0); }
+};
+
+// Just inside a panel's bottom-left corner: nothing stands there but the panel's fill.
+Place inside(const char* what, const IControl* panel, LICE_pixel colour)
+{
+    return {what, panel->mDrawRect.L + 4, panel->mDrawRect.B - 4, colour};
+}
+
+TEST_F(EditorPixels, PanelsGapsAndTheMatrixGridShowTheirSkinColoursAtEverySize)
+{
+    BuiltInSkinEditor e;
+    for (int32_t size = 0; size < 3; ++size)
+    {
+        Editor_SetSize(size);
+        e.paintAll();
+        const EditorControls& c = e.controls();
+        const INimbMatrixEditor* m = c.mMatrixEditor;
+        // The top grid row of the first program's key-select lane holds no brick.
+        const int32_t rowHeight = m->mGridHeight / 7;
+        const Place places[] = {
+            {"background between the left and main panels", c.mLeftPanel->mDrawRect.R + 1, 300,
+             LICE_ARGB(255, 0, 0, 22)},
+            inside("top panel", c.mTopPanel, LICE_ARGB(255, 22, 22, 108)),
+            inside("left panel", c.mLeftPanel, LICE_ARGB(255, 11, 11, 72)),
+            inside("main panel", c.mMainPanel, LICE_ARGB(255, 11, 11, 72)),
+            inside("chains panel", c.mChainsPanel, LICE_ARGB(255, 11, 11, 72)),
+            inside("info panel", c.mInfoPanel, LICE_ARGB(255, 4, 4, 47)),
+            inside("author strip", c.mAuthorPanel, LICE_ARGB(255, 11, 11, 72)),
+            {"matrix grid", m->mGridLeft + m->mStepWidth / 2, m->mGridTop + rowHeight / 2,
+             LICE_ARGB(255, 29, 27, 55)},
+            {"matrix frame", m->mDrawRect.L + 2, m->mDrawRect.T + 20, LICE_ARGB(255, 5, 5, 53)},
+        };
+        const LICE_SysBitmap* bm = e.graphics()->GetDrawBitmap();
+        for (const Place& p : places)
+            EXPECT_EQ(rgb(Lice_GetPixel(bm, p.x, p.y)), rgb(p.colour))
+                << p.what << " at " << p.x << ", " << p.y << ", size " << size;
+    }
+}
+
+TEST_F(EditorPixels, TheLitTabLedShinesAtItsCentreAndTheOtherTabsIsDark)
+{
+    BuiltInSkinEditor e;
+    e.paintAll();
+    const LICE_SysBitmap* bm = e.graphics()->GetDrawBitmap();
+    auto centre = [&](const INimbBlockSelectorBox* tab)
+    {
+        const PixelRect& r = tab->mLed->mDrawRect;
+        return Lice_GetPixel(bm, (r.L + r.R) / 2, (r.T + r.B) / 2);
+    };
+    // A 14-pixel disc of radius 3.5 (its rectangle includes both edges): the pixels nearest
+    // its centre lie 0.71 from it, nine tenths of the way from the outer to the inner colour.
+    EXPECT_EQ(rgb(centre(e.plug->mBlockSelector->mTabs[0])), "247, 249, 106")
+        << "led_OnColor 177,197,10 .. 255,255,117";
+    EXPECT_EQ(rgb(centre(e.plug->mBlockSelector->mTabs[1])), "0, 119, 57")
+        << "led_OffColor 0,47,0 .. 0,128,64";
+
+    e.plug->mBlockSelector->SelectBlock(1);
+    e.tick();
+    EXPECT_EQ(rgb(centre(e.plug->mBlockSelector->mTabs[1])), "247, 249, 106");
+    EXPECT_EQ(rgb(centre(e.plug->mBlockSelector->mTabs[0])), "0, 119, 57");
+}
+
+} // namespace
