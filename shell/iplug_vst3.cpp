@@ -133,10 +133,14 @@ void IPlugVST3::HostTimeSignature(int32_t* numerator, int32_t* denominator)
 
 bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
 {
-    if (HoldsLock() && mInProcess)
-        MidiOutQueue_Add(&mMidiOut, msg);
-    else
+    if (!HoldsLock() || !mInProcess)
         MidiOutInbox_Push(&mInbox, msg);
+    else if (!MidiOutQueue_Add(&mMidiOut, msg))
+    {
+        // Everything queued lies at or before this message: the host may have it now.
+        PluginShell_SendMidiOut(this, mOutputEvents);
+        MidiOutQueue_Add(&mMidiOut, msg);
+    }
     return true; // also when dropped: the engine is not told
 }
 

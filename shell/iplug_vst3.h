@@ -47,7 +47,8 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     float HostTempo() override;
     void HostTimeInfo(TimeInfo* out) override;
     void HostTimeSignature(int32_t* numerator, int32_t* denominator) override;
-    // Inside processing straight into the queue; from anywhere else through the inbox.
+    // Inside processing straight into the queue, which, when full, first hands what it holds
+    // to the host (the engine queues in time order); from anywhere else through the inbox.
     bool QueueMidiOut(const MidiMsg& msg) override;
     // Inside processing: an output parameter change of this call; on the UI thread: the
     // component handler's edit with the value read under the lock; under a lock held
@@ -152,6 +153,7 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     HostParamFlags mPendingHostParams{};
     uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
+    Steinberg::Vst::IEventList* mOutputEvents = nullptr;         // of the running process call
     bool mInProcess = false;                                     // under the lock: a processing call holds it
     // Keeps the state calls out of each other while they use the host-state chunk; held
     // across the host's stream, so never taken under the plug-in's lock, nor by processing.

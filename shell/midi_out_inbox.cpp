@@ -15,6 +15,7 @@ int32_t MidiOutInbox_Drain(MidiOutInbox* inbox, MidiOutQueue* queue)
 {
     uint32_t tail = inbox->tail.load(std::memory_order_relaxed);
     uint32_t head = inbox->head.load(std::memory_order_acquire);
+    if (head == tail) return 0;
     int32_t moved = 0;
     int32_t room = queue->capacity - kMidiOutBlockReserve - MidiOutQueue_Count(queue);
     for (; tail != head && moved < room; ++tail, ++moved)

@@ -14,7 +14,7 @@
 
 constexpr uint32_t kMidiOutInboxSize = 1024; // a power of two
 // Room a drain leaves in the queue for what the block itself then queues, so that a full
-// inbox never makes the audio thread grow the queue; the rest waits for the next call.
+// inbox never fills it before the block starts; the rest waits for the next call.
 constexpr int32_t kMidiOutBlockReserve = 512;
 
 struct MidiOutInbox

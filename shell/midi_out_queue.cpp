@@ -26,19 +26,15 @@ bool MidiOutQueue_Grow(MidiOutQueue* queue)
     return true;
 }
 
-void MidiOutQueue_Add(MidiOutQueue* queue, const MidiMsg& msg)
+bool MidiOutQueue_Add(MidiOutQueue* queue, const MidiMsg& msg)
 {
     if (queue->back >= queue->capacity)
     {
-        if (queue->front > 0)
-        {
-            int32_t count = queue->back - queue->front;
-            std::memmove(queue->buffer, queue->buffer + queue->front, size_t(count) * sizeof(MidiMsg));
-            queue->back = count;
-            queue->front = 0;
-        }
-        else if (!MidiOutQueue_Grow(queue))
-            return;
+        if (queue->front == 0) return false;
+        int32_t count = queue->back - queue->front;
+        std::memmove(queue->buffer, queue->buffer + queue->front, size_t(count) * sizeof(MidiMsg));
+        queue->back = count;
+        queue->front = 0;
     }
     // Walk back from the end past every message with a later offset; equal offsets stay
     // ahead of the new one.
@@ -50,4 +46,5 @@ void MidiOutQueue_Add(MidiOutQueue* queue, const MidiMsg& msg)
     }
     queue->buffer[at] = msg;
     queue->back += 1;
+    return true;
 }

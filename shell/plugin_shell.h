@@ -17,6 +17,9 @@ constexpr uint32_t kBypassParamId = FourCC('b', 'p', 'a', 's');
 
 // --- Processing. Audio thread; holds the plug-in's lock throughout. Always ok.
 Steinberg::tresult PluginShell_Process(IPlugVST3* plug, Steinberg::Vst::ProcessData& data);
+// Hands the pending output messages to the host's list (none: they are discarded) and
+// empties the queue. Audio thread, inside processing.
+void PluginShell_SendMidiOut(IPlugVST3* plug, Steinberg::Vst::IEventList* out);
 
 // --- Buses and set-up. UI thread, while not processing (setActive: any thread).
 void PluginShell_RegisterBuses(IPlugVST3* plug);

@@ -53,8 +53,10 @@ void ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
     }
 }
 
-// Note on and note off reach the engine; the host's values are checked on the way in.
-void ApplyInputEvents(IPlugBase* plug, IEventList* events)
+// Note on and note off reach the engine, each at its own sample of the block while the
+// engine plays it (engine not null), else at the block's start; the host's values are
+// checked on the way in.
+void ApplyInputEvents(IPlugBase* plug, IEventList* events, ::ArpEngine* engine)
 {
     int32 count = events->getEventCount();
     for (int32 i = 0; i < count; ++i)
@@ -78,6 +80,7 @@ void ApplyInputEvents(IPlugBase* plug, IEventList* events)
         }
         else
             continue;
+        if (engine) ArpEngine_AdvanceTo(engine, e.sampleOffset);
         plug->MidiIn(m);
     }
 }
@@ -108,7 +111,7 @@ bool ToHostEvent(const MidiMsg& m, Event& e)
 {
     e = Event{};
     e.busIndex = 0;
-    e.sampleOffset = 0;
+    e.sampleOffset = m.offset;
     int16 channel = int16(m.status & 0x0F);
     switch (m.status & 0xF0)
     {
@@ -144,9 +147,12 @@ bool ToHostEvent(const MidiMsg& m, Event& e)
     }
 }
 
-void SendOutputEvents(IPlugVST3* plug, IEventList* out)
+} // namespace
+
+void PluginShell_SendMidiOut(IPlugVST3* plug, IEventList* out)
 {
     MidiOutQueue* queue = &plug->mMidiOut;
+    if (queue->back == queue->front) return; // most blocks send nothing
     if (out && queue->capacity > 0)
     {
         Event e{};
@@ -156,30 +162,30 @@ void SendOutputEvents(IPlugVST3* plug, IEventList* out)
     MidiOutQueue_Clear(queue);
 }
 
-} // namespace
-
 tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
 {
     PlugLock hold(plug);
     plug->mInProcess = true;
     plug->mOutputChanges = data.outputParameterChanges;
+    plug->mOutputEvents = plug->mDoesMidi ? data.outputEvents : nullptr;
 
     if (data.processContext) plug->mContext = *data.processContext;
     // What the editor and the host's controller queued since the last call goes first.
     MidiOutInbox_Drain(&plug->mInbox, &plug->mMidiOut);
 
     if (data.inputParameterChanges) ApplyParameterChanges(plug, data.inputParameterChanges);
-    if (plug->mDoesMidi && data.inputEvents) ApplyInputEvents(plug, data.inputEvents);
 
     // The silent outputs are cleared whenever the host hands buffers, bypassed or not and
     // whatever the setting says now: the buses were fixed at construction.
     ClearAudioOutputs(data);
-    if (!plug->mBypassed) ArpEngine_ProcessBlock(plug->ArpEngine, std::max<int32>(data.numSamples, 0));
+    // Bypassed, the input still reaches the engine, which plays no block.
+    ::ArpEngine* engine = plug->mBypassed ? nullptr : plug->ArpEngine;
+    if (engine) ArpEngine_StartBlock(engine, std::max<int32>(data.numSamples, 0));
+    if (plug->mDoesMidi && data.inputEvents) ApplyInputEvents(plug, data.inputEvents, engine);
+    if (engine) ArpEngine_FinishBlock(engine);
 
-    if (plug->mDoesMidi)
-        SendOutputEvents(plug, data.outputEvents);
-    else
-        MidiOutQueue_Clear(&plug->mMidiOut);
+    PluginShell_SendMidiOut(plug, plug->mOutputEvents);
+    plug->mOutputEvents = nullptr;
     plug->mOutputChanges = nullptr;
     plug->mInProcess = false;
     return kResultOk;

@@ -33,6 +33,19 @@ struct ArpEngine
     float ChainSelectPos;
     int32_t RunState; // internal clock: 0 stopped, 1 running, 2 stopping
     float StopTimer;
+    // The host's block being played: its length, the sample the block driver stands at
+    // (every message the engine makes goes out there; 0 between blocks), the next sample
+    // where something falls due, and the samples since the driver last played a point.
+    int32_t BlockSamples, BlockOffset, NextPoint, SamplesSincePoint;
+    uint8_t InBlock;
+    // The running transport carried forward by samples: the host's position at an anchor,
+    // the samples from there to the block's start, and the tempo and rate it was taken at.
+    // Kept while the host's positions agree with it; a jump, a tempo change or a stop ends it.
+    double AnchorPos, AnchorBeatsPerSample;
+    float AnchorTempo, AnchorRate;
+    int64_t AnchorSamples;
+    uint8_t Anchored;
+    uint64_t PointSettings[2]; // the settings the last point worked its schedule out from
     uint8_t HostPlaying, PrevHostPlaying, Started;
     float BeatsPerStep, StepsPerBeat, SamplesPerBeat, SamplesPerStep, ChainGrid, InputGrid;
     int32_t Step, PrevStep;

@@ -20,19 +20,22 @@ constexpr int32_t kStepsPerPage = 16;
 // Held notes start at kHeldLength and are counted down like any other; anything this
 // long is a note held until its key goes.
 constexpr float kHeldThreshold = kHeldLength * 0.5f;
+// A note whose remaining length falls below this is over.
+constexpr float kEndLength = 0.01f;
 
 bool clock_runs(const ArpEngine* engine)
 {
     return engine->HostPlaying || engine->RunState != RunState_Stopped;
 }
 
-// Did the position cross a line of the grid since the last block?
+// Did the position cross a line of the grid since the last point? The line at 0 counts
+// when it is reached from a position before it.
 bool grid_passed(float pos, float prev, float grid)
 {
     if (!(grid > 0.0f)) return false;
     const float a = pos / grid, b = prev / grid;
     if (!std::isfinite(a) || !std::isfinite(b)) return false;
-    return Clock_Trunc(a) != Clock_Trunc(b);
+    return Clock_Floor(a) != Clock_Floor(b);
 }
 
 int32_t out_channel(const ArpEngine* engine, const KeyRecord& r)
@@ -70,6 +73,10 @@ void schedule_step(ArpEngine* engine, int32_t steps)
     const float grid = engine->InputGrid;
     const bool hasGrid = Engine_Param(engine, Par::InputQuantize) != 0 && grid > 0.0f;
     const bool passed = hasGrid && grid_passed(engine->Pos, engine->PrevPos, grid);
+    // Before the pattern's start (a host's pre-roll or count-in, a restart waiting for its
+    // grid point) no step of it plays; reaching the start brings the first.
+    const bool beforeStart = engine->Pos < 0.0f;
+    const bool reachedStart = !beforeStart && engine->PrevPos < 0.0f;
     bool rebuiltHere = false;
     if (!hasGrid)
     {
@@ -84,11 +91,13 @@ void schedule_step(ArpEngine* engine, int32_t steps)
     {
         if (engine->Step != engine->PrevStep) engine->NewStepDue = 1;
     }
+    else if (beforeStart)
+        return;
     else if (hasGrid)
     {
         if (passed || engine->Started) engine->NewStepDue = 1;
     }
-    else if (rebuiltHere)
+    else if (rebuiltHere || reachedStart)
         engine->NewStepDue = 1;
 }
 
@@ -141,6 +150,7 @@ void follow_chains(ArpEngine* engine, int32_t steps)
     engine->ChainEvaluateNow = engine->ChainProgEdited = engine->ChainSwitchRequest = 0;
 }
 
+// Counts the notes down by the n samples since the last point and releases those over.
 void count_down(ArpEngine* engine, float n, int32_t steps)
 {
     const int32_t arpMode = Engine_ArpMode(engine);
@@ -159,7 +169,7 @@ void count_down(ArpEngine* engine, float n, int32_t steps)
         if (keyDriven && engine->NewStepDue && !step_has_note(engine, r.note)) r.length = 0.0f;
         if (!stepEndsHeld && r.length >= kHeldThreshold && !memory_has_key(engine, r.origNote))
             r.length = 0.0f;
-        if (r.length < 0.01f || engine->AllNotesOff) r.state = KeyState_Released;
+        if (r.length < kEndLength || engine->AllNotesOff) r.state = KeyState_Released;
     }
 }
 
@@ -259,19 +269,101 @@ void send_note_ons(ArpEngine* engine)
     }
 }
 
-} // namespace
+// Samples from the point just played to the next one where something may fall due: a note
+// starts or ends, the step, a grid line or the chain slot changes, the internal clock stops.
+int32_t samples_to_next_point(const ArpEngine* engine)
+{
+    constexpr float kFar = float(kNoLineSamples);
+    float next = kFar;
+    const KeyList& list = engine->SoundingNotes;
+    for (int32_t i = 0; i < list.count && i < kMaxKeys; ++i)
+    {
+        const KeyRecord& r = list.keys[i];
+        const float due = r.delay > 0.0f ? Clock_Ceil(r.delay) : Clock_Floor(r.length - kEndLength) + 1.0f;
+        if (due < next) next = due;
+    }
+    if (clock_runs(engine))
+    {
+        if (!engine->HostPlaying && engine->RunState == RunState_Stopping)
+        {
+            const float due = Clock_Floor(engine->SampleRate - engine->StopTimer) + 1.0f;
+            if (due < next) next = due;
+        }
+        const int32_t line = Clock_SamplesToNextLine(engine);
+        if (float(line) < next) next = float(line);
+    }
+    if (next < 1.0f) return 1;
+    return next < kFar ? int32_t(next) : int32_t(kFar);
+}
 
-void ArpEngine_ProcessBlock(ArpEngine* engine, int32_t samples)
+// The settings a point works the schedule out from. While they, the transport and the event
+// flags stay as the last point left them, a block's start brings nothing due.
+constexpr bool per_program(int32_t index)
+{
+    return (kPerProgramMask >> (index - Par::PatchVerProg)) & 1;
+}
+static_assert(per_program(Par::Sync) && per_program(Par::Steps) && per_program(Par::Swing) &&
+                  !per_program(Par::InputQuantize) && !per_program(Par::RestartOn) &&
+                  !per_program(Par::PageLock),
+              "point_settings reads these where the store keeps them");
+
+void point_settings(const ArpEngine* engine, uint64_t out[2])
+{
+    const int8_t* program = engine->CurProgParams;
+    const int8_t* bank = engine->BankProgParams;
+    const auto at = [](const int8_t* row, int32_t index, int32_t shift)
+    { return uint64_t(uint8_t(row[index - Par::PatchVerProg])) << shift; };
+    out[0] = at(program, Par::Sync, 0) | at(program, Par::Steps, 8) | at(program, Par::Swing, 16) |
+             at(bank, Par::InputQuantize, 24) | at(bank, Par::RestartOn, 32) | at(bank, Par::PageLock, 40) |
+             uint64_t(uint8_t(engine->BankParams[Par::ArpMode])) << 48 |
+             uint64_t(uint8_t(engine->BankParams[Par::ChainQuantize])) << 56;
+    out[1] = uint64_t(uint8_t(engine->ActiveProgram)) | uint64_t(uint8_t(engine->SelectedPage)) << 8 |
+             uint64_t(uint8_t(engine->SoundingNotes.count)) << 16 |
+             uint64_t(uint32_t(engine->ActiveChain)) << 32;
+}
+
+bool block_start_is_quiet(const ArpEngine* engine)
+{
+    if (engine->NextPoint <= 0) return false;
+    if (engine->KeysChanged | engine->NewStepDue | engine->RebuildPlayList | engine->AllNotesOff |
+        engine->Started | engine->StepDisplayDue | engine->ChainSwitchRequest | engine->ChainEvaluateNow |
+        engine->ChainProgEdited | engine->ChainSlotSearch)
+        return false;
+    PlugInterface* plug = engine->Plug;
+    if (!plug || plug->IsTransportPlaying() != (engine->HostPlaying != 0)) return false;
+    if (Clock_SaneSampleRate(plug->HostSampleRate()) != engine->SampleRate ||
+        Clock_SaneTempo(plug->HostTempo()) != engine->Tempo)
+        return false;
+    if (engine->HostPlaying && !Clock_HostFollows(engine)) return false;
+    uint64_t now[2];
+    point_settings(engine, now);
+    return now[0] == engine->PointSettings[0] && now[1] == engine->PointSettings[1];
+}
+
+void move_to(ArpEngine* engine, int32_t offset)
+{
+    engine->SamplesSincePoint += offset - engine->BlockOffset;
+    engine->BlockOffset = offset;
+}
+
+// Everything that falls due at the sample the driver stands at (a point): the transport and
+// the clock, the step, chains, the play list and the notes, as the time since the last
+// point brought them.
+void play_point(ArpEngine* engine)
 {
     PlugInterface* plug = engine->Plug;
-    const float n = samples > 0 ? float(samples) : 0.0f;
+    const int32_t elapsed = engine->SamplesSincePoint;
+    engine->SamplesSincePoint = 0;
 
     // 1-2: transport and clock. The host gives no tempo before its first process context.
-    engine->HostPlaying = plug && plug->IsTransportPlaying();
-    engine->SampleRate = Clock_SaneSampleRate(plug ? plug->HostSampleRate() : 0.0f);
-    engine->Tempo = Clock_SaneTempo(plug ? plug->HostTempo() : 0.0f);
+    if (engine->BlockOffset == 0)
+    {
+        engine->HostPlaying = plug && plug->IsTransportPlaying();
+        engine->SampleRate = Clock_SaneSampleRate(plug ? plug->HostSampleRate() : 0.0f);
+        engine->Tempo = Clock_SaneTempo(plug ? plug->HostTempo() : 0.0f);
+    }
     ArpEngine_UpdateTiming(engine);
-    ArpEngine_UpdatePosition(engine, samples);
+    ArpEngine_UpdatePosition(engine, elapsed);
 
     const int32_t arpMode = Engine_ArpMode(engine);
     int32_t steps = Engine_Steps(engine);
@@ -305,12 +397,12 @@ void ArpEngine_ProcessBlock(ArpEngine* engine, int32_t samples)
     if (engine->NewStepDue) ArpEngine_GenerateStep(engine, engine->StepNotes);
 
     // 13-16: the sounding notes.
-    count_down(engine, n, steps);
+    count_down(engine, float(elapsed), steps);
     send_note_offs(engine);
     if (engine->StepNotes[0].active) merge_step_notes(engine, steps);
     send_note_ons(engine);
 
-    // 17: end of block.
+    // 17: end of the point.
     if (engine->RebuildPlayList || engine->NewStepDue || engine->Step != engine->PrevStep)
     {
         engine->StepDisplayDue = 1;
@@ -326,6 +418,61 @@ void ArpEngine_ProcessBlock(ArpEngine* engine, int32_t samples)
         ArpEngine_UpdateStepDisplay(engine, int8_t(engine->Step));
         if (plug) plug->BlockDoneHook();
     }
+    engine->NextPoint = engine->BlockOffset + samples_to_next_point(engine);
+    point_settings(engine, engine->PointSettings);
+}
+
+// Plays every point before offset.
+void play_until(ArpEngine* engine, int32_t offset)
+{
+    while (engine->NextPoint < offset)
+    {
+        move_to(engine, engine->NextPoint);
+        play_point(engine);
+    }
+}
+
+} // namespace
+
+void ArpEngine_StartBlock(ArpEngine* engine, int32_t samples)
+{
+    if (engine->InBlock) ArpEngine_FinishBlock(engine);
+    engine->BlockSamples = samples > 0 ? samples : 0;
+    engine->BlockOffset = 0;
+    engine->InBlock = 1;
+    // The host's transport is read at a block's start, unless nothing can have changed.
+    if (!block_start_is_quiet(engine)) engine->NextPoint = 0;
+}
+
+void ArpEngine_AdvanceTo(ArpEngine* engine, int32_t offset)
+{
+    if (!engine->InBlock) return;
+    // Events out of order act where the driver stands, those past the block at its end.
+    const int32_t last = engine->BlockSamples > 0 ? engine->BlockSamples - 1 : 0;
+    offset = offset < engine->BlockOffset ? engine->BlockOffset : (offset > last ? last : offset);
+    play_until(engine, offset);
+    move_to(engine, offset);
+    // What the input changes is played at its own sample.
+    engine->NextPoint = offset;
+}
+
+void ArpEngine_FinishBlock(ArpEngine* engine)
+{
+    if (!engine->InBlock) return;
+    // A block without samples still takes the host's transport once.
+    play_until(engine, engine->BlockSamples > 0 ? engine->BlockSamples : 1);
+    move_to(engine, engine->BlockSamples);
+    if (engine->Anchored && clock_runs(engine)) engine->AnchorSamples += engine->BlockSamples;
+    // What falls due later is counted from the next block's start.
+    engine->NextPoint -= engine->BlockSamples;
+    engine->BlockOffset = 0;
+    engine->InBlock = 0;
+}
+
+void ArpEngine_ProcessBlock(ArpEngine* engine, int32_t samples)
+{
+    ArpEngine_StartBlock(engine, samples);
+    ArpEngine_FinishBlock(engine);
 }
 
 void ArpEngine_UpdateStepDisplay(ArpEngine* engine, int8_t s)

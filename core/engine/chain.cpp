@@ -42,7 +42,7 @@ void queue(ArpEngine* engine, uint8_t type, int32_t data1, int32_t data2)
 {
     uint8_t channel = uint8_t(bank_value(engine, Par::MidiOutChannel) & 0x0F);
     engine->Plug->QueueMidiOut(
-        MidiMsg{0, uint8_t(type | channel), uint8_t(data1 & 0x7F), uint8_t(data2 & 0x7F)});
+        MidiMsg{engine->BlockOffset, uint8_t(type | channel), uint8_t(data1 & 0x7F), uint8_t(data2 & 0x7F)});
 }
 
 } // namespace
@@ -158,6 +158,8 @@ void Chain_Switch(ArpEngine* engine, int8_t chain)
         float restart = engine->AbsPos;
         if (bank_value(engine, Par::ChainQuantize) != 0 && engine->ChainGrid > 0.0f)
             restart = std::round(restart / engine->ChainGrid) * engine->ChainGrid;
+        // Not before the song's start: a pre-roll plays no step of the new chain.
+        if (restart < 0.0f) restart = 0.0f;
         engine->RestartPos = restart;
         engine->LoopJumpComp = 0.0f;
         engine->Pos = engine->AbsPos - restart;

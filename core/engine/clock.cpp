@@ -6,7 +6,9 @@
 #include "core/engine/midi_in.h"
 #include "core/engine/plug_interface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const float kSyncBeats[kSyncCount] = {
     0.0625f,     1.0f / 12.0f, 0.125f,  1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.5f,
@@ -48,6 +50,177 @@ float apply_swing(float stepPos, int32_t swing)
     return k2 + 2.0f - (2.0f - x) * 100.0f / (100.0f - w);
 }
 
+// The step position before swing and wrapping: steps since the restart, less whole patterns
+// for long steps and the chain slot's start. False where no step of the pattern plays.
+bool pattern_step_pos(const ArpEngine* engine, int32_t steps, float pos, float* out)
+{
+    const float s = float(steps);
+    float stepPos = engine->StepsPerBeat * pos;
+    // Long steps: reduce by whole patterns first, which keeps float precision on long songs.
+    if (ArpEngine_ProgParam(engine, Par::Sync) >= kFirstLongSync && stepPos >= s)
+        stepPos -= Clock_Floor(stepPos / s) * s;
+    *out = stepPos;
+    if (!std::isfinite(stepPos) || stepPos < 0.0f || !engine->Running) return false;
+
+    // Each program of a chain starts at its own step 0.
+    if (engine->SlotStartPos > 0.0f)
+    {
+        stepPos -= engine->SlotStartPos / engine->BeatsPerStep;
+        if (stepPos < 0.0f) stepPos += Clock_Ceil(-stepPos / s) * s;
+    }
+    *out = stepPos;
+    return true;
+}
+
+double beats_per_sample(const ArpEngine* engine)
+{
+    return double(engine->Tempo) / (double(engine->SampleRate) * 60.0);
+}
+
+// The transport's position at the sample the driver stands at, from its anchor: rounded once,
+// so it does not depend on how the host cut the time into blocks.
+float anchored_position(const ArpEngine* engine)
+{
+    const double samples = double(engine->AnchorSamples + engine->BlockOffset);
+    return float(engine->AnchorPos + samples * engine->AnchorBeatsPerSample);
+}
+
+// The anchor at the sample the driver stands at, samples after the position pos was reached.
+void anchor_at(ArpEngine* engine, double pos, int64_t samples)
+{
+    engine->AnchorPos = pos;
+    engine->AnchorSamples = samples - engine->BlockOffset;
+    engine->AnchorTempo = engine->Tempo;
+    engine->AnchorRate = engine->SampleRate;
+    engine->AnchorBeatsPerSample = beats_per_sample(engine);
+    engine->Anchored = 1;
+}
+
+// Does the host's position for this block agree with the anchor's carried forward, within
+// rounding (a host's single-precision position, or its own sums, a sample or two apart)?
+bool host_agrees(const ArpEngine* engine, float host)
+{
+    if (!engine->Anchored || !engine->PrevHostPlaying || engine->Tempo != engine->AnchorTempo ||
+        engine->SampleRate != engine->AnchorRate)
+        return false;
+    const double perSample = engine->AnchorBeatsPerSample;
+    const double carried = engine->AnchorPos + double(engine->AnchorSamples) * perSample;
+    const double slack = std::max(2.0 * perSample, std::fabs(double(host)) * 2.4e-7);
+    return std::fabs(double(host) - carried) <= slack;
+}
+
+// At a block's start: the host's position, unless it agrees with the anchor. Anything else
+// (a loop, a relocation, a tempo change) is a new anchor.
+void follow_host(ArpEngine* engine)
+{
+    const float host = engine->Plug ? engine->Plug->HostPosition() : engine->AbsPos;
+    if (!std::isfinite(host))
+    {
+        engine->Anchored = 0;
+        return;
+    }
+    if (host_agrees(engine, host)) return;
+    // On the song's sample grid: a host counts its song in whole samples from 0, so whole
+    // steps there land on whole samples here. Half a sample at most from what it said.
+    const double perSample = beats_per_sample(engine);
+    anchor_at(engine, std::round(double(host) / perSample) * perSample, 0);
+}
+
+// The pattern's position at a song position.
+float pattern_pos(const ArpEngine* engine, float absPos)
+{
+    if (Engine_RestartOn(engine) == RestartOn_Beat0) return absPos - engine->RestartPos;
+    if (engine->Running) return absPos - engine->RestartPos + engine->LoopJumpComp;
+    return 0.0f;
+}
+
+// Beats from the position to the next line where the step, the input or chain grid or the
+// chain slot can change, the pattern's start from a position before it among them; kNoLine
+// when none comes. Single-precision positions may cross it a few rounding steps off.
+constexpr float kNoLine = 1e30f;
+
+float beats_to_next_line(const ArpEngine* engine)
+{
+    const float pos = engine->Pos;
+    float beats = kNoLine;
+    const auto line = [&](float grid)
+    {
+        if (!(grid > 0.0f)) return;
+        const float next = (Clock_Floor(pos / grid) + 1.0f) * grid - pos;
+        if (next < beats) beats = next;
+    };
+    if (Engine_Param(engine, Par::InputQuantize) != 0) line(engine->InputGrid);
+    if (Engine_Param(engine, Par::ChainQuantize) != 0) line(engine->ChainGrid);
+
+    if (pos < 0.0f)
+    {
+        // Before the pattern's start no step plays: the next line that counts is the start.
+        if (-pos < beats) beats = -pos;
+        return beats;
+    }
+    // Whole steps from the chain slot's start, as the slot search counts them.
+    const float fromSlot = engine->StepsPerBeat * (pos - engine->SlotStartPos);
+    if (std::isfinite(fromSlot))
+    {
+        const float next = (Clock_Floor(fromSlot) + 1.0f - fromSlot) * engine->BeatsPerStep;
+        if (next < beats) beats = next;
+    }
+
+    // A swung step starts between the whole steps.
+    const int32_t steps = Engine_Steps(engine);
+    const float w = float(Engine_Clamp(ArpEngine_ProgParam(engine, Par::Swing), -50, 50));
+    float stepPos;
+    if (w != 0.0f && steps > 1 && Engine_ArpMode(engine) == ArpMode_On &&
+        pattern_step_pos(engine, steps, pos, &stepPos))
+    {
+        const float k2 = 2.0f * Clock_Floor(stepPos / 2.0f);
+        const float mid = k2 + 1.0f + w / 100.0f;
+        const float next = ((stepPos < mid ? mid : k2 + 2.0f) - stepPos) * engine->BeatsPerStep;
+        if (next < beats) beats = next;
+    }
+    return beats;
+}
+
+// Which side of every line a pattern position lies on, as the block driver reads them: the
+// grids' and the chain slot's cells, the swung step, before or after the start. The settings
+// are read once for the many positions a search looks at.
+struct LineSettings
+{
+    float inputGrid, chainGrid; // 0: no such grid
+    int32_t steps;              // 0: no step of a pattern
+    int32_t swing;
+};
+
+LineSettings line_settings(const ArpEngine* engine)
+{
+    LineSettings l;
+    l.inputGrid = Engine_Param(engine, Par::InputQuantize) != 0 ? engine->InputGrid : 0.0f;
+    l.chainGrid = Engine_Param(engine, Par::ChainQuantize) != 0 ? engine->ChainGrid : 0.0f;
+    const int32_t steps = Engine_Steps(engine);
+    l.steps = steps > 1 && Engine_ArpMode(engine) == ArpMode_On ? steps : 0;
+    l.swing = ArpEngine_ProgParam(engine, Par::Swing);
+    return l;
+}
+
+uint64_t line_cells(const ArpEngine* engine, const LineSettings& l, float pos)
+{
+    uint64_t cells = pos < 0.0f ? 1 : 0;
+    const auto mix = [&](float cell)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &cell, sizeof bits);
+        cells = cells * 0x9E3779B97F4A7C15ull + bits;
+    };
+    if (l.inputGrid > 0.0f) mix(Clock_Floor(pos / l.inputGrid));
+    if (l.chainGrid > 0.0f) mix(Clock_Floor(pos / l.chainGrid));
+    if (pos < 0.0f) return cells;
+    mix(Clock_Floor(engine->StepsPerBeat * (pos - engine->SlotStartPos)));
+    float stepPos;
+    if (l.steps > 0 && pattern_step_pos(engine, l.steps, pos, &stepPos))
+        mix(Clock_Floor(apply_swing(stepPos, l.swing)));
+    return cells;
+}
+
 } // namespace
 
 float Clock_SyncBeats(int32_t sync)
@@ -64,7 +237,28 @@ float Clock_QuantizeBeats(int32_t quantize)
 void Clock_SetRunState(ArpEngine* engine, int32_t state)
 {
     engine->RunState = state;
-    if (state == RunState_Stopping) engine->StopTimer = 0.0f;
+    // The driver's next call counts every sample since its last one; those before the
+    // sample it stands at passed before the stop was asked for.
+    if (state == RunState_Stopping) engine->StopTimer = -float(engine->SamplesSincePoint);
+}
+
+float Clock_HostPositionNow(ArpEngine* engine)
+{
+    // Inside a block the transport is read at its start.
+    if (engine->BlockOffset > 0 && engine->Anchored) return anchored_position(engine);
+    const float host = engine->Plug ? engine->Plug->HostPosition() : engine->AbsPos;
+    return std::isfinite(host) ? host : engine->AbsPos;
+}
+
+bool Clock_HostFollows(const ArpEngine* engine)
+{
+    const float host = engine->Plug ? engine->Plug->HostPosition() : engine->AbsPos;
+    return std::isfinite(host) && host_agrees(engine, host);
+}
+
+float Clock_RestartAt(const ArpEngine* engine, float pos)
+{
+    return raise_to_grid(pos > 0.0f ? pos : 0.0f, engine->InputGrid);
 }
 
 void ArpEngine_UpdateTiming(ArpEngine* engine)
@@ -88,16 +282,26 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
     engine->PrevAbsPos = engine->AbsPos;
     if (engine->HostPlaying)
     {
+        if (engine->BlockOffset == 0) follow_host(engine);
         // A host that reports no usable position leaves the position where it stood.
-        float host = engine->Plug ? engine->Plug->HostPosition() : engine->AbsPos;
-        if (std::isfinite(host)) engine->AbsPos = host;
+        if (engine->Anchored) engine->AbsPos = anchored_position(engine);
     }
     else if (engine->RunState != RunState_Stopped)
     {
+        // The internal clock counts the samples from its start; a new tempo counts on from
+        // the last point.
         if (engine->Started)
+        {
             engine->AbsPos = engine->PrevAbsPos = 0.0f;
+            anchor_at(engine, 0.0, 0);
+        }
         else
-            engine->AbsPos += n / engine->SampleRate * engine->Tempo / 60.0f;
+        {
+            if (!engine->Anchored || engine->Tempo != engine->AnchorTempo ||
+                engine->SampleRate != engine->AnchorRate)
+                anchor_at(engine, engine->AbsPos, samples > 0 ? samples : 0);
+            engine->AbsPos = anchored_position(engine);
+        }
     }
     if (!engine->HostPlaying && engine->RunState == RunState_Stopping)
     {
@@ -107,6 +311,7 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
             engine->RunState = RunState_Stopped;
             engine->StepDisplayDue = 1;
             engine->AbsPos = engine->PrevAbsPos = 0.0f;
+            engine->Anchored = 0;
         }
     }
 
@@ -114,8 +319,7 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
     {
         if (engine->HostPlaying)
         {
-            if (restartOn == RestartOn_Play)
-                engine->RestartPos = raise_to_grid(engine->AbsPos, engine->InputGrid);
+            if (restartOn == RestartOn_Play) engine->RestartPos = Clock_RestartAt(engine, engine->AbsPos);
             engine->Started = 1;
             if (Engine_ArpMode(engine) == ArpMode_On &&
                 (restartOn == RestartOn_Beat0 || restartOn == RestartOn_Play))
@@ -130,6 +334,7 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
         }
         engine->PrevAbsPos = engine->AbsPos;
         engine->PrevHostPlaying = engine->HostPlaying;
+        if (!engine->HostPlaying) engine->Anchored = 0;
         Clock_SetRunState(engine, RunState_Stopped);
         engine->SlotStartPos = 0.0f;
     }
@@ -147,12 +352,7 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
     }
 
     engine->PrevPos = engine->Pos;
-    if (restartOn == RestartOn_Beat0)
-        engine->Pos = engine->AbsPos - engine->RestartPos;
-    else if (engine->Running)
-        engine->Pos = engine->AbsPos - engine->RestartPos + engine->LoopJumpComp;
-    else
-        engine->Pos = 0.0f;
+    engine->Pos = pattern_pos(engine, engine->AbsPos);
 }
 
 void ArpEngine_ComputeStep(ArpEngine* engine)
@@ -166,24 +366,14 @@ void ArpEngine_ComputeStep(ArpEngine* engine)
     }
     const float s = float(steps);
 
-    float stepPos = engine->StepsPerBeat * engine->Pos;
-    // Long steps: reduce by whole patterns first, which keeps float precision on long songs.
-    if (ArpEngine_ProgParam(engine, Par::Sync) >= kFirstLongSync && stepPos >= s)
-        stepPos -= Clock_Floor(stepPos / s) * s;
-    engine->StepPos = stepPos;
-    if (!std::isfinite(stepPos) || stepPos < 0.0f || !engine->Running)
+    float stepPos;
+    const bool playing = pattern_step_pos(engine, steps, engine->Pos, &stepPos);
+    if (!playing)
     {
+        engine->StepPos = stepPos;
         engine->Step = -1;
         return;
     }
-
-    // Each program of a chain starts at its own step 0.
-    if (engine->SlotStartPos > 0.0f)
-    {
-        stepPos -= engine->SlotStartPos / engine->BeatsPerStep;
-        if (stepPos < 0.0f) stepPos += Clock_Ceil(-stepPos / s) * s;
-    }
-
     stepPos = apply_swing(stepPos, ArpEngine_ProgParam(engine, Par::Swing));
 
     float lo = 0.0f, len = s;
@@ -216,6 +406,55 @@ void ArpEngine_ComputeStep(ArpEngine* engine)
         return;
     }
     engine->Step = int32_t(Clock_Floor(stepPos));
+}
+
+int32_t Clock_SamplesToNextLine(const ArpEngine* engine)
+{
+    // Only a clock carried from an anchor moves; outside "beat 0" the pattern stands at its
+    // start until it runs.
+    const float pos = engine->Pos;
+    if (!engine->Anchored || !std::isfinite(pos) ||
+        (!engine->Running && Engine_RestartOn(engine) != RestartOn_Beat0))
+        return kNoLineSamples;
+    const float beats = beats_to_next_line(engine);
+    if (!(beats < kNoLine)) return kNoLineSamples;
+    const float estimate = Clock_Ceil(beats * engine->SamplesPerBeat);
+    if (!(estimate < float(kNoLineSamples))) return kNoLineSamples;
+
+    // The first sample whose position, as the driver will work it out there, lies past the
+    // line, so the point meets the line at the same sample however the host cut the blocks.
+    // Single-precision positions may cross it a few rounding steps either side of the
+    // estimate: the search spans that, and halves it. Far into a song the positions move
+    // only every few samples; there it stays short and a point before the line looks again.
+    const LineSettings settings = line_settings(engine);
+    const uint64_t here = line_cells(engine, settings, pos);
+    const double perSample = engine->AnchorBeatsPerSample;
+    const int64_t from = engine->AnchorSamples + engine->BlockOffset;
+    const auto crossed = [&](int32_t samples)
+    {
+        const float abs = float(engine->AnchorPos + double(from + samples) * perSample);
+        return line_cells(engine, settings, pattern_pos(engine, abs)) != here;
+    };
+    const float rounding = (std::fabs(engine->AbsPos) + std::fabs(pos)) * 2.4e-7f * engine->SamplesPerBeat;
+    constexpr int32_t kMostSpan = 8;
+    const int32_t span = rounding < float(kMostSpan - 2) ? 2 + int32_t(rounding) : kMostSpan;
+    const int32_t guess = estimate > 1.0f ? int32_t(estimate) : 1;
+    // Mostly the estimate or the sample before it.
+    if (guess == 1 || !crossed(guess - 1))
+    {
+        if (crossed(guess)) return guess;
+    }
+    else if (guess == 2 || !crossed(guess - 2))
+        return guess - 1;
+    int32_t lo = guess - span > 1 ? guess - span : 1, hi = guess + span;
+    if (crossed(lo)) return lo;
+    if (!crossed(hi)) return hi; // not there yet: the driver looks again from there
+    while (hi - lo > 1)
+    {
+        const int32_t mid = lo + (hi - lo) / 2;
+        (crossed(mid) ? hi : lo) = mid;
+    }
+    return hi;
 }
 
 void ArpEngine_ResetPosition(ArpEngine* engine)

@@ -59,16 +59,35 @@ inline float Clock_Ceil(float x)
     const float t = Clock_Trunc(x);
     return t < x ? t + 1.0f : t;
 }
-// The internal clock's state; setting "stopping" starts its one-second timer.
+// The internal clock's state; setting "stopping" starts its one-second timer at the sample
+// the block driver stands at.
 void Clock_SetRunState(ArpEngine* engine, int32_t state);
+// The host's song position at the sample the block driver stands at: the position the host
+// gave for the block's start, carried forward. Audio thread.
+float Clock_HostPositionNow(ArpEngine* engine);
+// True while the host's position for the block about to be played agrees with the running
+// transport carried forward: the block brings no jump. Audio thread, at a block's start.
+bool Clock_HostFollows(const ArpEngine* engine);
+// A restart of the pattern at a song position: raised to the next point of the input grid
+// when there is one. A position before the song's start (a pre-roll or count-in) restarts
+// at 0: no step of the pattern is played before the song begins.
+float Clock_RestartAt(const ArpEngine* engine, float pos);
 
 // Beats/samples per step and beat, and the input and chain grids, from Sync, tempo and
 // sample rate. Also called after a chain changes the program, and before the MIDI input
 // reads the input grid.
 void ArpEngine_UpdateTiming(ArpEngine* engine);
-// Advances the position by a block and handles transport starts, stops and jumps.
+// Advances the position to the sample the block driver stands at, samples after the last
+// time it was called, and handles transport starts, stops and jumps. While the transport
+// plays, the block's first call reads the host's position and later calls carry it forward.
 void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples);
 // StepPos and Step from the position: swing, chain slot start, page lock, wrapping.
 void ArpEngine_ComputeStep(ArpEngine* engine);
+// Samples from the sample the block driver stands at to the first where the position lies
+// past a line on which the step, the input or chain grid or the chain slot changes (the
+// pattern's start from a position before it among them): where the driver must play its
+// next point. kNoLineSamples when none comes while the position stands. Audio thread.
+constexpr int32_t kNoLineSamples = 1 << 30;
+int32_t Clock_SamplesToNextLine(const ArpEngine* engine);
 // Back to the pattern start; resynchronises the stored Cur_Chain with ActiveChain.
 void ArpEngine_ResetPosition(ArpEngine* engine);

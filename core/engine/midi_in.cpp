@@ -11,8 +11,6 @@
 #include "core/engine/program.h"
 #include "core/engine/step_gen.h"
 
-#include <cmath>
-
 namespace
 {
 
@@ -70,14 +68,6 @@ void thru_note_on(ArpEngine* engine, uint8_t channel, uint8_t note, uint8_t velo
     slot = sent;
 }
 
-// Before the restart reads the input grid, which no block may have computed yet.
-float next_input_grid_point(ArpEngine* engine, float pos)
-{
-    ArpEngine_UpdateTiming(engine);
-    if (engine->InputGrid > 0.0f) pos = std::ceil(pos / engine->InputGrid) * engine->InputGrid;
-    return pos;
-}
-
 void note_on(ArpEngine* engine, uint8_t channel, uint8_t note, uint8_t velocity)
 {
     if (in_input_range(engine, note))
@@ -87,13 +77,15 @@ void note_on(ArpEngine* engine, uint8_t channel, uint8_t note, uint8_t velocity)
         const bool playing = transport_playing(engine);
         if (!engine->Running && restarts_on_key(restartOn) && playing && engine->MemoryCopy.count == 0)
         {
-            float host = engine->Plug->HostPosition();
-            if (!std::isfinite(host)) host = engine->AbsPos;
-            engine->RestartPos = host;
-            if (Engine_Param(engine, Par::InputQuantize) != 0)
-                engine->RestartPos = next_input_grid_point(engine, host);
+            // The key's own sample; the input grid before any block may have computed it.
+            ArpEngine_UpdateTiming(engine);
+            engine->RestartPos = Clock_RestartAt(engine, Clock_HostPositionNow(engine));
+            // The pattern starts: its first step must find the play list built, also when
+            // the restart falls on a grid line the position does not cross.
+            engine->Started = 1;
         }
-        // HostPlaying still holds the previous block's value: the input runs first.
+        // HostPlaying is the transport as the driver last read it: at a block's first sample still
+        // the block before's, as the input there runs before the block.
         if (arpMode == ArpMode_On && (!engine->HostPlaying || restarts_on_key(restartOn)))
             engine->Running = 1;
         if (!playing && Keys_CountHeld(engine) == 0 && arpMode == ArpMode_On)

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-// One MIDI message inside the plug-in. The engine schedules at block granularity,
-// so everything it makes has offset 0.
+// One MIDI message inside the plug-in, at its sample offset within the host's block.
 struct MidiMsg
 {
     int32_t offset;

@@ -15,7 +15,7 @@ void MidiOut_Send(ArpEngine* engine, uint8_t type, int32_t channel, int32_t data
 {
     if (!engine->Plug) return;
     MidiMsg msg;
-    msg.offset = 0;
+    msg.offset = engine->BlockOffset;
     msg.status = uint8_t((type & 0xF0) | (channel & 0x0F));
     msg.data1 = data_byte(data1);
     msg.data2 = data_byte(data2);

@@ -1,5 +1,6 @@
 // The engine's one way out for MIDI: every message leaves through the plug-in's output
-// queue at sample offset 0, as valid MIDI (channel in 0..15, data bytes in 0..127).
+// queue at the sample offset the block driver stands at (0 outside a block), as valid MIDI
+// (channel in 0..15, data bytes in 0..127).
 #pragma once
 
 #include <cstdint>

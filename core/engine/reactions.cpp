@@ -3,6 +3,7 @@
 #include "core/engine/arp_engine.h"
 #include "core/engine/block.h"
 #include "core/engine/chain.h"
+#include "core/engine/clock.h"
 #include "core/engine/engine_params.h"
 #include "core/engine/keys.h"
 #include "core/engine/lane.h"
@@ -90,10 +91,7 @@ void on_latch_off(ArpEngine* engine)
         if (value_of(engine, Par::RestartOn) == RestartOn_Key)
             engine->RunState = 0;
         else
-        {
-            engine->RunState = 2; // the internal clock stops one second later
-            engine->StopTimer = 0.0f;
-        }
+            Clock_SetRunState(engine, RunState_Stopping); // the internal clock stops one second later
     }
 }
 

@@ -16,10 +16,10 @@ constexpr int32 kBlock = 64;
 
 struct Played
 {
-    std::vector<std::string> events; // "beat-block on/off channel pitch [velocity]"
+    std::vector<std::string> events; // "block+offset on/off channel pitch [velocity]"
     int noteOns = 0;
     int hanging = 0;
-    bool offsetsZero = true;
+    bool offsetsInOrder = true; // each inside its block, none before the one sent before it
 };
 
 // Holds C E G for `bars` bars, releases them, and runs on with the transport stopped
@@ -40,21 +40,25 @@ Played PlayChord(Plugin& p, bool transportRunning, int bars = 2)
         if (b == held)
             for (int16 pitch : {60, 64, 67})
                 in.NoteOff(0, 0, pitch);
+        int32 last = 0;
         for (const Event& e : p.Process(kBlock, &in, &c))
         {
-            result.offsetsZero = result.offsetsZero && e.sampleOffset == 0;
+            result.offsetsInOrder =
+                result.offsetsInOrder && e.sampleOffset >= last && e.sampleOffset < kBlock;
+            last = e.sampleOffset;
             char t[64];
             if (e.type == Event::kNoteOnEvent)
             {
                 ++result.noteOns;
                 sounding[e.noteOn.channel * 128 + e.noteOn.pitch]++;
-                std::snprintf(t, sizeof t, "%d on %d %d %d", b, e.noteOn.channel, e.noteOn.pitch,
-                              int(e.noteOn.velocity * 127.0f + 0.5f));
+                std::snprintf(t, sizeof t, "%d+%d on %d %d %d", b, e.sampleOffset, e.noteOn.channel,
+                              e.noteOn.pitch, int(e.noteOn.velocity * 127.0f + 0.5f));
             }
             else if (e.type == Event::kNoteOffEvent)
             {
                 sounding[e.noteOff.channel * 128 + e.noteOff.pitch] = 0;
-                std::snprintf(t, sizeof t, "%d off %d %d", b, e.noteOff.channel, e.noteOff.pitch);
+                std::snprintf(t, sizeof t, "%d+%d off %d %d", b, e.sampleOffset, e.noteOff.channel,
+                              e.noteOff.pitch);
             }
             else
                 std::snprintf(t, sizeof t, "%d cc %d %d %d", b, e.midiCCOut.channel,
@@ -85,7 +89,7 @@ TEST(Playback, AChordOverARunningTransportPlaysNotesAndLeavesNoneOn)
     Played played = PlayChord(p, true);
     EXPECT_GT(played.noteOns, 0);
     EXPECT_EQ(played.hanging, 0);
-    EXPECT_TRUE(played.offsetsZero);
+    EXPECT_TRUE(played.offsetsInOrder);
 }
 
 TEST(Playback, TheInternalClockPlaysWithTheTransportStopped)

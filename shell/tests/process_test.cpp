@@ -136,38 +136,40 @@ TEST(MidiOutQueue, MessagesStaySortedByOffsetWithTiesInTheOrderAdded)
     MidiOutQueue_Free(&q);
 }
 
-TEST(MidiOutQueue, The1025thMessageGrowsTheBufferTo2048)
+TEST(MidiOutQueue, AFullQueueRefusesTheNextMessageAndNeverGrows)
 {
     MidiOutQueue q;
     MidiOutQueue_Init(&q);
     EXPECT_EQ(q.capacity, 1024);
-    for (int i = 0; i < 1025; ++i)
-        MidiOutQueue_Add(&q, Msg(0, 0x90, uint8_t(i & 0x7F)));
-    EXPECT_EQ(q.capacity, 2048);
-    EXPECT_EQ(MidiOutQueue_Count(&q), 1025);
-    EXPECT_EQ(q.buffer[1024].data1, 1024 & 0x7F);
-    MidiOutQueue_Free(&q);
-}
-
-TEST(MidiOutQueue, AFullQueueThatCannotGrowDropsTheNewMessage)
-{
-    MidiOutQueue q;
-    MidiOutQueue_Init(&q);
-    q.growth = 0;
-    for (int i = 0; i < 1030; ++i)
-        MidiOutQueue_Add(&q, Msg(0, 0x90, 1));
+    for (int i = 0; i < 1024; ++i)
+        EXPECT_TRUE(MidiOutQueue_Add(&q, Msg(0, 0x90, uint8_t(i & 0x7F))));
+    EXPECT_FALSE(MidiOutQueue_Add(&q, Msg(0, 0x90, 1)));
     EXPECT_EQ(q.capacity, 1024);
     EXPECT_EQ(MidiOutQueue_Count(&q), 1024);
     MidiOutQueue_Free(&q);
 }
 
-TEST(MidiOutQueue, AQueueWithoutABufferGrowsOnFirstUse)
+TEST(MidiOutQueue, GrowingAtSetUpAddsTheGrowthStepAndKeepsWhatItHolds)
+{
+    MidiOutQueue q;
+    MidiOutQueue_Init(&q);
+    for (int i = 0; i < 1024; ++i)
+        MidiOutQueue_Add(&q, Msg(0, 0x90, uint8_t(i & 0x7F)));
+    ASSERT_TRUE(MidiOutQueue_Grow(&q));
+    EXPECT_EQ(q.capacity, 2048);
+    EXPECT_TRUE(MidiOutQueue_Add(&q, Msg(0, 0x90, 1)));
+    EXPECT_EQ(q.buffer[1023].data1, 1023 & 0x7F);
+    q.growth = 0;
+    EXPECT_FALSE(MidiOutQueue_Grow(&q));
+    MidiOutQueue_Free(&q);
+}
+
+TEST(MidiOutQueue, AQueueWithoutABufferRefusesMessagesInsteadOfAllocating)
 {
     MidiOutQueue q{nullptr, 0, kMidiOutGrowth, 0, 0};
-    MidiOutQueue_Add(&q, Msg(0, 0x80, 60));
-    EXPECT_EQ(q.capacity, 1024);
-    EXPECT_EQ(MidiOutQueue_Count(&q), 1);
-    MidiOutQueue_Free(&q);
+    EXPECT_FALSE(MidiOutQueue_Add(&q, Msg(0, 0x80, 60)));
+    EXPECT_EQ(q.capacity, 0);
+    EXPECT_EQ(q.buffer, nullptr);
 }
 
 // --- Input.
@@ -253,7 +255,7 @@ TEST(ProcessInput, APresetChangeFromTheHostSelectsThatProgram)
 
 // --- Output.
 
-TEST(ProcessOutput, QueuedMessagesLeaveAsHostEventsAtOffsetZero)
+TEST(ProcessOutput, MessagesQueuedOutsideProcessingLeaveAsHostEventsAtOffsetZero)
 {
     Recorded r;
     for (MidiMsg m : {Msg(0, 0x93, 60, 127), Msg(0, 0x83, 60, 0), Msg(0, 0xB2, 0, 5), Msg(0, 0xB2, 32, 1),
@@ -271,6 +273,36 @@ TEST(ProcessOutput, QueuedMessagesLeaveAsHostEventsAtOffsetZero)
     EXPECT_EQ(Describe(out), want);
     EXPECT_EQ(MidiOutQueue_Count(&r.plug->mMidiOut), 0);
     EXPECT_TRUE(r.Process(64).empty());
+}
+
+TEST(ProcessOutput, MoreMessagesInOneBlockThanTheQueueHoldsAllReachTheHostInOrder)
+{
+    // The queue hands what it holds to the host when full: nothing grows on the audio thread
+    // and nothing is lost.
+    Recorded r;
+    constexpr int kCount = 3000;
+    r.plug->log.onMidiIn = [](Nimbrel* n)
+    {
+        for (int i = 0; i < kCount; ++i)
+            n->QueueMidiOut(Msg(i / 8, 0xB0, uint8_t(i >> 7 & 0x7F), uint8_t(i & 0x7F)));
+    };
+    host::EventList in;
+    in.NoteOn(0, 0, 60, 1.0f);
+    const std::vector<Event> out = r.Process(512, &in);
+    std::vector<int> got;
+    int32 last = 0;
+    for (const Event& e : out)
+    {
+        if (e.type != Event::kLegacyMIDICCOutEvent) continue;
+        got.push_back(e.midiCCOut.controlNumber << 7 | e.midiCCOut.value);
+        EXPECT_GE(e.sampleOffset, last);
+        last = e.sampleOffset;
+    }
+    ASSERT_EQ(got.size(), size_t(kCount));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(got[size_t(i)], i);
+    EXPECT_EQ(r.plug->mMidiOut.capacity, kMidiOutGrowth);
+    EXPECT_EQ(MidiOutQueue_Count(&r.plug->mMidiOut), 0);
 }
 
 TEST(ProcessOutput, WithoutAnOutputListThePendingMessagesAreDiscarded)

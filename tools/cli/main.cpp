@@ -1,5 +1,6 @@
 // Command-line driver: runs the core without a host from a small text script and prints
-// every outgoing message with its block index. The script form is in tools/cli/script.h.
+// every outgoing message with its time. The script form is in tools/cli/script.h; the host
+// options (--block, --vary-blocks, --rate, --preroll) cut the run into calls as a DAW does.
 #include "tools/cli/script.h"
 
 #include <cstdio>
@@ -9,24 +10,45 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    ScriptBlocks blocks;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i)
     {
-        std::fprintf(stderr, "usage: nimbrel-cli SCRIPT\n");
+        bool ok = true;
+        std::string error;
+        if (i + 1 < argc && ScriptBlocks_Option(argv[i], argv[i + 1], &blocks, &ok, &error))
+        {
+            if (!ok)
+            {
+                std::fprintf(stderr, "nimbrel-cli: %s\n", error.c_str());
+                return 2;
+            }
+            ++i;
+        }
+        else if (argv[i][0] == '-' || path)
+            path = nullptr, i = argc;
+        else
+            path = argv[i];
+    }
+    if (!path)
+    {
+        std::fprintf(
+            stderr, "usage: nimbrel-cli [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] SCRIPT\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
+    std::ifstream in(path);
     if (!in)
     {
-        std::fprintf(stderr, "nimbrel-cli: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "nimbrel-cli: cannot open %s\n", path);
         return 1;
     }
     Script script;
     std::string error;
-    if (!Script_Parse(in, argv[1], &script, &error))
+    if (!Script_Parse(in, path, &script, &error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    Script_Run(script, std::cout);
+    Script_Run(script, std::cout, blocks);
     return 0;
 }

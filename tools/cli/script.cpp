@@ -80,11 +80,10 @@ void apply(ArpEngine* engine, std::ostream& out, int32_t block, const ScriptEven
 
 } // namespace
 
-void Script_Run(const Script& script, std::ostream& out)
+void Script_Run(const Script& script, std::ostream& out, const ScriptBlocks& blocks)
 {
     ScriptPlug plug;
-    plug.sampleRate = script.sampleRate;
-    plug.tempo = script.tempo;
+    plug.sampleRate = ScriptPlan_SampleRate(script, blocks);
     auto engine = std::make_unique<ArpEngine>();
     engine->Plug = &plug;
     plug.Engine = engine.get();
@@ -92,55 +91,43 @@ void Script_Run(const Script& script, std::ostream& out)
     Bank_Init(engine.get(), 1);
     plug.out.reserve(1024);
 
-    const int32_t blocks = Script_BlockCount(script);
-
-    size_t next = 0;
-    for (; next < script.events.size() && script.events[next].block < 0; ++next)
-        apply(engine.get(), out, -1, script.events[next]);
-
-    for (int32_t b = 0; b < blocks; ++b)
+    ScriptPlan plan;
+    ScriptPlan_Start(&plan, script, blocks);
+    ScriptCall call;
+    while (ScriptPlan_Next(&plan, &call))
     {
-        size_t end = next;
-        while (end < script.events.size() && script.events[end].block == b)
-            ++end;
-        // As a host's process call: the transport first, then parameters, then MIDI.
-        for (size_t i = next; i < end; ++i)
+        // As a host's process call: the transport first, then parameters, then MIDI at its
+        // own samples.
+        plug.playing = call.playing;
+        plug.position = float(call.beats);
+        plug.tempo = call.tempo;
+        for (size_t i = call.first; i < call.end; ++i)
+            apply(engine.get(), out, script.events[i].block, script.events[i]);
+        ArpEngine_StartBlock(engine.get(), call.samples);
+        for (size_t i = call.first; i < call.end; ++i)
         {
             const ScriptEvent& ev = script.events[i];
-            if (ev.command == ScriptCommand::Play || ev.command == ScriptCommand::Stop)
-                plug.playing = ev.command == ScriptCommand::Play;
-            else if (ev.command == ScriptCommand::Locate)
-                plug.position = ev.value;
-            else if (ev.command == ScriptCommand::Tempo)
-                plug.tempo = ev.value;
+            if (ev.command != ScriptCommand::Midi) continue;
+            const int64_t at = Script_EventSample(script, ev) - call.start;
+            ArpEngine_AdvanceTo(engine.get(), at > 0 ? int32_t(at) : 0);
+            ArpEngine_ProcessMidiIn(engine.get(), uint8_t(ev.index & 0xF0), uint8_t(ev.index & 0x0F),
+                                    uint8_t(ev.data1), uint8_t(ev.data2));
         }
-        for (size_t i = next; i < end; ++i)
-            apply(engine.get(), out, b, script.events[i]);
-        for (size_t i = next; i < end; ++i)
-        {
-            const ScriptEvent& ev = script.events[i];
-            if (ev.command == ScriptCommand::Midi)
-                ArpEngine_ProcessMidiIn(engine.get(), uint8_t(ev.index & 0xF0), uint8_t(ev.index & 0x0F),
-                                        uint8_t(ev.data1), uint8_t(ev.data2));
-        }
-        next = end;
-
-        ArpEngine_ProcessBlock(engine.get(), script.blockSize);
+        ArpEngine_FinishBlock(engine.get());
         for (const MidiMsg& m : plug.out)
-            Script_PrintMessage(out, b, m.status, m.data1, m.data2);
+            Script_PrintMessage(out, Script_TimeAt(script, call.start + m.offset), m.status, m.data1,
+                                m.data2);
         plug.out.clear();
-
-        if (plug.playing) plug.position += Script_BeatsPerBlock(script, plug.tempo);
     }
 }
 
-std::string Script_RunText(const std::string& text)
+std::string Script_RunText(const std::string& text, const ScriptBlocks& blocks)
 {
     std::istringstream in(text);
     Script script;
     std::string error;
     if (!Script_Parse(in, "script", &script, &error)) return error + "\n";
     std::ostringstream out;
-    Script_Run(script, out);
+    Script_Run(script, out, blocks);
     return out.str();
 }

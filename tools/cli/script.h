@@ -17,11 +17,14 @@
 //     cc CONTROLLER VALUE [CH] | program P [CH] | bend LSB MSB [CH]
 //     aftertouch VALUE [CH] | polytouch NOTE VALUE [CH]
 //
-// Channels are 1..16 (default 1). A run prints every parameter set as "name = value" and
-// every chain value set as "chain C name = value", and every outgoing message with the
-// block it left in, e.g. "12 note-on 1 60 96". The VST3 host (vst3-check --script) reads
-// the same scripts and prints the same lines, so a run of the core and one of the built
-// plug-in can be compared. Tool code: any thread.
+// Channels are 1..16 (default 1). A script's time is counted in its blocks: block B starts
+// at sample B x the block size. A run prints every parameter set as "name = value" and every
+// chain value set as "chain C name = value", and every outgoing message with the time it
+// left at: the block and, when it is not the block's first, the sample within it, e.g.
+// "12 note-on 1 60 96" or "11+368 note-off 1 60 96". The host of a run may cut it into
+// process calls of other sizes (ScriptBlocks); the times printed stay the script's. The
+// VST3 host (vst3-check --script) reads the same scripts and prints the same lines, so a
+// run of the core and one of the built plug-in can be compared. Tool code: any thread.
 #pragma once
 
 #include <cstdint>
@@ -65,19 +68,88 @@ bool Script_Parse(std::istream& in, const std::string& name, Script* out, std::s
 // The blocks a run plays: the script's count, or two seconds past the last event.
 int32_t Script_BlockCount(const Script& script);
 
-// How far the running transport moves in one block at a tempo (0 or nonsense: the engine's
-// fallbacks, as a plug-in given no tempo or sample rate runs).
-float Script_BeatsPerBlock(const Script& script, float tempo);
+// How a host cuts a run into process calls. A host ends a call early where the transport,
+// the tempo, a parameter or a chain value changes, as hosts split their blocks there; notes
+// and controllers fall inside calls at their own samples.
+struct ScriptBlocks
+{
+    int32_t size = 0;        // samples a call; 0: the script's block size
+    uint32_t varySeed = 0;   // not 0: each call takes 1 .. size samples, drawn from this seed
+    float sampleRate = 0.0f; // 0: the script's
+    int32_t preroll = 0;     // size-sample blocks before the first play, the transport already
+                             // running at the song positions before the play's
+};
+
+// The host options that set them, shared by the tools:
+//   --block N          samples a call, 1 .. 65536
+//   --vary-blocks SEED calls of 1 .. N samples (N from --block, else 8192), sizes drawn from SEED
+//   --rate HZ          the host's sample rate
+//   --preroll N        N blocks before the first play with the transport already running
+// True when name is one of them; then a bad value gives false in *ok and the reason in error.
+bool ScriptBlocks_Option(const std::string& name, const std::string& value, ScriptBlocks* blocks, bool* ok,
+                         std::string* error);
+// The size --vary-blocks draws up to when no --block is given.
+constexpr int32_t kScriptVaryMax = 8192;
+
+// One process call of a run: where it starts (samples from the script's block 0, negative in
+// a pre-roll), its length, the transport at its start, and the script's events it takes:
+// events[first .. end - 1], transport, parameter and chain values at its start, MIDI at
+// Script_EventSample(...) - start.
+struct ScriptCall
+{
+    int64_t start;
+    int32_t samples;
+    bool playing;
+    float tempo;  // as the script gives it; 0: the host gives none
+    double beats; // song position in quarter notes
+    size_t first, end;
+};
+
+// The calls of a run, one after another.
+struct ScriptPlan
+{
+    const Script* script;
+    ScriptBlocks blocks;
+    int64_t now, end;
+    size_t next;
+    bool playing;
+    float tempo;
+    double beats;
+    uint32_t random;
+    // The pre-roll: where the transport starts, at which position, and the play it leads to.
+    bool prerollPending;
+    int64_t prerollStart;
+    double prerollBeats;
+    size_t prerollPlay;
+};
+
+void ScriptPlan_Start(ScriptPlan* plan, const Script& script, const ScriptBlocks& blocks);
+// The next call; false once the run is over.
+bool ScriptPlan_Next(ScriptPlan* plan, ScriptCall* call);
+// The sample rate of a run: the host's, else the script's (0: the host gives none).
+float ScriptPlan_SampleRate(const Script& script, const ScriptBlocks& blocks);
+// The sample of an event: its block's start; the run's start for the values set before it.
+int64_t Script_EventSample(const Script& script, const ScriptEvent& ev);
+
+// A time of a run in the script's blocks, and the sample within the block.
+struct ScriptTime
+{
+    int32_t block;
+    int32_t offset;
+};
+ScriptTime Script_TimeAt(const Script& script, int64_t sample);
 
 // The text of one message: "note-on 1 60 96", "program 1 5".
 std::string Script_MessageText(uint8_t status, uint8_t data1, uint8_t data2);
 
-// The output lines: "12 note-on 1 60 96"; "param Gate = 80 %", "12 param ..." when set at a block.
-void Script_PrintMessage(std::ostream& out, int32_t block, uint8_t status, uint8_t data1, uint8_t data2);
+// The output lines: "12 note-on 1 60 96", "11+368 ..."; "param Gate = 80 %", "12 param ..."
+// when set at a block.
+void Script_PrintMessage(std::ostream& out, ScriptTime at, uint8_t status, uint8_t data1, uint8_t data2);
 void Script_PrintParam(std::ostream& out, int32_t block, const char* name, const char* value);
 
-// Runs the core through the script on a fresh engine of a new bank; writes the output lines.
-void Script_Run(const Script& script, std::ostream& out);
+// Runs the core through the script on a fresh engine of a new bank, in the host's calls;
+// writes the output lines.
+void Script_Run(const Script& script, std::ostream& out, const ScriptBlocks& blocks = {});
 
 // Both in one: the output lines of a script text, or the parse error.
-std::string Script_RunText(const std::string& text);
+std::string Script_RunText(const std::string& text, const ScriptBlocks& blocks = {});

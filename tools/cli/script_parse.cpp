@@ -189,7 +189,41 @@ int32_t Script_BlockCount(const Script& script)
     return last + 1 + int32_t(std::ceil(2.0f * rate / float(script.blockSize)));
 }
 
-float Script_BeatsPerBlock(const Script& script, float tempo)
+bool ScriptBlocks_Option(const std::string& name, const std::string& value, ScriptBlocks* blocks, bool* ok,
+                         std::string* error)
 {
-    return float(script.blockSize) / Clock_SaneSampleRate(script.sampleRate) * Clock_SaneTempo(tempo) / 60.0f;
+    const auto number = [&](double lo, double hi, double* v)
+    {
+        std::istringstream in(value);
+        *ok = (in >> *v) && rest_is_empty(in) && *v >= lo && *v <= hi;
+        if (!*ok)
+            *error = name + " takes a number from " + std::to_string(int64_t(lo)) + " to " +
+                     std::to_string(int64_t(hi));
+    };
+    double v = 0.0;
+    if (name == "--block")
+    {
+        number(1, 1 << 16, &v);
+        if (*ok && v != double(int32_t(v))) *ok = false, *error = name + " takes a whole number of samples";
+        blocks->size = int32_t(v);
+    }
+    else if (name == "--vary-blocks")
+    {
+        number(1, 4294967295.0, &v);
+        blocks->varySeed = uint32_t(v);
+        if (blocks->size <= 0) blocks->size = kScriptVaryMax;
+    }
+    else if (name == "--rate")
+    {
+        number(1000, 1000000, &v);
+        blocks->sampleRate = float(v);
+    }
+    else if (name == "--preroll")
+    {
+        number(0, 1 << 16, &v);
+        blocks->preroll = int32_t(v);
+    }
+    else
+        return false;
+    return true;
 }

@@ -43,9 +43,11 @@ std::string Script_MessageText(uint8_t status, uint8_t data1, uint8_t data2)
     return line;
 }
 
-void Script_PrintMessage(std::ostream& out, int32_t block, uint8_t status, uint8_t data1, uint8_t data2)
+void Script_PrintMessage(std::ostream& out, ScriptTime at, uint8_t status, uint8_t data1, uint8_t data2)
 {
-    out << block << ' ' << Script_MessageText(status, data1, data2) << '\n';
+    out << at.block;
+    if (at.offset != 0) out << '+' << at.offset;
+    out << ' ' << Script_MessageText(status, data1, data2) << '\n';
 }
 
 void Script_PrintParam(std::ostream& out, int32_t block, const char* name, const char* value)

@@ -1,7 +1,9 @@
 #include "tools/vst3-check/demo_play.h"
 
 #include "tools/vst3-check/processing.h"
+#include "tools/vst3-check/script_play.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Steinberg;
@@ -38,32 +40,65 @@ HostTransport DemoTransport(double beat, bool playing)
 }
 
 // Two bars of the held chord; then the keys are released, the transport stops and the last
-// notes are given a beat to end.
-DemoPlayed Play(IAudioProcessor* processor, bool transportRunning)
+// notes are given a beat to end. As a script of the core driver, so that a host's block
+// sizes, rate and pre-roll cut it as they cut any script.
+Script DemoScript(bool transportRunning, double rate)
+{
+    Script script;
+    script.sampleRate = float(rate);
+    script.tempo = float(kDemoTempo);
+    script.blockSize = kDemoBlock;
+    const int32_t held = int32_t(8.0 * 60.0 / kDemoTempo * rate / kDemoBlock);
+    const int32_t tail = int32_t(60.0 / kDemoTempo * rate / kDemoBlock);
+    script.blocks = held + tail + 1;
+    const int32_t velocity = int32_t(0.8f * 127.0f);
+    for (int32_t pitch : {60, 64, 67})
+        script.events.push_back({0, ScriptCommand::Midi, 0.0f, 0x90, pitch, velocity});
+    if (transportRunning) script.events.push_back({0, ScriptCommand::Play, 0.0f, 0, 0, 0});
+    for (int32_t pitch : {60, 64, 67})
+        script.events.push_back({held, ScriptCommand::Midi, 0.0f, 0x80, pitch, 0});
+    if (transportRunning) script.events.push_back({held + 1, ScriptCommand::Stop, 0.0f, 0, 0, 0});
+    return script;
+}
+
+DemoPlayed Play(IAudioProcessor* processor, bool transportRunning, const ScriptBlocks& blocks)
 {
     DemoPlayed played;
     int sounding[16][128] = {};
-    const int32 blocks = int32(8.0 * 60.0 / kDemoTempo * kDemoRate / kDemoBlock);
-    const int32 tail = int32(60.0 / kDemoTempo * kDemoRate / kDemoBlock);
-    played.blocks = blocks + tail + 1;
-    for (int32 b = 0; b < played.blocks; ++b)
+    const double rate = blocks.sampleRate > 0.0f ? double(blocks.sampleRate) : kDemoRate;
+    const Script script = DemoScript(transportRunning, rate);
+    played.blocks = script.blocks;
+    played.sampleRate = rate;
+    ScriptPlan plan;
+    ScriptPlan_Start(&plan, script, blocks);
+    ScriptCall call;
+    while (ScriptPlan_Next(&plan, &call))
     {
-        double beat = b * kDemoBlock / kDemoRate * kDemoTempo / 60.0;
         host::EventList in;
-        if (b == 0)
-            for (int16 pitch : {60, 64, 67})
-                in.NoteOn(0, 0, pitch, 0.8f);
-        if (b == blocks)
-            for (int16 pitch : {60, 64, 67})
-                in.NoteOff(0, 0, pitch);
-        for (const Event& e : Processing_Block(processor, kDemoBlock,
-                                               DemoTransport(beat, transportRunning && b <= blocks), in))
+        for (size_t i = call.first; i < call.end; ++i)
         {
+            const ScriptEvent& ev = script.events[i];
+            if (ev.command != ScriptCommand::Midi) continue;
+            const int32_t at = int32_t(std::max<int64_t>(Script_EventSample(script, ev) - call.start, 0));
+            if (ev.index == 0x90)
+                in.NoteOn(at, 0, int16(ev.data1), MidiEvents_Velocity(ev.data2));
+            else
+                in.NoteOff(at, 0, int16(ev.data1));
+        }
+        const HostTransport transport{rate, call.tempo, call.beats, call.playing};
+        for (const Event& e : Processing_Block(processor, call.samples, transport, in))
+        {
+            const int64_t sample = call.start + e.sampleOffset;
             char t[16];
-            std::snprintf(t, sizeof t, "%7.3f  ", beat);
+            std::snprintf(t, sizeof t, "%7.3f  ", double(sample) / rate * kDemoTempo / 60.0);
             played.lines.push_back(t + Describe(e));
+            const ScriptTime at = Script_TimeAt(script, sample);
             OutMessage m;
-            if (MidiEvents_FromHost(e, b, &m)) played.messages.push_back(m);
+            if (MidiEvents_FromHost(e, at.block, &m))
+            {
+                m.offset = at.offset;
+                played.messages.push_back(m);
+            }
             if (e.type == Event::kNoteOnEvent && e.noteOn.pitch >= 0 && e.noteOn.pitch < 128)
                 sounding[e.noteOn.channel & 15][e.noteOn.pitch]++;
             if (e.type == Event::kNoteOffEvent && e.noteOff.pitch >= 0 && e.noteOff.pitch < 128)
@@ -76,9 +111,10 @@ DemoPlayed Play(IAudioProcessor* processor, bool transportRunning)
     return played;
 }
 
-bool Start(IComponent* component, IAudioProcessor* processor)
+bool Start(IComponent* component, IAudioProcessor* processor, const ScriptBlocks& blocks = {})
 {
-    if (Processing_Start(component, processor, kDemoRate, kDemoBlock)) return true;
+    const double rate = blocks.sampleRate > 0.0f ? double(blocks.sampleRate) : kDemoRate;
+    if (Processing_Start(component, processor, rate, blocks.size > 0 ? blocks.size : kDemoBlock)) return true;
     std::printf("the plug-in refused the processing set-up\n");
     return false;
 }
@@ -118,14 +154,14 @@ std::vector<uint8_t> SaveState(IComponent* component, bool& ok)
 } // namespace
 
 bool Demo_PlayAndPrint(IComponent* component, IAudioProcessor* processor, bool transportRunning,
-                       DemoPlayed* played)
+                       const ScriptBlocks& blocks, DemoPlayed* played)
 {
-    if (!Start(component, processor))
+    if (!Start(component, processor, blocks))
     {
         Processing_Stop(component, processor);
         return false;
     }
-    *played = Play(processor, transportRunning);
+    *played = Play(processor, transportRunning, blocks);
     Processing_Stop(component, processor);
     std::printf("%s\n",
                 transportRunning ? "chord over a running transport:" : "chord with the transport stopped:");
@@ -160,8 +196,8 @@ int Demo_CheckState(IPluginFactory* factory, const TUID cid)
     host::MemoryStream in(bytes);
     bool restored = b.component->setState(&in) == kResultOk;
     std::vector<uint8_t> again = SaveState(b.component, resaved);
-    DemoPlayed fromA = Play(a.processor, true);
-    DemoPlayed fromB = Play(b.processor, true);
+    DemoPlayed fromA = Play(a.processor, true, {});
+    DemoPlayed fromB = Play(b.processor, true, {});
     Processing_Stop(a.component, a.processor);
     Processing_Stop(b.component, b.processor);
 

@@ -12,8 +12,14 @@
 //                   standard output compares with the driver's
 //   --smf FILE      writes what the one run (--script, --play or --stopped) played as a
 //                   Standard MIDI File
+// and, for those runs, the process calls a DAW makes (tools/cli/script.h):
+//   --block N          calls of N samples (the run's timeline keeps its own blocks)
+//   --vary-blocks SEED calls of 1 .. N samples (8192 without --block), drawn from SEED
+//   --rate HZ          the sample rate
+//   --preroll N        N blocks with the transport playing at positions before the play's
 //
-//   vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] BUNDLE.vst3 | MODULE.so
+//   vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] [--block N]
+//              [--vary-blocks SEED] [--rate HZ] [--preroll N] BUNDLE.vst3 | MODULE.so
 #include "tools/cli/script.h"
 #include "tools/vst3-check/demo_play.h"
 #include "tools/vst3-check/script_play.h"
@@ -73,6 +79,7 @@ struct Options
     const char* smfPath = nullptr;
     const char* path = nullptr;
     Script script;
+    ScriptBlocks blocks;
     std::FILE* info = stdout; // the report of the bundle
 };
 
@@ -90,14 +97,16 @@ int RunScript(IComponent* component, IAudioProcessor* processor, IEditController
 {
     std::vector<OutMessage> played;
     std::string error;
-    if (!ScriptPlay_Run({component, processor, controller}, options.script, std::cout, &played, &error))
+    if (!ScriptPlay_Run({component, processor, controller}, options.script, options.blocks, std::cout,
+                        &played, &error))
     {
         std::fprintf(stderr, "vst3-check: %s: %s\n", options.scriptPath, error.c_str());
         return 1;
     }
     std::cout.flush();
     const Script& s = options.script;
-    return WriteSmf(options, played, {ScriptPlay_SampleRate(s), s.blockSize, s.tempo, Script_BlockCount(s)})
+    return WriteSmf(options, played,
+                    {ScriptPlay_SampleRate(s, options.blocks), s.blockSize, s.tempo, Script_BlockCount(s)})
                ? 0
                : 1;
 }
@@ -105,8 +114,9 @@ int RunScript(IComponent* component, IAudioProcessor* processor, IEditController
 int RunDemo(IComponent* component, IAudioProcessor* processor, bool transportRunning, const Options& options)
 {
     DemoPlayed played;
-    int failures = Demo_PlayAndPrint(component, processor, transportRunning, &played) ? 0 : 1;
-    if (!WriteSmf(options, played.messages, {kDemoRate, kDemoBlock, kDemoTempo, played.blocks})) ++failures;
+    int failures = Demo_PlayAndPrint(component, processor, transportRunning, options.blocks, &played) ? 0 : 1;
+    if (!WriteSmf(options, played.messages, {played.sampleRate, kDemoBlock, kDemoTempo, played.blocks}))
+        ++failures;
     return failures;
 }
 
@@ -166,6 +176,7 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
 // False with a message for a command line that cannot be run.
 bool ParseOptions(int argc, char** argv, Options* options)
 {
+    std::string error;
     for (int i = 1; i < argc; ++i)
     {
         const bool hasValue = i + 1 < argc;
@@ -179,6 +190,16 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->scriptPath = argv[++i];
         else if (std::strcmp(argv[i], "--smf") == 0 && hasValue)
             options->smfPath = argv[++i];
+        else if (bool ok = true;
+                 hasValue && ScriptBlocks_Option(argv[i], argv[i + 1], &options->blocks, &ok, &error))
+        {
+            if (!ok)
+            {
+                std::fprintf(stderr, "vst3-check: %s\n", error.c_str());
+                return false;
+            }
+            ++i;
+        }
         else if (argv[i][0] == '-' || options->path)
             return false;
         else
@@ -218,8 +239,9 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, &options))
     {
-        std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] "
-                             "BUNDLE.vst3|MODULE.so\n");
+        std::fprintf(stderr,
+                     "usage: vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] "
+                     "[--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] BUNDLE.vst3|MODULE.so\n");
         return 2;
     }
     if (options.scriptPath && !ReadScript(&options)) return 1;

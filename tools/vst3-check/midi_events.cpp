@@ -35,15 +35,15 @@ uint8_t Velocity(float x)
 
 bool MidiEvents_FromHost(const Event& e, int32_t block, OutMessage* out)
 {
-    *out = OutMessage{block, 0, 0, 0};
+    *out = OutMessage{block, 0, 0, 0, 0};
     switch (e.type)
     {
     case Event::kNoteOnEvent:
-        *out = {block, uint8_t(0x90 | (e.noteOn.channel & 15)), Byte(e.noteOn.pitch),
+        *out = {block, 0, uint8_t(0x90 | (e.noteOn.channel & 15)), Byte(e.noteOn.pitch),
                 Velocity(e.noteOn.velocity)};
         return true;
     case Event::kNoteOffEvent:
-        *out = {block, uint8_t(0x80 | (e.noteOff.channel & 15)), Byte(e.noteOff.pitch),
+        *out = {block, 0, uint8_t(0x80 | (e.noteOff.channel & 15)), Byte(e.noteOff.pitch),
                 Velocity(e.noteOff.velocity)};
         return true;
     case Event::kLegacyMIDICCOutEvent:
@@ -51,13 +51,13 @@ bool MidiEvents_FromHost(const Event& e, int32_t block, OutMessage* out)
         const LegacyMIDICCOutEvent& c = e.midiCCOut;
         const uint8_t channel = uint8_t(c.channel & 15);
         if (c.controlNumber < 128)
-            *out = {block, uint8_t(0xB0 | channel), c.controlNumber, Byte(c.value)};
+            *out = {block, 0, uint8_t(0xB0 | channel), c.controlNumber, Byte(c.value)};
         else if (c.controlNumber == kAfterTouch)
-            *out = {block, uint8_t(0xD0 | channel), Byte(c.value), 0};
+            *out = {block, 0, uint8_t(0xD0 | channel), Byte(c.value), 0};
         else if (c.controlNumber == kPitchBend)
-            *out = {block, uint8_t(0xE0 | channel), Byte(c.value), Byte(c.value2)};
+            *out = {block, 0, uint8_t(0xE0 | channel), Byte(c.value), Byte(c.value2)};
         else if (c.controlNumber == kCtrlProgramChange)
-            *out = {block, uint8_t(0xC0 | channel), Byte(c.value), 0};
+            *out = {block, 0, uint8_t(0xC0 | channel), Byte(c.value), 0};
         else
             return false;
         return true;

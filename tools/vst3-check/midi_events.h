@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
-// A MIDI message the plug-in sent, with the block it left in.
+// A MIDI message the plug-in sent, with the time it left at: a block of the run's timeline
+// and the sample within it.
 struct OutMessage
 {
     int32_t block;
+    int32_t offset;
     uint8_t status;
     uint8_t data1;
     uint8_t data2;
@@ -22,4 +24,5 @@ struct OutMessage
 float MidiEvents_Velocity(int32_t velocity);
 
 // False for an event that is no MIDI message (other event types, other controller numbers).
+// The message is given the block and offset 0.
 bool MidiEvents_FromHost(const Steinberg::Vst::Event& e, int32_t block, OutMessage* out);

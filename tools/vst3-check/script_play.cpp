@@ -56,16 +56,16 @@ struct BlockInput
     std::vector<const ScriptEvent*> sets; // the parameter sets sent, for their lines
 };
 
-void AddMidi(const ScriptEvent& ev, int32_t block, BlockInput* in, std::ostream& out)
+void AddMidi(const ScriptEvent& ev, int32_t offset, BlockInput* in, std::ostream& out)
 {
     const uint8_t type = uint8_t(ev.index & 0xF0);
     const int16 channel = int16(ev.index & 0x0F);
     if (type == 0x90 && ev.data2 > 0)
-        in->events.NoteOn(0, channel, int16(ev.data1), MidiEvents_Velocity(ev.data2));
+        in->events.NoteOn(offset, channel, int16(ev.data1), MidiEvents_Velocity(ev.data2));
     else if (type == 0x80 || type == 0x90)
-        in->events.NoteOff(0, channel, int16(ev.data1), MidiEvents_Velocity(ev.data2));
+        in->events.NoteOff(offset, channel, int16(ev.data1), MidiEvents_Velocity(ev.data2));
     else
-        out << block << " skipped "
+        out << ev.block << " skipped "
             << Script_MessageText(uint8_t(ev.index), uint8_t(ev.data1), uint8_t(ev.data2)) << '\n';
 }
 
@@ -93,62 +93,48 @@ void SkipChainValue(const ScriptEvent& ev, std::ostream& out)
 
 } // namespace
 
-double ScriptPlay_SampleRate(const Script& script)
+double ScriptPlay_SampleRate(const Script& script, const ScriptBlocks& blocks)
 {
     // The plug-in refuses a set-up without a rate; it then runs at the engine's fallback.
-    return script.sampleRate > 0.0f ? double(script.sampleRate) : 44100.0;
+    const float rate = ScriptPlan_SampleRate(script, blocks);
+    return rate > 0.0f ? double(rate) : 44100.0;
 }
 
-bool ScriptPlay_Run(const ScriptHost& host, const Script& script, std::ostream& out,
-                    std::vector<OutMessage>* played, std::string* error)
+bool ScriptPlay_Run(const ScriptHost& host, const Script& script, const ScriptBlocks& blocks,
+                    std::ostream& out, std::vector<OutMessage>* played, std::string* error)
 {
-    const double rate = ScriptPlay_SampleRate(script);
-    if (!Processing_Start(host.component, host.processor, rate, script.blockSize))
+    const double rate = ScriptPlay_SampleRate(script, blocks);
+    const int32_t largest = blocks.size > 0 ? blocks.size : script.blockSize;
+    if (!Processing_Start(host.component, host.processor, rate, largest))
     {
         Processing_Stop(host.component, host.processor);
         *error = "the plug-in refused the processing set-up";
         return false;
     }
     const std::map<ParamID, ParamName> names = ParamNames(host.controller);
-    HostTransport transport{rate, script.tempo, 0.0, false};
-    float beats = 0.0f; // moved as the core driver moves it, so both runs see the same positions
-    const int32_t blocks = Script_BlockCount(script);
-    size_t next = 0;
-    for (int32_t b = 0; b < blocks; ++b)
+    ScriptPlan plan;
+    ScriptPlan_Start(&plan, script, blocks);
+    ScriptCall call;
+    while (ScriptPlan_Next(&plan, &call))
     {
         BlockInput in;
         // The sets before the first block go with the first process call.
-        for (; next < script.events.size() && script.events[next].block <= b; ++next)
+        for (size_t i = call.first; i < call.end; ++i)
         {
-            const ScriptEvent& ev = script.events[next];
-            switch (ev.command)
-            {
-            case ScriptCommand::Play:
-                transport.playing = true;
-                break;
-            case ScriptCommand::Stop:
-                transport.playing = false;
-                break;
-            case ScriptCommand::Locate:
-                beats = ev.value;
-                break;
-            case ScriptCommand::Tempo:
-                transport.tempo = ev.value;
-                break;
-            case ScriptCommand::Param:
+            const ScriptEvent& ev = script.events[i];
+            if (ev.command == ScriptCommand::Param)
                 AddParam(host, names, ev, &in, out);
-                break;
-            case ScriptCommand::Chain:
+            else if (ev.command == ScriptCommand::Chain)
                 SkipChainValue(ev, out);
-                break;
-            case ScriptCommand::Midi:
-                AddMidi(ev, b, &in, out);
-                break;
+            else if (ev.command == ScriptCommand::Midi)
+            {
+                const int64_t at = Script_EventSample(script, ev) - call.start;
+                AddMidi(ev, at > 0 ? int32_t(at) : 0, &in, out);
             }
         }
-        transport.beats = beats;
+        const HostTransport transport{rate, call.tempo, call.beats, call.playing};
         const std::vector<Event> sent =
-            Processing_Block(host.processor, script.blockSize, transport, in.events, &in.params);
+            Processing_Block(host.processor, call.samples, transport, in.events, &in.params);
         for (const ScriptEvent* ev : in.sets)
         {
             const ParamID id = ParamID(ev->index);
@@ -158,16 +144,17 @@ bool ScriptPlay_Run(const ScriptHost& host, const Script& script, std::ostream& 
         }
         for (const Event& e : sent)
         {
+            const ScriptTime at = Script_TimeAt(script, call.start + e.sampleOffset);
             OutMessage m;
-            if (MidiEvents_FromHost(e, b, &m))
+            if (MidiEvents_FromHost(e, at.block, &m))
             {
-                Script_PrintMessage(out, b, m.status, m.data1, m.data2);
+                m.offset = at.offset;
+                Script_PrintMessage(out, at, m.status, m.data1, m.data2);
                 played->push_back(m);
             }
             else
-                out << b << " event of type " << e.type << '\n';
+                out << at.block << " event of type " << e.type << '\n';
         }
-        if (transport.playing) beats += Script_BeatsPerBlock(script, float(transport.tempo));
     }
     Processing_Stop(host.component, host.processor);
     return true;

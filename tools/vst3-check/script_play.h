@@ -25,10 +25,12 @@ struct ScriptHost
     Steinberg::Vst::IEditController* controller; // may be null when the script sets no parameter
 };
 
-// Runs the whole script from a fresh activation; the messages the plug-in sent are added to
-// played. False with a reason in error when the plug-in cannot be set up for it.
-bool ScriptPlay_Run(const ScriptHost& host, const Script& script, std::ostream& out,
-                    std::vector<OutMessage>* played, std::string* error);
+// Runs the whole script from a fresh activation, in the process calls blocks asks for; the
+// messages the plug-in sent are added to played, timed in the script's blocks. False with a
+// reason in error when the plug-in cannot be set up for it.
+bool ScriptPlay_Run(const ScriptHost& host, const Script& script, const ScriptBlocks& blocks,
+                    std::ostream& out, std::vector<OutMessage>* played, std::string* error);
 
-// The sample rate the plug-in is set up with: the script's, or the fallback for "none".
-double ScriptPlay_SampleRate(const Script& script);
+// The sample rate the plug-in is set up with: the host's or the script's, or the fallback
+// for "none".
+double ScriptPlay_SampleRate(const Script& script, const ScriptBlocks& blocks);

@@ -39,10 +39,12 @@ double SaneTempo(double tempo)
     return tempo > 0.0 && std::isfinite(tempo) ? std::clamp(tempo, 1.0, 1000.0) : 120.0;
 }
 
-// Ticks from the start to a block; a variable-length quantity holds 28 bits.
-uint32_t TicksAt(int32_t block, const SmfTiming& t)
+// Ticks from the start to a sample of a block; a variable-length quantity holds 28 bits. A
+// pre-roll's messages, before the start, are put at it.
+uint32_t TicksAt(int32_t block, int32_t offset, const SmfTiming& t)
 {
-    const double seconds = double(std::max(block, 0)) * double(t.blockSize) / t.sampleRate;
+    const double sample = double(block) * double(t.blockSize) + double(offset);
+    const double seconds = std::max(sample, 0.0) / t.sampleRate;
     const double ticks = seconds * SaneTempo(t.tempo) / 60.0 * kSmfTicksPerQuarter;
     return uint32_t(std::clamp(std::llround(ticks), 0LL, 0x0FFFFFFFLL));
 }
@@ -72,7 +74,7 @@ std::vector<uint8_t> Smf_Encode(const std::vector<OutMessage>& messages, const S
     uint32_t now = 0;
     for (const OutMessage& m : messages)
     {
-        const uint32_t at = std::max(TicksAt(m.block, timing), now);
+        const uint32_t at = std::max(TicksAt(m.block, m.offset, timing), now);
         PutVarLen(track, at - now);
         now = at;
         // Every message with its status byte: no running status, any reader takes it.
@@ -80,7 +82,7 @@ std::vector<uint8_t> Smf_Encode(const std::vector<OutMessage>& messages, const S
         track.push_back(uint8_t(m.data1 & 0x7F));
         if (DataBytes(m.status) == 2) track.push_back(uint8_t(m.data2 & 0x7F));
     }
-    PutVarLen(track, std::max(TicksAt(timing.endBlock, timing), now) - now);
+    PutVarLen(track, std::max(TicksAt(timing.endBlock, 0, timing), now) - now);
     track.push_back(0xFF);
     track.push_back(0x2F);
     track.push_back(0x00);

@@ -1,6 +1,6 @@
 // Writing what a plug-in played as a Standard MIDI File: format 0, one track, 480 ticks per
-// quarter note, one tempo event. A message's time is its block's start in seconds (block x
-// block size / sample rate), so the file plays back in the time the run took, also when
+// quarter note, one tempo event. A message's time is its sample in seconds ((block x block
+// size + offset) / sample rate), so the file plays back in the time the run took, also when
 // the run changed its tempo. Host tool code: any thread.
 #pragma once
 
@@ -13,9 +13,9 @@
 struct SmfTiming
 {
     double sampleRate;
-    int32_t blockSize;
-    double tempo;     // BPM for the tempo event and the ticks; 0 or less: 120
-    int32_t endBlock; // the end of the track: the block after the last one played
+    int32_t blockSize; // of the timeline the messages' blocks count in
+    double tempo;      // BPM for the tempo event and the ticks; 0 or less: 120
+    int32_t endBlock;  // the end of the track: the block after the last one played
 };
 
 constexpr int32_t kSmfTicksPerQuarter = 480;

@@ -12,7 +12,7 @@
 namespace
 {
 
-TEST(BlockNotes, A3000SampleNoteIn512SampleBlocksEndsInTheSixthBlock)
+TEST(BlockNotes, A3000SampleNoteIn512SampleBlocksEndsAtItsOwnSampleOfTheSixthBlock)
 {
     Engine48k f;
     AddSounding(f.get(), 60, 90, 3000.0f);
@@ -22,23 +22,31 @@ TEST(BlockNotes, A3000SampleNoteIn512SampleBlocksEndsInTheSixthBlock)
         EXPECT_TRUE(TakeMidi(f.plug).empty()) << b;
     }
     f.block(512);
+    ASSERT_EQ(f.plug.midiOut.size(), 1u);
+    EXPECT_EQ(f.plug.midiOut[0].offset, 3000 - 5 * 512);
     const std::vector<Msg> expected = {{0x80, 60, 90}};
     EXPECT_EQ(TakeMidi(f.plug), expected);
     EXPECT_EQ(f->SoundingNotes.count, 0);
 }
 
-TEST(BlockNotes, AStartDelayOf700SamplesStartsTheNoteTwoBlocksLater)
+TEST(BlockNotes, AStartDelayOf700SamplesStartsTheNoteAtSample700AndItsLengthCountsFromThere)
 {
     Engine48k f;
     AddSounding(f.get(), 64, 80, 5000.0f, KeyState_New);
     f->SoundingNotes.keys[0].delay = 700.0f;
     f.block(512);
     EXPECT_TRUE(TakeMidi(f.plug).empty());
-    EXPECT_FLOAT_EQ(f->SoundingNotes.keys[0].delay, 188.0f);
     f.block(512);
-    const std::vector<Msg> expected = {{0x90, 64, 80}};
-    EXPECT_EQ(TakeMidi(f.plug), expected);
-    EXPECT_FLOAT_EQ(f->SoundingNotes.keys[0].length, 5000.0f); // counts only once started
+    ASSERT_EQ(f.plug.midiOut.size(), 1u);
+    EXPECT_EQ(f.plug.midiOut[0].offset, 700 - 512);
+    const std::vector<Msg> on = {{0x90, 64, 80}};
+    EXPECT_EQ(TakeMidi(f.plug), on);
+    for (int b = 2; b < 11; ++b)
+        f.block(512);
+    EXPECT_TRUE(TakeMidi(f.plug).empty());
+    f.block(512); // 5632 .. 6143: the note ends at 5700
+    ASSERT_EQ(f.plug.midiOut.size(), 1u);
+    EXPECT_EQ(f.plug.midiOut[0].offset, 5700 - 11 * 512);
 }
 
 TEST(BlockNotes, RetriggerSendsANoteOffThenANoteOn)

@@ -35,6 +35,8 @@ class CheckingPlug : public PlugInterface
     int ons[16][128] = {};
     int invalid = 0;
     long messages = 0;
+    int32_t blockSamples = 0; // of the block being processed: every message lies inside it
+    int32_t lastOffset = 0;   // and none goes before one already sent
 
     float HostSampleRate() override { return sampleRate; }
     float HostPosition() override { return position; }
@@ -45,7 +47,10 @@ class CheckingPlug : public PlugInterface
     {
         ++messages;
         const int type = m.status & 0xF0;
-        if (m.offset != 0 || type < 0x80 || type == 0xF0 || m.data1 > 127 || m.data2 > 127) ++invalid;
+        if (m.offset < lastOffset || m.offset >= (blockSamples > 0 ? blockSamples : 1) || type < 0x80 ||
+            type == 0xF0 || m.data1 > 127 || m.data2 > 127)
+            ++invalid;
+        lastOffset = m.offset;
         int& count = ons[m.status & 15][m.data1 & 127];
         if (type == 0x90 && m.data2 > 0)
         {
@@ -150,9 +155,14 @@ class RandomRun
         }
     }
 
+    // Input waits for the next block, where it comes at samples of its own; while everything
+    // is released it goes to the engine at once (acting at the next block's start).
     void midi(int type, int channel, int d1, int d2)
     {
-        ArpEngine_ProcessMidiIn(engine.get(), uint8_t(type), uint8_t(channel), uint8_t(d1), uint8_t(d2));
+        if (releasing)
+            ArpEngine_ProcessMidiIn(engine.get(), uint8_t(type), uint8_t(channel), uint8_t(d1), uint8_t(d2));
+        else
+            input.push_back({type, channel, d1, d2});
     }
 
     void randomInput()
@@ -198,8 +208,27 @@ class RandomRun
     void block()
     {
         const int n = chance(0.1) ? pick(1, 4096) : std::vector<int>{32, 64, 128, 256, 512, 1024}[pick(0, 5)];
-        ArpEngine_ProcessBlock(engine.get(), n);
+        process(n);
         if (plug.playing) plug.position += float(n) / 48000.0f * Clock_SaneTempo(plug.tempo) / 60.0f;
+    }
+
+    // One host block; the waiting input at its start, or spread over it in time order.
+    void process(int n, bool spread = false)
+    {
+        plug.blockSamples = n;
+        plug.lastOffset = 0;
+        ArpEngine_StartBlock(engine.get(), n);
+        int at = 0;
+        for (const Input& m : input)
+        {
+            if (spread && chance(0.7)) at = pick(at, n - 1);
+            ArpEngine_AdvanceTo(engine.get(), at);
+            ArpEngine_ProcessMidiIn(engine.get(), uint8_t(m.type), uint8_t(m.channel), uint8_t(m.d1),
+                                    uint8_t(m.d2));
+        }
+        input.clear();
+        ArpEngine_FinishBlock(engine.get());
+        plug.lastOffset = 0; // what a parameter change queues before the next block goes at its start
     }
 
     // A host parameter change as the processing call applies it: the normalised value
@@ -264,6 +293,7 @@ class RandomRun
     // Every key up (and the latch pedal), the transport stopped, three seconds of blocks.
     void releaseEverything()
     {
+        releasing = true;
         for (const Held& h : held)
             midi(0x80, h.channel, h.note, 0);
         held.clear();
@@ -280,18 +310,25 @@ class RandomRun
         if (latchOffByHand && Engine_Param(engine.get(), Par::Latch) != 0) hostChange(Par::Latch, 0.0f);
         if (chance(0.5)) plug.playing = false;
         for (int i = 0; i < 150; ++i)
-            ArpEngine_ProcessBlock(engine.get(), 512);
+            process(512);
         plug.playing = false;
+        releasing = false;
         // Timed notes run out their length: at 40 BPM a "3/8" step is 108000 samples, and a
         // gate with its look-ahead can reach 191 steps.
         for (int i = 0; i < 6000 && (engine->SoundingNotes.count > 0 || i < 200); ++i)
-            ArpEngine_ProcessBlock(engine.get(), 4096);
+            process(4096);
     }
 
     std::mt19937 rng;
     CheckingPlug plug;
     std::unique_ptr<ArpEngine> engine;
     std::set<Held> held;
+    struct Input
+    {
+        int type, channel, d1, d2;
+    };
+    std::vector<Input> input;
+    bool releasing = false;
     bool transportMoves = true;
     bool repeatedNoteOns = true; // a held key may send its note-on again
     bool latchOffByHand = false;

@@ -7,9 +7,11 @@
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -79,6 +81,9 @@ using namespace Steinberg::Vst;
 namespace
 {
 
+// The room the plug-in's output queue is made with.
+constexpr int kMidiOutRoom = 1024;
+
 const char kClassId[16] = {0x0D, char(0xE7), char(0xAE), char(0xF2), char(0xDE), 0x00, 0x4E, 0x4F,
                            'B',  'r',        'k',        'w',        'N',        'm',  'b',  'l'};
 
@@ -138,35 +143,94 @@ struct Block
     ProcessData data;
     Block()
     {
-        in.events.reserve(64);
-        out.events.reserve(1024);
+        in.events.reserve(1024);
+        out.events.reserve(1 << 16);
+    }
+    void Clear()
+    {
+        in.events.clear();
+        out.events.clear();
+        params.used = 0;
+        outParams.used = 0;
+    }
+    std::vector<Event>& Process(IAudioProcessor* processor, int32 samples, ProcessContext* context)
+    {
+        data.numSamples = samples;
+        data.inputEvents = &in;
+        data.outputEvents = &out;
+        data.processContext = context;
+        data.inputParameterChanges = &params;
+        data.outputParameterChanges = &outParams;
+        g_Armed = true;
+        processor->process(data);
+        g_Armed = false;
+        return out.events;
     }
 };
 
 constexpr ParamID kCurChain = 11;
 
+// The built bundle loaded as a host loads it, one instance set up and active.
+struct Bundle
+{
+    void* handle = nullptr;
+    bool (*exit)() = nullptr;
+    IPluginFactory* factory = nullptr;
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    IEditController* controller = nullptr;
+
+    void Load(int32 maxBlock)
+    {
+        handle = dlopen(NIMBREL_BUNDLE_SO, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
+        exit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(handle, "GetPluginFactory"));
+        ASSERT_TRUE(entry && exit && getFactory);
+        ASSERT_TRUE(entry(handle));
+        factory = getFactory();
+        void* obj = nullptr;
+        ASSERT_EQ(factory->createInstance(kClassId, IComponent::iid, &obj), kResultOk);
+        component = static_cast<IComponent*>(obj);
+        ASSERT_EQ(component->initialize(nullptr), kResultOk);
+        ASSERT_EQ(component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor)),
+                  kResultOk);
+        ASSERT_EQ(component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)),
+                  kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, maxBlock, 48000.0};
+        ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(component->setActive(true), kResultOk);
+    }
+    ~Bundle()
+    {
+        if (component)
+        {
+            component->setActive(false);
+            controller->release();
+            processor->release();
+            component->terminate();
+            component->release();
+        }
+        if (factory) factory->release();
+        if (exit) exit();
+        if (handle) dlclose(handle);
+    }
+    // A host's change of a parameter to a plain value, normalised by the plug-in.
+    void Set(Block& block, ParamID id, double plain)
+    {
+        int32 index = 0;
+        block.params.addParameterData(id, index)->addPoint(0, controller->plainParamToNormalized(id, plain),
+                                                           index);
+    }
+};
+
 } // namespace
 
 TEST(ProcessAllocation, TheBundlesProcessCallAllocatesNothingOnANewAudioThread)
 {
-    void* handle = dlopen(NIMBREL_BUNDLE_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
-    auto exit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(handle, "GetPluginFactory"));
-    ASSERT_TRUE(entry && exit && getFactory);
-    ASSERT_TRUE(entry(handle));
-    IPluginFactory* factory = getFactory();
-    void* obj = nullptr;
-    ASSERT_EQ(factory->createInstance(kClassId, IComponent::iid, &obj), kResultOk);
-    auto* component = static_cast<IComponent*>(obj);
-    ASSERT_EQ(component->initialize(nullptr), kResultOk);
-    IAudioProcessor* processor = nullptr;
-    ASSERT_EQ(component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor)),
-              kResultOk);
-    ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
-    ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
-    ASSERT_EQ(component->setActive(true), kResultOk);
+    Bundle bundle;
+    ASSERT_NO_FATAL_FAILURE(bundle.Load(64));
 
     // A chain started by the host's automation and a chord over a running transport, then
     // with it stopped: the engine plays the chain's programs, ends its notes and runs its
@@ -183,10 +247,7 @@ TEST(ProcessAllocation, TheBundlesProcessCallAllocatesNothingOnANewAudioThread)
                 g_Allocations = 0;
                 for (int32 b = 0; b < 8000; ++b)
                 {
-                    block.in.events.clear();
-                    block.out.events.clear();
-                    block.params.used = 0;
-                    block.outParams.used = 0;
+                    block.Clear();
                     if (b == 0)
                     {
                         int32 index = 0;
@@ -199,16 +260,7 @@ TEST(ProcessAllocation, TheBundlesProcessCallAllocatesNothingOnANewAudioThread)
                         for (int16 pitch : {60, 64, 67})
                             block.in.NoteOff(0, 0, pitch);
                     ProcessContext c = host::Transport(48000.0, 120.0, b * 64 / 48000.0 * 2.0, b < 6500);
-                    block.data.numSamples = 64;
-                    block.data.inputEvents = &block.in;
-                    block.data.outputEvents = &block.out;
-                    block.data.processContext = &c;
-                    block.data.inputParameterChanges = &block.params;
-                    block.data.outputParameterChanges = &block.outParams;
-                    g_Armed = true;
-                    processor->process(block.data);
-                    g_Armed = false;
-                    events += int(block.out.events.size());
+                    events += int(block.Process(bundle.processor, 64, &c).size());
                 }
                 allocations = g_Allocations;
             });
@@ -217,12 +269,84 @@ TEST(ProcessAllocation, TheBundlesProcessCallAllocatesNothingOnANewAudioThread)
     EXPECT_GT(events, 0);
     EXPECT_EQ(perThread[0], 0) << "allocations in the process calls of the first audio thread";
     EXPECT_EQ(perThread[1], 0) << "allocations in the process calls of a second audio thread";
+}
 
-    component->setActive(false);
-    processor->release();
-    component->terminate();
-    component->release();
-    factory->release();
-    exit();
-    dlclose(handle);
+// The most a block makes: 8192 samples at 1000 BPM hold 45 steps of "1/64"; every step plays
+// the chord of the 15 keys held and, with a gate of 125 %, ends and starts all 15 notes
+// again (a sixteenth would fill the sounding notes, which then take no step's notes); 400
+// passed-through notes start in one block and end in the next. More messages than the
+// queue's room: it hands them to the host as it fills and never grows.
+TEST(ProcessAllocation, AWorstCaseBlockAllocatesNothingAndEveryNoteReachesTheHost)
+{
+    Bundle bundle;
+    ASSERT_NO_FATAL_FAILURE(bundle.Load(8192));
+    constexpr double kTempo = 1000.0;
+    int allocations = -1, largest = 0, unmatched = 0, events = 0;
+    std::thread audio(
+        [&]
+        {
+            g_Watched = pthread_self();
+            Block block;
+            int sounding[16][128] = {};
+            bool ordered = true;
+            g_Allocations = 0;
+            for (int32 b = 0; b < 12; ++b)
+            {
+                block.Clear();
+                if (b == 0)
+                {
+                    bundle.Set(block, 5, 1);    // Arp Mode on
+                    bundle.Set(block, 40, 16);  // Steps
+                    bundle.Set(block, 42, 0);   // Sync 1/64
+                    bundle.Set(block, 41, 125); // Gate
+                    bundle.Set(block, 45, 36);  // Input range (low)
+                    bundle.Set(block, 16, 1);   // pass thru / no arping
+                    for (int32 step = 0; step < 16; ++step)
+                        bundle.Set(block, ParamID(128 + 64 * 2 + step), 4); // step type Chr
+                    for (int16 pitch = 48; pitch < 63; ++pitch)
+                        block.in.NoteOn(0, 0, pitch, 0.8f);
+                }
+                if (b == 4 || b == 5)
+                    for (int32 i = 0; i < 400; ++i)
+                    {
+                        const int32 offset = i * 8192 / 400;
+                        const int16 channel = int16(i % 16), pitch = int16(i / 16);
+                        if (b == 4)
+                            block.in.NoteOn(offset, channel, pitch, 0.5f);
+                        else
+                            block.in.NoteOff(offset, channel, pitch);
+                    }
+                if (b == 10)
+                    for (int16 pitch = 48; pitch < 63; ++pitch)
+                        block.in.NoteOff(0, 0, pitch);
+                ProcessContext c =
+                    host::Transport(48000.0, kTempo, b * 8192 / 48000.0 * kTempo / 60.0, b < 11);
+                int32 last = 0;
+                const std::vector<Event>& out = block.Process(bundle.processor, 8192, &c);
+                for (const Event& e : out)
+                {
+                    ordered = ordered && e.sampleOffset >= last;
+                    last = e.sampleOffset;
+                    if (e.type == Event::kNoteOnEvent)
+                        ++sounding[e.noteOn.channel & 15][e.noteOn.pitch & 127];
+                    if (e.type == Event::kNoteOffEvent)
+                    {
+                        int& n = sounding[e.noteOff.channel & 15][e.noteOff.pitch & 127];
+                        if (n > 0) --n;
+                    }
+                }
+                events += int(out.size());
+                largest = std::max(largest, int(out.size()));
+            }
+            allocations = g_Allocations;
+            for (auto& channel : sounding)
+                for (int n : channel)
+                    unmatched += n;
+            unmatched += ordered ? 0 : 1000000;
+        });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(largest, kMidiOutRoom + 512) << "the block must overfill the queue";
+    EXPECT_EQ(unmatched, 0) << "every note-on has its note-off, every block in time order";
+    EXPECT_GT(events, 4 * kMidiOutRoom);
 }

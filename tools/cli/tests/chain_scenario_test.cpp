@@ -1,7 +1,8 @@
 // Chains end to end through the driver's scripts: programs played one after another, a
 // switch on the chain grid and a hand-over by Next_Chain, with the MIDI messages the chains
-// send. 120 BPM at 48 kHz in 512-sample blocks: a beat is 46.875 blocks; with the transport
-// started in block 1, beat b begins in block 1 + ceil(46.875 b).
+// send. 120 BPM at 48 kHz in 512-sample blocks: a beat is 24000 samples; with the transport
+// started in block 1, beat b begins at sample 512 + 24000 b (block+sample: beat 1 at 47+448,
+// beat 2 at 94+384, beat 3 at 141+320, beat 4 at 188+256).
 #include "tools/cli/tests/script_output.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,14 @@ TEST(ChainScenario, ATwoSlotChainPlaysItsProgramsOneAfterAnother)
                                "chain 1 31 2\nchain 1 32 6\nchain 1 21 10 # SendPatchNum 10\n"
                                "param 11 0                            # Cur_Chain 1\n"
                                "at 0 note 60 100\nat 0 play\n";
-    // Sixteenths of 5400 samples, eighths of 10800 (22 blocks).
+    // Sixteenths of 5400 samples, eighths of 10800.
     const std::vector<std::string> expected = {
-        "0 program 1 10",                                                   //
-        "0 note-on 1 60 96",   "11 note-off 1 60 96", "12 note-on 1 60 96", // P003
-        "23 note-off 1 60 96", "24 note-on 1 60 96",  "35 note-off 1 60 96",
-        "36 note-on 1 60 96",  "47 note-off 1 60 96", "47 note-on 1 72 96", // P007 at beat 1
-        "69 note-off 1 72 96", "71 note-on 1 72 96",  "93 note-off 1 72 96",
-        "94 note-on 1 60 96", // P003 again at beat 2: the chain repeats
+        "0 program 1 10",                                                               //
+        "0 note-on 1 60 96",       "10+280 note-off 1 60 96", "11+368 note-on 1 60 96", // P003
+        "22+136 note-off 1 60 96", "23+224 note-on 1 60 96",  "33+504 note-off 1 60 96",
+        "35+80 note-on 1 60 96",   "45+360 note-off 1 60 96", "46+448 note-on 1 72 96", // P007 at beat 1
+        "67+496 note-off 1 72 96", "70+160 note-on 1 72 96",  "91+208 note-off 1 72 96",
+        "93+384 note-on 1 60 96", // P003 again at beat 2: the chain repeats
     };
     EXPECT_EQ(Output(script), expected);
 }
@@ -55,7 +56,7 @@ TEST(ChainScenario, ATwoSlotChainPlaysItsProgramsOneAfterAnother)
 TEST(ChainScenario, AChainSwitchRequestedMidBarPlaysAtTheNextBar)
 {
     // Chain "2" plays P004 and sends bank 2 (as "ctrl 0+32"), program 10 and volume 100.
-    // It is chosen in block 100, at 2.1 beats; "1 bar" switches at beat 4 (block 189).
+    // It is chosen in block 100, at 2.1 beats; "1 bar" switches at beat 4 (188+256).
     const std::string script = std::string(kTwoPrograms) +
                                "blocks 200\n"
                                "param 12 7     # Chain quantize 1 bar\n"
@@ -64,12 +65,14 @@ TEST(ChainScenario, AChainSwitchRequestedMidBarPlaysAtTheNextBar)
                                "param 11 0\n"
                                "at 100 param 11 1\n";
     const std::vector<std::string> expected = {
-        "106 note-off 1 60 96", "107 note-on 1 60 96", "118 note-off 1 60 96", "119 note-on 1 60 96",
-        "130 note-off 1 60 96", "130 note-on 1 60 96", "141 note-off 1 60 96", "142 note-on 1 60 96",
-        "153 note-off 1 60 96", "154 note-on 1 60 96", "165 note-off 1 60 96", "166 note-on 1 60 96",
-        "177 note-off 1 60 96", "177 note-on 1 60 96", "188 note-off 1 60 96", //
-        "189 cc 1 0 63",        "189 cc 1 32 2",       "189 program 1 10",     "189 cc 1 7 100",
-        "189 note-on 1 72 96",
+        "105+152 note-off 1 60 96", "106+240 note-on 1 60 96",  "117+8 note-off 1 60 96",
+        "118+96 note-on 1 60 96",   "128+376 note-off 1 60 96", "129+464 note-on 1 60 96",
+        "140+232 note-off 1 60 96", "141+320 note-on 1 60 96",  "152+88 note-off 1 60 96",
+        "153+176 note-on 1 60 96",  "163+456 note-off 1 60 96", "165+32 note-on 1 60 96",
+        "175+312 note-off 1 60 96", "176+400 note-on 1 60 96",  "187+168 note-off 1 60 96", //
+        "188+256 cc 1 0 63",        "188+256 cc 1 32 2",        "188+256 program 1 10",
+        "188+256 cc 1 7 100",       "188+256 note-on 1 72 96",
+        "199+24 note-off 1 72 96", // inside the run's 200 blocks now that it ends at its own sample
     };
     EXPECT_EQ(From(Output(script), 100), expected);
 }
@@ -84,14 +87,14 @@ TEST(ChainScenario, TheChainGridDecidesWhenARequestedSwitchPlays)
         // "none": in the block of the request; the new program's first note at the next
         // sixteenth (2.25 beats).
         {0,
-         {"100 program 1 10", "106 note-off 1 60 96", "107 note-on 1 72 96", "118 note-off 1 72 96",
-          "119 note-on 1 72 96", "130 note-off 1 72 96", "130 note-on 1 72 96", "141 note-off 1 72 96",
-          "142 note-on 1 72 96"}},
+         {"100 program 1 10", "105+152 note-off 1 60 96", "106+240 note-on 1 72 96", "117+8 note-off 1 72 96",
+          "118+96 note-on 1 72 96", "128+376 note-off 1 72 96", "129+464 note-on 1 72 96",
+          "140+232 note-off 1 72 96", "141+320 note-on 1 72 96"}},
         // "1/4": at beat 3.
         {5,
-         {"106 note-off 1 60 96", "107 note-on 1 60 96", "118 note-off 1 60 96", "119 note-on 1 60 96",
-          "130 note-off 1 60 96", "130 note-on 1 60 96", "141 note-off 1 60 96", "142 program 1 10",
-          "142 note-on 1 72 96"}},
+         {"105+152 note-off 1 60 96", "106+240 note-on 1 60 96", "117+8 note-off 1 60 96",
+          "118+96 note-on 1 60 96", "128+376 note-off 1 60 96", "129+464 note-on 1 60 96",
+          "140+232 note-off 1 60 96", "141+320 program 1 10", "141+320 note-on 1 72 96"}},
     };
     for (const Row& r : rows)
     {
@@ -113,16 +116,36 @@ TEST(ChainScenario, NextChainHandsOverAtTheEndOfTheCycleAndBackToTheCaller)
                                    "chain 1 21 1\nchain 1 24 4     # Next_Chain 2\n"
                                    "chain 2 31 3\nchain 2 21 2\nchain 2 24 0     # Next_Chain caller\n"
                                    "param 11 0\n";
+        // The last note of chain 1 ends (93+296) before the hand-over's program change.
         const std::vector<std::string> expected = {
-            "0 program 1 1",                                                     //
-            "1 note-on 1 60 96",    "12 note-off 1 60 96", "13 note-on 1 60 96", // chain 1
-            "24 note-off 1 60 96",  "25 note-on 1 60 96",  "36 note-off 1 60 96",  "37 note-on 1 60 96",
-            "48 note-off 1 60 96",  "48 note-on 1 60 96",  "59 note-off 1 60 96",  "60 note-on 1 60 96",
-            "71 note-off 1 60 96",  "72 note-on 1 60 96",  "83 note-off 1 60 96",  "84 note-on 1 60 96",
-            "95 program 1 2",       "95 note-off 1 60 96", "95 note-on 1 72 96", // chain 2 at beat 2
-            "106 note-off 1 72 96", "107 note-on 1 72 96", "118 note-off 1 72 96", "119 note-on 1 72 96",
-            "130 note-off 1 72 96", "130 note-on 1 72 96", "141 note-off 1 72 96", "142 program 1 1",
-            "142 note-on 1 60 96", // chain 1 at beat 3
+            "0 program 1 1", //
+            "1 note-on 1 60 96",
+            "11+280 note-off 1 60 96",
+            "12+368 note-on 1 60 96", // chain 1
+            "23+136 note-off 1 60 96",
+            "24+224 note-on 1 60 96",
+            "34+504 note-off 1 60 96",
+            "36+80 note-on 1 60 96",
+            "46+360 note-off 1 60 96",
+            "47+448 note-on 1 60 96",
+            "58+216 note-off 1 60 96",
+            "59+304 note-on 1 60 96",
+            "70+72 note-off 1 60 96",
+            "71+160 note-on 1 60 96",
+            "81+440 note-off 1 60 96",
+            "83+16 note-on 1 60 96",
+            "93+296 note-off 1 60 96",
+            "94+384 program 1 2",
+            "94+384 note-on 1 72 96", // chain 2 at beat 2
+            "105+152 note-off 1 72 96",
+            "106+240 note-on 1 72 96",
+            "117+8 note-off 1 72 96",
+            "118+96 note-on 1 72 96",
+            "128+376 note-off 1 72 96",
+            "129+464 note-on 1 72 96",
+            "140+232 note-off 1 72 96",
+            "141+320 program 1 1",
+            "141+320 note-on 1 60 96", // chain 1 at beat 3
         };
         EXPECT_EQ(Output(script), expected);
     }
@@ -139,10 +162,11 @@ TEST(ChainScenario, ARegressionAChainReachedByNextChainPlaysItsWholeCycle)
                                "chain 1 21 1\nchain 1 24 4\nchain 2 31 3\nchain 2 21 2\nchain 2 24 0\n"
                                "param 11 0\n";
     const std::vector<std::string> expected = {
-        "95 program 1 2",      "95 note-off 1 60 96",  "95 note-on 1 72 96",  "106 note-off 1 72 96",
-        "107 note-on 1 72 96", "118 note-off 1 72 96", "119 note-on 1 72 96",
+        "93+296 note-off 1 60 96",  "94+384 program 1 2",      "94+384 note-on 1 72 96",
+        "105+152 note-off 1 72 96", "106+240 note-on 1 72 96", "117+8 note-off 1 72 96",
+        "118+96 note-on 1 72 96",
     };
-    EXPECT_EQ(From(Output(script), 95), expected);
+    EXPECT_EQ(From(Output(script), 93), expected);
 }
 
 TEST(ChainScenario, ARegressionAOneBeatChainHandsOverAtTheEndOfItsBeat)
@@ -152,9 +176,10 @@ TEST(ChainScenario, ARegressionAOneBeatChainHandsOverAtTheEndOfItsBeat)
                                "blocks 60\nparam 12 0\nchain 1 24 4\nchain 2 31 3\nchain 2 21 2\n"
                                "param 11 0\n";
     const std::vector<std::string> expected = {
-        "1 note-on 1 60 96",   "12 note-off 1 60 96", "13 note-on 1 60 96",  "24 note-off 1 60 96",
-        "25 note-on 1 60 96",  "36 note-off 1 60 96", "37 note-on 1 60 96",  "48 program 1 2",
-        "48 note-off 1 60 96", "48 note-on 1 72 96",  "59 note-off 1 72 96",
+        "1 note-on 1 60 96",       "11+280 note-off 1 60 96", "12+368 note-on 1 60 96",
+        "23+136 note-off 1 60 96", "24+224 note-on 1 60 96",  "34+504 note-off 1 60 96",
+        "36+80 note-on 1 60 96",   "46+360 note-off 1 60 96", "47+448 program 1 2",
+        "47+448 note-on 1 72 96",  "58+216 note-off 1 72 96", "59+304 note-on 1 72 96",
     };
     EXPECT_EQ(Output(script), expected);
 }
@@ -172,8 +197,9 @@ TEST(ChainScenario, ARegressionASlotEndingBetweenTheSongsStepsHandsOnAtItsEnd)
                                "param 8 0\nparam 12 0\nchain 1 31 2\nchain 1 32 3\nparam 11 0\n"
                                "at 0 note 60 100\nat 0 play\n";
     const std::vector<std::string> expected = {
-        "83 note-on 1 72 96",   "105 note-off 1 72 96", "106 note-on 1 60 96", // P003 at 2.25
-        "117 note-off 1 60 96", "118 note-on 1 60 96",  "129 note-off 1 60 96", "129 note-on 1 60 96",
+        "82+16 note-on 1 72 96",   "103+64 note-off 1 72 96", "105+240 note-on 1 60 96", // P003 at 2.25
+        "116+8 note-off 1 60 96",  "117+96 note-on 1 60 96",  "127+376 note-off 1 60 96",
+        "128+464 note-on 1 60 96",
     };
-    EXPECT_EQ(From(Output(script), 83), expected);
+    EXPECT_EQ(From(Output(script), 82), expected);
 }

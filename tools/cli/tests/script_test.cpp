@@ -1,7 +1,8 @@
 // End-to-end scenarios through the driver's scripts: the core run block by block as a host
 // runs it, its output compared line by line. 120 BPM at 48 kHz in 512-sample blocks: a
-// sixteenth is 6000 samples, so steps start in blocks 0, 12, 24, 36, 47, ...; the default
-// gate of 90 % (5400 samples) ends each note 11 blocks after it started.
+// sixteenth is 6000 samples, so steps start at samples 0, 6000, 12000, 18000, 24000, ...,
+// printed as block+sample 0, 11+368, 23+224, 35+80, 46+448; the default gate of 90 % ends
+// each note 5400 samples after it started.
 #include "tools/cli/script.h"
 #include "tools/cli/tests/script_output.h"
 
@@ -36,19 +37,19 @@ std::string With(const std::string& extra, int blocks)
 TEST(ScriptScenario, CMajorChordArpeggiatedUpInSixteenths)
 {
     const std::vector<std::string> expected = {
-        "0 note-on 1 60 96",   "11 note-off 1 60 96", "12 note-on 1 64 96",
-        "23 note-off 1 64 96", "24 note-on 1 67 96",  "35 note-off 1 67 96",
-        "36 note-on 1 60 96",  "47 note-off 1 60 96", "47 note-on 1 64 96",
+        "0 note-on 1 60 96",       "10+280 note-off 1 60 96", "11+368 note-on 1 64 96",
+        "22+136 note-off 1 64 96", "23+224 note-on 1 67 96",  "33+504 note-off 1 67 96",
+        "35+80 note-on 1 60 96",   "45+360 note-off 1 60 96", "46+448 note-on 1 64 96",
     };
     EXPECT_EQ(Output(With("", 48)), expected);
 }
 
 TEST(ScriptScenario, SwingFiftyDelaysEverySecondSixteenthByHalfAStep)
 {
-    // Step 1 starts at 1.5 steps (9000 samples, block 18), step 2 on time at block 24.
+    // Step 1 starts at 1.5 steps (9000 samples, 17+296), step 2 on time at 12000 (23+224).
     const std::vector<std::string> expected = {
-        "0 note-on 1 60 96",  "11 note-off 1 60 96", "18 note-on 1 64 96",
-        "24 note-on 1 67 96", "29 note-off 1 64 96", "35 note-off 1 67 96",
+        "0 note-on 1 60 96",      "10+280 note-off 1 60 96", "17+296 note-on 1 64 96",
+        "23+224 note-on 1 67 96", "28+64 note-off 1 64 96",  "33+504 note-off 1 67 96",
     };
     EXPECT_EQ(Output(With("param 55 50\n", 40)), expected);
 }
@@ -57,8 +58,9 @@ TEST(ScriptScenario, TripletSyncPlaysEighthNoteTriplets)
 {
     // "1/12": 8000 samples a step, 7200 a note.
     const std::vector<std::string> expected = {
-        "0 note-on 1 60 96",  "15 note-off 1 60 96", "16 note-on 1 64 96", "31 note-off 1 64 96",
-        "32 note-on 1 67 96", "47 note-off 1 67 96", "47 note-on 1 60 96",
+        "0 note-on 1 60 96",       "14+32 note-off 1 60 96", "15+320 note-on 1 64 96",
+        "29+352 note-off 1 64 96", "31+128 note-on 1 67 96", "45+160 note-off 1 67 96",
+        "46+448 note-on 1 60 96",
     };
     EXPECT_EQ(Output(With("param 42 5\n", 48)), expected);
 }
@@ -73,8 +75,8 @@ TEST(ScriptScenario, LatchedKeysPlayOnUntilThePedalIsReleased)
                                "at 2 off 60\nat 2 off 64\n"
                                "at 30 cc 64 0\n";
     const std::vector<std::string> expected = {
-        "0 note-on 1 60 96",   "11 note-off 1 60 96", "12 note-on 1 64 96",
-        "23 note-off 1 64 96", "24 note-on 1 60 96",  "35 note-off 1 60 96",
+        "0 note-on 1 60 96",       "10+280 note-off 1 60 96", "11+368 note-on 1 64 96",
+        "22+136 note-off 1 64 96", "23+224 note-on 1 60 96",  "33+504 note-off 1 60 96",
     };
     EXPECT_EQ(Output(script), expected);
 }
@@ -82,10 +84,8 @@ TEST(ScriptScenario, LatchedKeysPlayOnUntilThePedalIsReleased)
 TEST(ScriptScenario, ATransportStopEndsTheSoundingNoteInItsBlock)
 {
     const std::vector<std::string> expected = {
-        "0 note-on 1 60 96",
-        "11 note-off 1 60 96",
-        "12 note-on 1 64 96",
-        "16 note-off 1 64 96",
+        "0 note-on 1 60 96", "10+280 note-off 1 60 96", "11+368 note-on 1 64 96",
+        "16 note-off 1 64 96", // the transport stops at the block's start
     };
     EXPECT_EQ(Output(With("at 16 stop\nat 17 off 60\nat 17 off 64\nat 17 off 67\n", 200)), expected);
 }
@@ -93,8 +93,9 @@ TEST(ScriptScenario, ATransportStopEndsTheSoundingNoteInItsBlock)
 TEST(ScriptScenario, ForceToScaleMovesEachKeyUpOneDegreeOfCMajor)
 {
     const std::vector<std::string> expected = {
-        "0 note-on 1 62 96",   "11 note-off 1 62 96", "12 note-on 1 65 96",
-        "23 note-off 1 65 96", "24 note-on 1 69 96",  "35 note-off 1 69 96",
+        "0 note-on 1 62 96",       "10+280 note-off 1 62 96", "11+368 note-on 1 65 96",
+        "22+136 note-off 1 65 96", "23+224 note-on 1 69 96",  "33+504 note-off 1 69 96",
+        "35+80 note-on 1 62 96",
     };
     const std::string scale = "param 128 1\nparam 129 1\nparam 130 1   # scale step +1\n"
                               "param 57 2     # Force scale: key \"fixed, C\"\n"
@@ -104,13 +105,14 @@ TEST(ScriptScenario, ForceToScaleMovesEachKeyUpOneDegreeOfCMajor)
 
 TEST(ScriptScenario, NoTempoOrSampleRateFromTheHostPlaysAt120BpmAnd44100Hz)
 {
-    // 5512.5 samples a step: steps in blocks 0, 11, 22; notes of 4961.25 samples.
+    // 5512.5 samples a step: steps at 0, 5513 (10+393) and 11025 (21+273); notes of 4961.25
+    // samples.
     const std::string script = "samplerate 0\ntempo 0\nblock 512\nblocks 23\n"
                                "param 40 3\nparam 320 1\nparam 321 2\nparam 322 3\n"
                                "at 0 note 60 100\nat 0 note 64 90\nat 0 note 67 80\nat 0 play\n";
     const std::vector<std::string> expected = {
-        "0 note-on 1 60 96",   "10 note-off 1 60 96", "11 note-on 1 64 96",
-        "21 note-off 1 64 96", "22 note-on 1 67 96",
+        "0 note-on 1 60 96",       "9+354 note-off 1 60 96", "10+393 note-on 1 64 96",
+        "20+235 note-off 1 64 96", "21+273 note-on 1 67 96",
     };
     EXPECT_EQ(Output(script), expected);
 }
@@ -122,9 +124,9 @@ TEST(ScriptScenario, KeysPlayOnTheInternalClockWhileTheTransportStands)
                                "at 0 note 60 100\nat 0 note 64 90\nat 14 off 60\nat 14 off 64\n";
     const std::vector<std::string> expected = {
         "0 note-on 1 60 96",
-        "11 note-off 1 60 96",
-        "12 note-on 1 64 96",
-        "23 note-off 1 64 96",
+        "10+280 note-off 1 60 96",
+        "11+368 note-on 1 64 96",
+        "22+136 note-off 1 64 96",
     };
     EXPECT_EQ(Output(script), expected);
 }
@@ -144,8 +146,8 @@ TEST(ScriptScenario, PassedThruNotesAndControllersGoOutAsTheyCome)
     EXPECT_EQ(Output(script), expected);
 }
 
-// A parameter changed while C, E, G play up in sixteenths: its effect from block 24 on,
-// where the third step (G) starts. Block 30 lies at 0.64 beats, inside that step.
+// A parameter changed while C, E, G play up in sixteenths: its effect from block 23 on,
+// where the third step (G) starts (23+224). Block 30 lies at 0.64 beats, inside that step.
 TEST(ScriptScenario, AParameterChangedMidPatternShapesTheStepsThatFollow)
 {
     struct Row
@@ -155,32 +157,33 @@ TEST(ScriptScenario, AParameterChangedMidPatternShapesTheStepsThatFollow)
         std::vector<std::string> expected;
     } rows[] = {
         // "1/8": 0.64 beats fall into step 1 (E), which starts at once; steps of 12000
-        // samples follow at 1.0 and 1.5 beats, notes of 10800 samples (22 blocks).
+        // samples follow at 1.0 and 1.5 beats, notes of 10800 samples.
         {"Sync 1/16 -> 1/8",
          "at 30 param 42 6\n",
-         {"24 note-on 1 67 96", "30 note-on 1 64 96", "35 note-off 1 67 96", "47 note-on 1 67 96",
-          "52 note-off 1 64 96", "69 note-off 1 67 96", "71 note-on 1 60 96"}},
+         {"23+224 note-on 1 67 96", "30 note-on 1 64 96", "33+504 note-off 1 67 96", "46+448 note-on 1 67 96",
+          "51+48 note-off 1 64 96", "67+496 note-off 1 67 96", "70+160 note-on 1 60 96"}},
         // Two steps: 0.64 beats is step 2 of a 2-step pattern, so step 0 (C) at once, then
         // E and C alternate on the sixteenths.
         {"Steps 3 -> 2",
          "at 30 param 40 2\n",
-         {"24 note-on 1 67 96", "30 note-on 1 60 96", "35 note-off 1 67 96", "36 note-on 1 64 96",
-          "41 note-off 1 60 96", "47 note-off 1 64 96", "47 note-on 1 60 96", "58 note-off 1 60 96",
-          "59 note-on 1 64 96", "70 note-off 1 64 96", "71 note-on 1 60 96"}},
+         {"23+224 note-on 1 67 96", "30 note-on 1 60 96", "33+504 note-off 1 67 96", "35+80 note-on 1 64 96",
+          "40+280 note-off 1 60 96", "45+360 note-off 1 64 96", "46+448 note-on 1 60 96",
+          "57+216 note-off 1 60 96", "58+304 note-on 1 64 96", "69+72 note-off 1 64 96",
+          "70+160 note-on 1 60 96"}},
         // Off ends the sounding note in its block and plays nothing; back on, the pattern
         // goes on at its next step in time (1.5 beats: step 6, wrapped to 0).
         {"Arp Mode off, then on",
          "at 30 param 5 0\nat 60 param 5 1\n",
-         {"24 note-on 1 67 96", "30 note-off 1 67 96", "71 note-on 1 60 96"}},
+         {"23+224 note-on 1 67 96", "30 note-off 1 67 96", "70+160 note-on 1 60 96"}},
         // Thru plays the held keys with their own velocities; G already sounds from the
         // pattern, so it is ended before it starts again. Releasing E ends it at once.
         {"Arp Mode thru",
          "at 30 param 5 2\nat 50 off 64\n",
-         {"24 note-on 1 67 96", "30 note-off 1 67 80", "30 note-on 1 67 80", "30 note-on 1 60 100",
+         {"23+224 note-on 1 67 96", "30 note-off 1 67 80", "30 note-on 1 67 80", "30 note-on 1 60 100",
           "30 note-on 1 64 90", "50 note-off 1 64 90"}},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(From(Output(With(r.change, 72)), 24), r.expected) << r.what;
+        EXPECT_EQ(From(Output(With(r.change, 72)), 23), r.expected) << r.what;
 }
 
 TEST(ScriptScenario, ParameterSetsAreEchoedWithTheirValueTexts)

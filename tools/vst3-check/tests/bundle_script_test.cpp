@@ -1,7 +1,8 @@
 // The built bundle played through vst3-check, as a host loads it, against the core driver:
 // one script must give the same notes in both, and what the host writes as a MIDI file must
 // read back. 120 BPM at 48 kHz in 512-sample blocks: a sixteenth is 6000 samples, so steps
-// start in blocks 0, 12, 24, 36; an 80 % gate ends each note 10 blocks after it started.
+// start at 0, 11+368, 23+224, 35+80 (block+sample); an 80 % gate ends each note 4800
+// samples after it started.
 #include "tools/vst3-check/tests/smf_reader.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +68,9 @@ ToolRun Host(const std::string& args)
     return Run(VST3_CHECK_EXE, args + " '" NIMBREL_BUNDLE "'");
 }
 
-ToolRun Core(const std::string& scriptPath)
+ToolRun Core(const std::string& scriptPath, const std::string& options = "")
 {
-    return Run(NIMBREL_CLI_EXE, "'" + scriptPath + "'");
+    return Run(NIMBREL_CLI_EXE, options + " '" + scriptPath + "'");
 }
 
 std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& what)
@@ -98,8 +99,8 @@ const char* kChord = "samplerate 48000\ntempo 120\nblock 512\nblocks 60\n"
                      "at 40 stop\nat 41 off 60\nat 41 off 64\nat 41 off 67\n";
 
 const std::vector<std::string> kChordNotes = {
-    "0 note-on 1 60 112", "10 note-off 1 60 112", "12 note-on 1 64 96", "22 note-off 1 64 96",
-    "24 note-on 1 67 80", "34 note-off 1 67 80",  "36 note-on 1 60 64", "40 note-off 1 60 64",
+    "0 note-on 1 60 112",     "9+192 note-off 1 60 112", "11+368 note-on 1 64 96", "21+48 note-off 1 64 96",
+    "23+224 note-on 1 67 80", "32+416 note-off 1 67 80", "35+80 note-on 1 60 64",  "40 note-off 1 60 64",
 };
 
 TEST(BundleScript, AChordAtASixteenthPlaysTheSameNotesThroughThePlugInAsThroughTheCore)
@@ -115,6 +116,41 @@ TEST(BundleScript, AChordAtASixteenthPlaysTheSameNotesThroughThePlugInAsThroughT
     EXPECT_NE(host.errors.find("parameters: 469"), std::string::npos);
     EXPECT_TRUE(Matching(host.lines, "module:").empty());
     std::remove(script.c_str());
+}
+
+// As a DAW cuts its blocks: any size, sizes that vary, another rate, a pre-roll before the
+// song's start. The plug-in plays what the core plays, and the chord's notes stay where
+// they were at every block size and after a pre-roll.
+TEST(BundleScript, TheHostsBlockSizesRateAndPreRollPlayAsTheCoreDoes)
+{
+    const std::string script = WriteFile("blocks.nbs", kChord);
+    for (const char* options : {"--block 7", "--block 1000 --vary-blocks 3", "--preroll 2",
+                                "--block 512 --vary-blocks 11 --preroll 3", "--rate 96000 --block 100"})
+    {
+        const ToolRun host = Host(std::string(options) + " --script '" + script + "'");
+        const ToolRun core = Core(script, options);
+        ASSERT_EQ(host.exitCode, 0) << options << host.errors;
+        ASSERT_EQ(core.exitCode, 0) << options << core.errors;
+        EXPECT_EQ(Matching(host.lines, " note-"), Matching(core.lines, " note-")) << options;
+        if (std::string(options).find("--rate") == std::string::npos)
+        {
+            EXPECT_EQ(Matching(host.lines, " note-"), kChordNotes) << options;
+        }
+    }
+    std::remove(script.c_str());
+}
+
+TEST(BundleScript, TheDemoAfterAPreRollInVaryingBlocksStartsOnTheDownbeatAndEndsEveryNote)
+{
+    const ToolRun host = Host("--play --preroll 4 --block 1024 --vary-blocks 5");
+    ASSERT_EQ(host.exitCode, 0) << host.errors;
+    const std::vector<std::string> ons = Matching(host.lines, "note on");
+    ASSERT_FALSE(ons.empty());
+    EXPECT_EQ(ons.front().substr(0, 9), "    0.000");
+    EXPECT_EQ(Matching(host.lines, "notes left on: 0").size(), 1u);
+    const ToolRun bad = Host("--play --block 0");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.errors.find("--block takes a number from 1 to 65536"), std::string::npos) << bad.errors;
 }
 
 TEST(BundleScript, ControllerInputThePlugInIsNeverGivenIsReportedAsSkipped)
@@ -186,15 +222,15 @@ TEST(BundleScript, TheMidiFileOfAScriptRunHoldsTheNotesItPrinted)
     EXPECT_EQ(f.events.back().data1, 0x2F);
     EXPECT_EQ(f.events.back().tick, 614u); // block 60, the end of the run
 
-    // Block b is at b x 10.24 ticks.
+    // A sixteenth is 120 ticks, the gate 96; the stop at block 40 is at 409.6 ticks.
     std::vector<std::string> notes;
     for (const SmfEvent& e : f.events)
         if (e.status != 0xFF)
             notes.push_back(std::to_string(e.tick) + ((e.status & 0xF0) == 0x90 ? " on " : " off ") +
                             std::to_string(e.data1) + " " + std::to_string(e.data2));
     EXPECT_EQ(notes,
-              (std::vector<std::string>{"0 on 60 112", "102 off 60 112", "123 on 64 96", "225 off 64 96",
-                                        "246 on 67 80", "348 off 67 80", "369 on 60 64", "410 off 60 64"}));
+              (std::vector<std::string>{"0 on 60 112", "96 off 60 112", "120 on 64 96", "216 off 64 96",
+                                        "240 on 67 80", "336 off 67 80", "360 on 60 64", "410 off 60 64"}));
     ExpectWholeNotes(f);
     std::remove(script.c_str());
     std::remove(smf.c_str());

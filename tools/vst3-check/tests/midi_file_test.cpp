@@ -91,11 +91,11 @@ TEST(HostEvents, EveryVelocityReachesAPlugInThatTruncatesAsItself)
 // 120 BPM at 48 kHz in 512-sample blocks: block b starts at b x 10.24 ticks.
 const SmfTiming kTiming{48000.0, 512, 120.0, 60};
 
-TEST(MidiFile, HoldsTheHeaderTheTempoTheMessagesAtTheirBlocksAndTheEndOfTrack)
+TEST(MidiFile, HoldsTheHeaderTheTempoTheMessagesAtTheirSamplesAndTheEndOfTrack)
 {
     const std::vector<OutMessage> played = {
-        {0, 0x90, 60, 112}, {10, 0x80, 60, 0}, {12, 0xC0, 5, 0},   {12, 0xD3, 90, 0},
-        {24, 0xE0, 0, 64},  {36, 0xB0, 7, 99}, {36, 0x9F, 127, 1}, {40, 0x8F, 127, 0},
+        {0, 0, 0x90, 60, 112}, {10, 256, 0x80, 60, 0}, {12, 0, 0xC0, 5, 0},   {12, 0, 0xD3, 90, 0},
+        {24, 0, 0xE0, 0, 64},  {36, 0, 0xB0, 7, 99},   {36, 0, 0x9F, 127, 1}, {40, 0, 0x8F, 127, 0},
     };
     const SmfFile f = Smf_Read(Smf_Encode(played, kTiming));
     ASSERT_EQ(f.error, "");
@@ -108,7 +108,8 @@ TEST(MidiFile, HoldsTheHeaderTheTempoTheMessagesAtTheirBlocksAndTheEndOfTrack)
     EXPECT_EQ(f.events.front().data1, 0x51);
     EXPECT_EQ(f.events.front().meta, (std::vector<uint8_t>{0x07, 0xA1, 0x20})); // 500000 us a quarter
 
-    const uint32_t ticks[] = {0, 102, 123, 123, 246, 369, 369, 410};
+    // A message within a block is at its own sample: 5376 samples are 107.52 ticks.
+    const uint32_t ticks[] = {0, 108, 123, 123, 246, 369, 369, 410};
     for (size_t i = 0; i < played.size(); ++i)
     {
         const SmfEvent& e = f.events[i + 1];
@@ -139,12 +140,21 @@ TEST(MidiFile, TheTempoEventAndTheTicksFollowTheRunsTempo)
     };
     for (const Case& c : cases)
     {
-        const SmfFile f = Smf_Read(Smf_Encode({{100, 0x90, 60, 1}}, {48000.0, 512, c.tempo, 100}));
+        const SmfFile f = Smf_Read(Smf_Encode({{100, 0, 0x90, 60, 1}}, {48000.0, 512, c.tempo, 100}));
         ASSERT_EQ(f.error, "");
         ASSERT_EQ(f.events.size(), 3u);
         EXPECT_EQ(f.events[0].meta, c.microsPerQuarter) << c.tempo;
         EXPECT_EQ(f.events[1].tick, c.tickOfBlock100) << c.tempo;
     }
+}
+
+TEST(MidiFile, AMessageOfAPreRollBeforeTheRunsStartIsPutAtTheStart)
+{
+    const SmfFile f = Smf_Read(Smf_Encode({{-2, 100, 0x90, 61, 1}, {0, 64, 0x80, 61, 0}}, kTiming));
+    ASSERT_EQ(f.error, "");
+    ASSERT_EQ(f.events.size(), 4u);
+    EXPECT_EQ(f.events[1].tick, 0u);
+    EXPECT_EQ(f.events[2].tick, 1u); // 64 samples are 1.28 ticks
 }
 
 TEST(MidiFile, AFileThatCannotBeWrittenIsAnErrorWithTheReason)
@@ -154,7 +164,7 @@ TEST(MidiFile, AFileThatCannotBeWrittenIsAnErrorWithTheReason)
     EXPECT_NE(error.find("cannot create /nonexistent-folder/out.mid"), std::string::npos) << error;
     // A full device takes the open and refuses the bytes, often only when they are flushed.
     error.clear();
-    EXPECT_FALSE(Smf_Write("/dev/full", {{0, 0x90, 60, 100}}, kTiming, &error));
+    EXPECT_FALSE(Smf_Write("/dev/full", {{0, 0, 0x90, 60, 100}}, kTiming, &error));
     EXPECT_NE(error.find("cannot write /dev/full"), std::string::npos) << error;
 }
 
