@@ -76,10 +76,6 @@ class IPlugBase : public EditorPlug
     virtual void HostTimeInfo(TimeInfo* out) = 0;
     virtual void HostTimeSignature(int32_t* numerator, int32_t* denominator) = 0;
 
-    // Host parameter gestures around NotifyHostParam. UI thread.
-    virtual void BeginHostParamEdit(int32_t index) = 0;
-    virtual void EndHostParamEdit(int32_t index) = 0;
-
     // Incoming MIDI of the processing call. Audio thread.
     virtual void MidiIn(const MidiMsg& msg) = 0;
 
