@@ -160,7 +160,12 @@ std::vector<XDesktop::Window> XDesktop::Children(unsigned long parent)
 
 std::vector<XDesktop::Window> XDesktop::TopLevels()
 {
-    return mDisplay ? Children(DefaultRootWindow(mDisplay)) : std::vector<Window>{};
+    return mDisplay ? Children(RootId()) : std::vector<Window>{};
+}
+
+unsigned long XDesktop::RootId() const
+{
+    return mDisplay ? DefaultRootWindow(mDisplay) : 0;
 }
 
 bool XDesktop::RootRect(unsigned long window, PixelRect* out)

@@ -54,6 +54,7 @@ class XDesktop
     };
     std::vector<Window> Children(unsigned long parent);
     std::vector<Window> TopLevels();
+    unsigned long RootId() const;
     bool RootRect(unsigned long window, PixelRect* out);
     // The first window that pred picks, waited for up to timeoutMs; id 0 when none came.
     Window WaitForTopLevel(const std::function<bool(const Window&)>& pred, int32_t timeoutMs);
