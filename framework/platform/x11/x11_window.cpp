@@ -85,13 +85,15 @@ bool X11Window::Open(void* parent, int32_t width, int32_t height)
     const uint32_t xembed[2] = {0, 1};
     const xcb_atom_t xembedInfo = X11_Atom(c, "_XEMBED_INFO");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, xembedInfo, xembedInfo, 32, 2, xembed);
-    xcb_map_window(c, mWindow);
     mKeyboard.Load(c);
     mPresenter.Init(c, mWindow, mVisual, mAllowShm);
+    // Mapped last: no later round trip of ours takes its exposure off the socket unseen.
+    xcb_map_window(c, mWindow);
     mConn = c;
     mParent = parentId;
     mWindowGone = false;
     mErrors = 0;
+    mWholePictures = 0;
     mExposed = PixelRect{};
     mLastButton = 0;
     mWatching = mLoop->Watch(xcb_get_file_descriptor(c), this);
@@ -142,6 +144,8 @@ void X11Window::Resize(int32_t width, int32_t height)
 void X11Window::Present(const LICE_SysBitmap& bitmap, const PixelRect& area)
 {
     if (!mConn || mWindowGone) return;
+    if (area.L <= 0 && area.T <= 0 && area.R >= bitmap.getWidth() && area.B >= bitmap.getHeight())
+        ++mWholePictures;
     mPresenter.Present(bitmap, area);
 }
 
@@ -187,6 +191,8 @@ void X11Window::OnTick()
 {
     ServiceEvents(nullptr);
     Tick();
+    // The paint's round trips may have taken events off the socket.
+    ServiceEvents(nullptr);
 }
 
 void X11Window::Tick()
@@ -200,19 +206,26 @@ void X11Window::Tick()
 void X11Window::ServiceEvents(const X11ModalHandler* modal)
 {
     if (!mConn) return;
-    std::vector<xcb_generic_event_t*> events;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(mConn))
-        events.push_back(e);
     const bool input = !modal && !X11Modal_Active();
-    for (size_t i = 0; i < events.size(); ++i)
+    std::vector<xcb_generic_event_t*> events;
+    // A handler's round trip can queue events that the socket no longer announces: the
+    // queue is read again until it stays empty.
+    for (int round = 0; round < 64 && mConn; ++round)
     {
-        const xcb_generic_event_t* e = events[i];
-        // Of a run of pointer moves only the last matters.
-        const bool superseded = typeOf(e) == XCB_MOTION_NOTIFY && i + 1 < events.size() &&
-                                typeOf(events[i + 1]) == XCB_MOTION_NOTIFY;
-        // The window may close while an event is handled; what is left goes unread.
-        if (mConn && !superseded && !(modal && (*modal)(e))) dispatch(e, input);
-        std::free(events[i]);
+        events.clear();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(mConn))
+            events.push_back(e);
+        if (events.empty()) break;
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            const xcb_generic_event_t* e = events[i];
+            // Of a run of pointer moves only the last matters.
+            const bool superseded = typeOf(e) == XCB_MOTION_NOTIFY && i + 1 < events.size() &&
+                                    typeOf(events[i + 1]) == XCB_MOTION_NOTIFY;
+            // The window may close while an event is handled; what is left goes unread.
+            if (mConn && !superseded && !(modal && (*modal)(e))) dispatch(e, input);
+            std::free(events[i]);
+        }
     }
     // A connection that broke stays readable for ever; the host's loop must not spin on it.
     if (mConn && xcb_connection_has_error(mConn)) stopWatching();
@@ -265,6 +278,7 @@ void X11Window::onExpose(const xcb_expose_event_t* e)
     if (e->count > 0 || !mGraphics) return;
     const PixelRect area = mExposed;
     mExposed = PixelRect{};
+
     // The dirty controls there are drawn at once, so a window that opens shows its picture
     // without waiting for the first tick.
     mGraphics->Paint(area);

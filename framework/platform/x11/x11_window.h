@@ -57,6 +57,8 @@ class X11Window : public WindowBackend, public RunLoopClient
     void Sync();
     // X errors that came back on the connection (requests on a window that was gone).
     int32_t mErrors = 0;
+    // Pictures of the whole bitmap shown since Open.
+    int32_t mWholePictures = 0;
 
     // --- The modal loops.
     xcb_connection_t* Connection() const { return mConn; }
