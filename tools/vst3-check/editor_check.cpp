@@ -35,9 +35,10 @@ constexpr int64_t kSettleMs = 300; // a few ticks of the editor
 // One plug-in object as the host holds it, with its view, frame and window.
 struct Instance
 {
-    PluginInstance plugin;
+    // The handler and the frame outlive the object and its view, which release them.
     host::ComponentHandler handler;
     host::Frame frame;
+    PluginInstance plugin;
     IPlugView* view = nullptr;
     unsigned long window = 0;
     bool attached = false;

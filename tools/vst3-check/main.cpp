@@ -269,6 +269,9 @@ int main(int argc, char** argv)
         std::string path;
         ~SettingsFolder() { Editor_RemoveSettingsFolder(path); }
     } settings{options.guiSize >= 0 ? Editor_UseSettingsFolder(options.guiSize) : ""};
+    // A desktop host has the font library loaded before any editor opens and keeps it to the
+    // end: its process-wide caches must not count as the plug-in's once the module is unloaded.
+    if (options.editor.run) dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
     std::string module = ModulePath(options.path);
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)

@@ -145,8 +145,8 @@ TEST(EditorView, AHostWithoutARunLoopGetsNoWindowAndNothingRegistered)
 
 TEST(EditorView, WithoutAViewShowingTheEditorResizeRequestsAndParameterMenusDoNothing)
 {
+    MenuHost handler; // outlives the object, which releases it at terminate
     Plugin p;
-    MenuHost handler;
     p.controller->setComponentHandler(&handler);
     host::Frame frame;
     IPlugView* v = p.controller->createView(ViewType::kEditor);
@@ -161,8 +161,8 @@ TEST(EditorView, WithoutAViewShowingTheEditorResizeRequestsAndParameterMenusDoNo
 
 TEST_F(EditorHost, ASecondViewIsRefusedWhileOneShowsTheEditorAndWorksOnceTheFirstIsGone)
 {
+    MenuHost handler; // outlives the object, which releases it at terminate
     Plugin p;
-    MenuHost handler;
     p.controller->setComponentHandler(&handler);
     IPlugView* first = view(p);
     IPlugView* second = view(p);
@@ -262,8 +262,8 @@ TEST_F(EditorHost, ARightClickOnAControlWithAParameterOpensTheHostsMenuAndChange
         bool Draw(IGraphics*) override { return true; }
         void MouseDown(int32_t, int32_t, const MouseMods*) override { ++presses; }
     };
+    MenuHost handler; // outlives the object, which releases it at terminate
     Plugin p;
-    MenuHost handler;
     p.controller->setComponentHandler(&handler);
     IPlugView* v = view(p);
     ASSERT_EQ(v->attached(asParent(window), kX11), kResultOk);
