@@ -272,6 +272,15 @@ void XDesktop::DoubleClickAt(int32_t x, int32_t y)
     settle();
 }
 
+void XDesktop::QuickClickAt(int32_t x, int32_t y)
+{
+    MoveTo(x, y);
+    XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
+    XSync(mDisplay, False);
+    settle();
+}
+
 void XDesktop::Wheel(int32_t x, int32_t y, int32_t notches)
 {
     MoveTo(x, y);
