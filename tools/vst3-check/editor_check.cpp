@@ -9,6 +9,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstunits.h"
 
 #include <ftw.h>
 #include <sys/resource.h>
@@ -30,13 +31,14 @@ namespace
 {
 
 constexpr char kWindowType[] = "X11EmbedWindowID";
-constexpr int64_t kSettleMs = 300; // a few ticks of the editor
+constexpr ProgramListID kProgramList = 0x70727374; // 'prst', the program list
+constexpr int64_t kSettleMs = 300;                 // a few ticks of the editor
 
 // One plug-in object as the host holds it, with its view, frame and window.
 struct Instance
 {
     // The handler and the frame outlive the object and its view, which release them.
-    host::ComponentHandler handler;
+    host::MenuComponentHandler handler;
     host::Frame frame;
     PluginInstance plugin;
     IPlugView* view = nullptr;
@@ -357,9 +359,21 @@ int EditorRun::Run()
     for (int id : mOptions.params)
         std::printf("editor: parameter %d = %.6f\n", id,
                     first.plugin.controller->getParamNormalized(ParamID(id)));
-    if (mOptions.printEdits)
-        for (const host::HandlerCall& c : first.handler.calls)
-            std::printf("editor: host edit %s %u\n", c.what.c_str(), unsigned(c.id));
+    if (mOptions.printHostCalls)
+        for (const std::string& c : first.handler.calls)
+            std::printf("editor: host call %s\n", c.c_str());
+    IUnitInfo* units = nullptr;
+    first.plugin.component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units));
+    for (int program : mOptions.programNames)
+    {
+        String128 name{};
+        if (!units || units->getProgramName(kProgramList, program, name) != kResultOk) continue;
+        std::string text;
+        for (const char16* c = name; *c; ++c)
+            text += *c < 128 ? char(*c) : '?';
+        std::printf("editor: program %d name \"%s\"\n", program, text.c_str());
+    }
+    if (units) units->release();
     if (mOptions.pngPath)
     {
         LICE_SysBitmap picture;

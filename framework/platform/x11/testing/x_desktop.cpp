@@ -74,7 +74,12 @@ bool XDesktop_DisplayAvailable()
 XDesktop::XDesktop()
 {
     XInitThreads();
-    mDisplay = XOpenDisplay(nullptr);
+    // A server busy with other test processes can refuse a connection for a moment.
+    for (int attempt = 0; attempt < 50 && !mDisplay; ++attempt)
+    {
+        mDisplay = XOpenDisplay(nullptr);
+        if (!mDisplay) usleep(20000);
+    }
 }
 
 XDesktop::~XDesktop()
