@@ -65,10 +65,8 @@ bool XDesktop_DisplayAvailable()
 {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return false;
-    ::Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    XCloseDisplay(d);
-    return true;
+    const XDesktop probe;
+    return probe.Ok();
 }
 
 XDesktop::XDesktop()
