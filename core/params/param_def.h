@@ -165,6 +165,8 @@ const ParamDef& Param_GetDef(int32_t index);
 // The definition as this engine sees it (Cur_Chain range, channel gate lane,
 // coarse velocity). Any thread; returns a copy so each caller sees its own engine.
 ParamDef Param_GetDefEx(const ArpEngine* engine, int32_t index);
+// The same with program in place of the current program (the gate lane's mode).
+ParamDef Param_GetDefFor(const ArpEngine* engine, int32_t index, int32_t program);
 
 // The skin count is known only once the skins have been scanned. UI thread.
 void Param_SetSkinMax(int16_t max);

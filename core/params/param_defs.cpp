@@ -168,6 +168,11 @@ const ParamDef& Param_GetDef(int32_t index)
 
 ParamDef Param_GetDefEx(const ArpEngine* engine, int32_t index)
 {
+    return Param_GetDefFor(engine, index, engine ? engine->ActiveProgram : 0);
+}
+
+ParamDef Param_GetDefFor(const ArpEngine* engine, int32_t index, int32_t program)
+{
     ParamDef d = Param_GetDef(index);
     if (!engine)
         return d;
@@ -177,7 +182,7 @@ ParamDef Param_GetDefEx(const ArpEngine* engine, int32_t index)
     }
     else if (index >= Lane_StepIndex(Lane_Gate, 0) && index < Par::LaneEnd)
     {
-        if (Param_Get(engine, Par::GateLaneMode, engine->ActiveProgram, 0) == 1)
+        if (Param_Get(engine, Par::GateLaneMode, program, 0) == 1)
             d = kChanStepDef;
     }
     else if (index >= Lane_StepIndex(Lane_Velocity, 0) && index < Lane_StepIndex(Lane_Gate, 0))

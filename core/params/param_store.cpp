@@ -70,12 +70,70 @@ const int8_t* storage_of(const ArpEngine* engine, int32_t index, int32_t program
 // Host values outside 0..1 (or NaN) must not reach the float-to-int conversion.
 float clamp_unit(float x) { return x >= 0.0f ? (x <= 1.0f ? x : 1.0f) : 0.0f; }
 
-bool is_polyphonic_mask_step(const ArpEngine* engine, int32_t index)
+bool is_polyphonic_mask_step(const ArpEngine* engine, int32_t index, int32_t program)
 {
     if (!Param_IsLaneIndex(index) || Param_GetDef(index).kind != ParamKind_BitMask)
         return false;
     int32_t sw = Param_LaneOf(index) == Lane_Octave ? Par::PolyOctave : Par::PolyKeySelect;
-    return Param_Get(engine, sw, engine->ActiveProgram, 0) != 0;
+    return Param_Get(engine, sw, program, 0) != 0;
+}
+
+// The write of Param_Set with the definition and whether program is the current one given.
+void store_value(ArpEngine* engine, int32_t index, int32_t program, int32_t v, int32_t indexToBit,
+                 const ParamDef& d, bool current)
+{
+    if (index == Par::PatchVer || index == Par::PatchVerProg)
+        return;
+    // Whether the index holds a parameter is the definition's own word: with one chain the
+    // engine's Cur_Chain range is -1..0.
+    if (Param_GetDef(index).max < 1)
+        return;
+    if (index == Par::NumPrograms && (v < d.min || v > d.max))
+        v = d.max;
+    if (d.kind == ParamKind_Plain)
+        v = clamp_value(v, d.min, d.max);
+    else if (indexToBit)
+        v = 1 << (clamp_value(v, d.min, d.max) - d.min);
+    if (d.step == 16 && index >= Lane_StepIndex(Lane_Velocity, 0) && index < Lane_StepIndex(Lane_Gate, 0))
+    {
+        v = (v + 8) & ~15;
+        if (v > 127)
+            v = 127;
+    }
+    if (int32_t* s = settings_field(index))
+    {
+        *s = v;
+        return;
+    }
+    int8_t* p = const_cast<int8_t*>(storage_of(engine, index, program));
+    if (!p)
+        return;
+    if (index == Par::GateLaneMode && current)
+        engine->GateLaneModeSeen = Lane_EncodeGateMode(program, *p == 1);
+    *p = int8_t(v);
+}
+
+float normalized(const ArpEngine* engine, int32_t index, int32_t program, const ParamDef& d)
+{
+    int32_t v = Param_Get(engine, index, program, 0);
+    if (d.kind == ParamKind_BitMask)
+        return float(v) / 128.0f;
+    if (Param_GetDef(index).max < 1)
+        return 0.0f;
+    return float(v - d.min) / float(d.max - d.min + 1);
+}
+
+void set_normalized(ArpEngine* engine, int32_t index, int32_t program, float x)
+{
+    const ParamDef d = Param_GetDefFor(engine, index, program);
+    int32_t lo = d.min, hi = d.max;
+    if (d.kind == ParamKind_BitMask)
+    {
+        lo = 0;
+        hi = 127;
+    }
+    float scaled = std::floor(float(hi - lo + 1) * clamp_unit(x));
+    store_value(engine, index, program, int32_t(scaled) + lo, 0, d, true);
 }
 
 int32_t highest_bit_value(int32_t mask, int32_t min)
@@ -111,36 +169,8 @@ int32_t Param_Get(const ArpEngine* engine, int32_t index, int32_t program, int32
 
 void Param_Set(ArpEngine* engine, int32_t index, int32_t program, int32_t v, int32_t indexToBit)
 {
-    if (index == Par::PatchVer || index == Par::PatchVerProg)
-        return;
-    const ParamDef d = Param_GetDefEx(engine, index);
-    // Whether the index holds a parameter is the definition's own word: with one chain the
-    // engine's Cur_Chain range is -1..0.
-    if (Param_GetDef(index).max < 1)
-        return;
-    if (index == Par::NumPrograms && (v < d.min || v > d.max))
-        v = d.max;
-    if (d.kind == ParamKind_Plain)
-        v = clamp_value(v, d.min, d.max);
-    else if (indexToBit)
-        v = 1 << (clamp_value(v, d.min, d.max) - d.min);
-    if (d.step == 16 && index >= Lane_StepIndex(Lane_Velocity, 0) && index < Lane_StepIndex(Lane_Gate, 0))
-    {
-        v = (v + 8) & ~15;
-        if (v > 127)
-            v = 127;
-    }
-    if (int32_t* s = settings_field(index))
-    {
-        *s = v;
-        return;
-    }
-    int8_t* p = const_cast<int8_t*>(storage_of(engine, index, program));
-    if (!p)
-        return;
-    if (index == Par::GateLaneMode && program == engine->ActiveProgram)
-        engine->GateLaneModeSeen = Lane_EncodeGateMode(program, *p == 1);
-    *p = int8_t(v);
+    store_value(engine, index, program, v, indexToBit, Param_GetDefEx(engine, index),
+                program == engine->ActiveProgram);
 }
 
 void Param_ToggleBit(ArpEngine* engine, int32_t index, int32_t k)
@@ -154,7 +184,7 @@ void Param_ToggleBit(ArpEngine* engine, int32_t index, int32_t k)
     if (k < 0 || k >= 8)
         return;
     int32_t m = Param_Get(engine, index, program, 0);
-    if (!is_polyphonic_mask_step(engine, index))
+    if (!is_polyphonic_mask_step(engine, index, program))
         m = 0;
     m ^= 1 << k;
     if (m == 0)
@@ -164,23 +194,20 @@ void Param_ToggleBit(ArpEngine* engine, int32_t index, int32_t k)
 
 float Param_GetNormalized(const ArpEngine* engine, int32_t index)
 {
-    const ParamDef d = Param_GetDefEx(engine, index);
-    int32_t v = Param_Get(engine, index, engine->ActiveProgram, 0);
-    if (d.kind == ParamKind_BitMask)
-        return float(v) / 128.0f;
-    if (Param_GetDef(index).max < 1)
-        return 0.0f;
-    return float(v - d.min) / float(d.max - d.min + 1);
+    return normalized(engine, index, engine->ActiveProgram, Param_GetDefEx(engine, index));
 }
 
+// The host's calls read the current program once: the lane's mode, the range and the byte
+// then all belong to the same program.
 float Param_GetNormalizedForHost(const ArpEngine* engine, int32_t index)
 {
-    if (is_polyphonic_mask_step(engine, index))
-        return Param_GetNormalized(engine, index);
-    const ParamDef d = Param_GetDefEx(engine, index);
+    const int32_t program = engine->ActiveProgram;
+    const ParamDef d = Param_GetDefFor(engine, index, program);
+    if (is_polyphonic_mask_step(engine, index, program))
+        return normalized(engine, index, program, d);
     if (Param_GetDef(index).max < 1)
         return 0.0f;
-    int32_t v = Param_Get(engine, index, engine->ActiveProgram, 1);
+    int32_t v = Param_Get(engine, index, program, 1);
     // Definitions without storage (120..122) read 0 below their minimum; the host must
     // still get a value inside 0..1.
     return clamp_unit(float(v - d.min) / float(d.max - d.min + 1));
@@ -188,27 +215,20 @@ float Param_GetNormalizedForHost(const ArpEngine* engine, int32_t index)
 
 void Param_SetNormalized(ArpEngine* engine, int32_t index, float x)
 {
-    const ParamDef d = Param_GetDefEx(engine, index);
-    int32_t lo = d.min, hi = d.max;
-    if (d.kind == ParamKind_BitMask)
-    {
-        lo = 0;
-        hi = 127;
-    }
-    float scaled = std::floor(float(hi - lo + 1) * clamp_unit(x));
-    Param_Set(engine, index, engine->ActiveProgram, int32_t(scaled) + lo, 0);
+    set_normalized(engine, index, engine->ActiveProgram, x);
 }
 
 void Param_SetFromHost(ArpEngine* engine, int32_t index, float x)
 {
-    if (is_polyphonic_mask_step(engine, index))
+    const int32_t program = engine->ActiveProgram;
+    if (is_polyphonic_mask_step(engine, index, program))
     {
-        Param_SetNormalized(engine, index, x);
+        set_normalized(engine, index, program, x);
         return;
     }
-    const ParamDef d = Param_GetDefEx(engine, index);
+    const ParamDef d = Param_GetDefFor(engine, index, program);
     float scaled = std::floor(float(d.max - d.min + 1) * clamp_unit(x));
-    Param_Set(engine, index, engine->ActiveProgram, int32_t(scaled) + d.min, 1);
+    store_value(engine, index, program, int32_t(scaled) + d.min, 1, d, true);
 }
 
 void Param_GetRange(const ArpEngine* engine, int32_t index, ParamRange* out)
