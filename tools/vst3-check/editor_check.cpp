@@ -155,8 +155,13 @@ bool EditorRun::checkNames(Instance& in)
     for (const char* name : {"Editor", "", static_cast<const char*>(nullptr)})
     {
         other = in.plugin.controller->createView(name);
-        report +=
-            std::string(name ? "\"" + std::string(name) + "\"" : "null") + (other ? " view" : " none") + "; ";
+        if (name)
+        {
+            report.append("\"").append(name).append("\"");
+        }
+        else
+            report.append("null");
+        report.append(other ? " view; " : " none; ");
         if (other)
         {
             fail(std::string("createView gave a view for ") + (name ? name : "null"));
