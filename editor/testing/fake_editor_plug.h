@@ -113,10 +113,16 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
     // "Page_Copy(2,5,0)"
     void request(const char* name, std::initializer_list<int32_t> args)
     {
-        std::string s = std::string(name) + "(";
+        std::string s = name;
+        char separator = '(';
         for (int32_t a : args)
-            s += (s.back() == '(' ? "" : ",") + std::to_string(a);
-        record(s + ")");
+        {
+            s += separator;
+            s += std::to_string(a);
+            separator = ',';
+        }
+        s += ')';
+        record(s);
     }
 };
 
