@@ -214,7 +214,6 @@ TEST_F(X11Editor, AnOpenTextEntryHasTheKeyboardFocusAndGetsTheTypedTextThenGives
     pump();
     const unsigned long before = desk.FocusedWindow();
     g->TextEntry(c, &c->mStyle, c->mDrawRect, "old");
-    window->TextEntryFocus(true);
     desk.Sync();
     EXPECT_EQ(desk.FocusedWindow(), window->WindowId());
     pump(); // a tick after opening: a commit may come now
@@ -227,9 +226,8 @@ TEST_F(X11Editor, AnOpenTextEntryHasTheKeyboardFocusAndGetsTheTypedTextThenGives
         });
     EXPECT_FALSE(g->TextEntryIsOpen());
     EXPECT_EQ(take(), (std::vector<std::string>{"Text(Ab1 )"}));
-    window->TextEntryFocus(false);
     desk.Sync();
-    EXPECT_EQ(desk.FocusedWindow(), before);
+    EXPECT_EQ(desk.FocusedWindow(), before); // the closed entry gave the focus back
 }
 
 TEST_F(X11Editor, EscapeCancelsTheEntryAndAFocusTakenAwayCommitsIt)
@@ -238,7 +236,6 @@ TEST_F(X11Editor, EscapeCancelsTheEntryAndAFocusTakenAwayCommitsIt)
     ASSERT_TRUE(open());
     pump();
     g->TextEntry(c, &c->mStyle, c->mDrawRect, "keep");
-    window->TextEntryFocus(true);
     pump();
     asUser(
         [](XDesktop& u)
@@ -250,7 +247,6 @@ TEST_F(X11Editor, EscapeCancelsTheEntryAndAFocusTakenAwayCommitsIt)
     EXPECT_TRUE(take().empty());
 
     g->TextEntry(c, &c->mStyle, c->mDrawRect, "keep");
-    window->TextEntryFocus(true);
     pump();
     asUser([](XDesktop& u) { u.Type("new"); });
     desk.FocusPointerRoot();
