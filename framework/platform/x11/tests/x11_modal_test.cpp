@@ -156,6 +156,7 @@ TEST_F(ModalEditor, APopupMenuOpensUnderItsAnchorAndAnsWersWhatTheMouseOrTheKeys
             {
                 shown = u.WaitForTopLevel(isPopup, 3000);
                 ASSERT_NE(shown.id, 0u);
+                usleep(150000); // the user reads the menu for a few of the editor's ticks
                 r.act(u, shown, menus);
                 u.WaitUntilGone(shown.id, 3000);
             });
