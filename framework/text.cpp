@@ -53,10 +53,27 @@ FcConfig* fontConfig()
 }
 LICE_CachedFont* g_FontCache[kFontCacheSlots] = {};
 int g_FontCacheNext = 0; // the slot a miss replaces once the cache is full
+bool g_FreeTypeGone = false;
+
+// The faces and FreeType go with the module: a host that unloads it keeps none of them.
+struct FontCacheOwner
+{
+    ~FontCacheOwner()
+    {
+        for (LICE_CachedFont*& f : g_FontCache)
+        {
+            delete f;
+            f = nullptr;
+        }
+        if (g_FreeType) FT_Done_FreeType(g_FreeType);
+        g_FreeType = nullptr;
+        g_FreeTypeGone = true;
+    }
+} g_FontCacheOwner;
 
 FT_Library freeType()
 {
-    if (!g_FreeType && FT_Init_FreeType(&g_FreeType) != 0) g_FreeType = nullptr;
+    if (!g_FreeType && !g_FreeTypeGone && FT_Init_FreeType(&g_FreeType) != 0) g_FreeType = nullptr;
     return g_FreeType;
 }
 

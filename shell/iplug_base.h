@@ -96,6 +96,18 @@ class IPlugBase : public EditorPlug
     // Called at the end of the host's initialize; empty in this system.
     virtual void InitializedHook() {}
 
+    // The editor: built on the first attach of a view (nothing when the object has no
+    // editor, nothing again once it has its graphics context); the hooks around closing and
+    // resizing its window do nothing in this system. UI thread.
+    virtual void GUI_Create() {}
+    virtual void EditorClosingHook() {}
+    virtual void EditorResizedHook() {}
+    // The editor's graphics context becomes the object's, destroyed with it.
+    virtual void AttachEditorGraphics(IGraphics* graphics);
+    // The context and its controls go, and the process-wide records forget it. The plug-in
+    // class calls it first, while its controls' owner is still whole. UI thread.
+    void DestroyEditorGraphics();
+
     // True when some channel-I/O pair has exactly these counts.
     bool LegalIO(int32_t inputs, int32_t outputs) const;
 
@@ -132,9 +144,6 @@ class IPlugBase : public EditorPlug
     int32_t mLatency = 0;
     std::vector<const char*> mUnitNames; // always empty: one root unit
     IGraphics* mGraphics = nullptr;      // owned; the editor's, once built
-
-    // The editor's graphics context becomes this object's. UI thread.
-    void AttachEditorGraphics(IGraphics* graphics) { mGraphics = graphics; }
 
     std::vector<ShellChannel> mInChannels;
     std::vector<ShellChannel> mOutChannels;

@@ -18,6 +18,7 @@
 #include <vector>
 
 class IPlugVST3;
+class IPlugVST3View;
 
 // Delivers pending host notifications from the host's run loop where it offers one.
 class HostNotifyTimer : public Steinberg::Linux::ITimerHandler
@@ -65,9 +66,12 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // has open). UI thread.
     // The editor's hold of the lock ended: what it raised reaches the host now. UI thread.
     void DeliverHostNotifications() override;
-    // The editor's requests to the host through its view; nothing until there is a view.
-    void ShowHostParamMenu(int32_t, int32_t, int32_t) override {}
-    void RequestEditorResize(int32_t, int32_t) override {}
+    // The host's context menu for the parameter, through the view that shows the editor;
+    // nothing without one, without a component handler or without the host's menus.
+    void ShowHostParamMenu(int32_t index, int32_t x, int32_t y) override;
+    // The frame of the view that shows the editor is asked for the new size; nothing
+    // without an editor, such a view or its frame.
+    void RequestEditorResize(int32_t width, int32_t height) override;
 
     // --- VST3: IPluginBase
     tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -97,7 +101,7 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue x) override;
     tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode) override { return Steinberg::kResultOk; }
-    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString) override { return nullptr; }
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // IUnitInfo
     int32 PLUGIN_API getUnitCount() override;
@@ -146,7 +150,9 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     bool mInitialized = false; // from initialize to terminate
     MidiOutQueue mMidiOut;
     Steinberg::Vst::ProcessContext mContext;
-    std::vector<Steinberg::IPlugView*> mViews;
+    // The views made for the host, oldest first, and the one whose window shows the editor.
+    std::vector<IPlugVST3View*> mViews;
+    IPlugVST3View* mEditorView = nullptr;
 
     // Cross-thread traffic of the engine's slots (see QueueMidiOut, NotifyHostParam).
     MidiOutInbox mInbox;

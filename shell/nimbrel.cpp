@@ -22,14 +22,7 @@ Nimbrel::Nimbrel()
 
 Nimbrel::~Nimbrel()
 {
-    // The process-wide records forget the context, which goes with its controls.
-    if (mGraphics)
-    {
-        GuiSize_ForgetGraphics(mGraphics);
-        if (g_SkinManager && g_SkinManager->mGraphics == mGraphics) g_SkinManager->mGraphics = nullptr;
-        delete mGraphics;
-        mGraphics = nullptr;
-    }
+    DestroyEditorGraphics();
     // A later paste in another object must not read this engine's freed memory.
     EditClipboard_ForgetEngine(ArpEngine);
 }

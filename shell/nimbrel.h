@@ -67,7 +67,7 @@ class Nimbrel : public IPlugVST3, public EditorControls
 
     // --- The editor (nimbrel_editor.cpp). Built on the first attach of a view and kept for
     // the object's life; reopening reuses it. UI thread.
-    void GUI_Create();
+    void GUI_Create() override;
     void GUI_Layout() override;
     // The window's 33 ms tick: what other threads left for the controls, the monitor texts,
     // the step LEDs' blinking and the end of a timed message.

@@ -18,10 +18,27 @@
 //   --rate HZ          the sample rate
 //   --preroll N        N blocks with the transport playing at positions before the play's
 //
+//   --editor        opens the editor's view in a window of the tool's own on the X display,
+//                   with a run loop and frame of its own, and reports what it sees
+//                   (tools/vst3-check/editor_check.h); with it:
+//     --gui-size N      a settings file of the tool's own with that GUI size
+//     --skin N          the same with that skin (0 the built-in one)
+//     --png FILE        the picture of the first editor
+//     --input SCRIPT    synthetic mouse and key actions (tools/vst3-check/editor_input.h)
+//     --param ID        prints that parameter's value after the input (repeatable)
+//     --program-name N  prints program N's name after the input (repeatable)
+//     --print-host-calls  prints the host edits and context menus the plug-in asked for
+//     --cycles N        removed and attached N times while the audio thread plays
+//     --cpu-seconds S   the process's CPU time with the editor open and the transport playing
+//     --destroy-parent  the host window is destroyed before removed
+//     --instances N     N editors open at once
+//
 //   vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] [--block N]
-//              [--vary-blocks SEED] [--rate HZ] [--preroll N] BUNDLE.vst3 | MODULE.so
+//              [--vary-blocks SEED] [--rate HZ] [--preroll N] [--editor ...]
+//              BUNDLE.vst3 | MODULE.so
 #include "tools/cli/script.h"
 #include "tools/vst3-check/demo_play.h"
+#include "tools/vst3-check/editor_check.h"
 #include "tools/vst3-check/script_play.h"
 #include "tools/vst3-check/smf_write.h"
 
@@ -81,6 +98,9 @@ struct Options
     Script script;
     ScriptBlocks blocks;
     std::FILE* info = stdout; // the report of the bundle
+    EditorOptions editor;
+    int guiSize = -1;
+    int skin = -1;
 };
 
 bool WriteSmf(const Options& options, const std::vector<OutMessage>& played, const SmfTiming& timing)
@@ -170,6 +190,7 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
     component->terminate();
     component->release();
     if (options.state) failures += Demo_CheckState(factory, info.cid);
+    if (options.editor.run) failures += Editor_Check(factory, info.cid, options.editor);
     return failures;
 }
 
@@ -200,6 +221,30 @@ bool ParseOptions(int argc, char** argv, Options* options)
             }
             ++i;
         }
+        else if (std::strcmp(argv[i], "--editor") == 0)
+            options->editor.run = true;
+        else if (std::strcmp(argv[i], "--gui-size") == 0 && hasValue)
+            options->guiSize = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--skin") == 0 && hasValue)
+            options->skin = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--png") == 0 && hasValue)
+            options->editor.pngPath = argv[++i];
+        else if (std::strcmp(argv[i], "--input") == 0 && hasValue)
+            options->editor.input = argv[++i];
+        else if (std::strcmp(argv[i], "--param") == 0 && hasValue)
+            options->editor.params.push_back(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--program-name") == 0 && hasValue)
+            options->editor.programNames.push_back(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--print-host-calls") == 0)
+            options->editor.printHostCalls = true;
+        else if (std::strcmp(argv[i], "--cycles") == 0 && hasValue)
+            options->editor.cycles = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--cpu-seconds") == 0 && hasValue)
+            options->editor.cpuSeconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--destroy-parent") == 0)
+            options->editor.destroyParent = true;
+        else if (std::strcmp(argv[i], "--instances") == 0 && hasValue)
+            options->editor.instances = std::atoi(argv[++i]);
         else if (argv[i][0] == '-' || options->path)
             return false;
         else
@@ -239,12 +284,27 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, &options))
     {
-        std::fprintf(stderr,
-                     "usage: vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] "
-                     "[--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] BUNDLE.vst3|MODULE.so\n");
+        std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] "
+                             "[--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] "
+                             "[--editor [--gui-size N] [--skin N] [--png FILE] [--input SCRIPT] [--param ID] "
+                             "[--program-name N] "
+                             "[--print-host-calls] "
+                             "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "
+                             "BUNDLE.vst3|MODULE.so\n");
         return 2;
     }
     if (options.scriptPath && !ReadScript(&options)) return 1;
+    // The module reads its settings when it loads.
+    struct SettingsFolder
+    {
+        std::string path;
+        ~SettingsFolder() { Editor_RemoveSettingsFolder(path); }
+    } settings{options.guiSize >= 0 || options.skin >= 0
+                   ? Editor_UseSettingsFolder(options.guiSize, options.skin)
+                   : ""};
+    // A desktop host has the font library loaded before any editor opens and keeps it to the
+    // end: its process-wide caches must not count as the plug-in's once the module is unloaded.
+    if (options.editor.run) dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
     std::string module = ModulePath(options.path);
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
