@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libpng-dev libx11-dev
   juce-modules-source-data
   xvfb xauth
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine64
   nodejs npm
 )
 

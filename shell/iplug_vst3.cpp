@@ -24,14 +24,6 @@ void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
         open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
 }
 
-void ReleaseRunLoop(IPlugVST3* plug)
-{
-    if (!plug->mRunLoop) return;
-    plug->mRunLoop->unregisterTimer(&plug->mNotifyTimer);
-    plug->mRunLoop->release();
-    plug->mRunLoop = nullptr;
-}
-
 } // namespace
 
 LockedCallScope::LockedCallScope(IPlugVST3* plug)
@@ -42,19 +34,6 @@ LockedCallScope::LockedCallScope(IPlugVST3* plug)
 LockedCallScope::~LockedCallScope()
 {
     mPlug->mLockedThread.store(mPrevious, std::memory_order_relaxed);
-}
-
-void PLUGIN_API HostNotifyTimer::onTimer()
-{
-    PluginShell_DeliverHostNotifications(mPlug);
-}
-
-tresult PLUGIN_API HostNotifyTimer::queryInterface(const TUID iid, void** obj)
-{
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::ITimerHandler)
-    QUERY_INTERFACE(iid, obj, Linux::ITimerHandler::iid, Linux::ITimerHandler)
-    *obj = nullptr;
-    return kNoInterface;
 }
 
 IPlugVST3::IPlugVST3()
@@ -73,7 +52,8 @@ IPlugVST3::IPlugVST3()
 IPlugVST3::~IPlugVST3()
 {
     // A host that releases without terminate must not keep a timer into freed memory.
-    ReleaseRunLoop(this);
+    HostTimer_Stop(mHostTimer);
+    mHostTimer = nullptr;
     MidiOutQueue_Free(&mMidiOut);
 }
 
@@ -193,7 +173,8 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 
 tresult PLUGIN_API IPlugVST3::terminate()
 {
-    ReleaseRunLoop(this);
+    HostTimer_Stop(mHostTimer);
+    mHostTimer = nullptr;
     std::memset(mOpenEdits, 0, sizeof mOpenEdits);
     mInitialized = false;
     return SingleComponentEffect::terminate();

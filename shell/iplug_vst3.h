@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/host_param_flags.h"
+#include "shell/host_timer.h"
 #include "shell/iplug_base.h"
 #include "shell/midi_out_inbox.h"
 #include "shell/midi_out_queue.h"
@@ -18,21 +19,6 @@
 #include <vector>
 
 class IPlugVST3;
-
-// Delivers pending host notifications from the host's run loop where it offers one.
-class HostNotifyTimer : public Steinberg::Linux::ITimerHandler
-{
-  public:
-    explicit HostNotifyTimer(IPlugVST3* plug) : mPlug(plug) {}
-    void PLUGIN_API onTimer() override;
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    // Owned by the plug-in object: the host's references do not decide its life.
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-  private:
-    IPlugVST3* mPlug;
-};
 
 class IPlugVST3 : public IPlugBase, public SingleComponentEffect
 {
@@ -147,8 +133,7 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     HostParamFlags mPendingHostParams{};
     uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
-    HostNotifyTimer mNotifyTimer{this};
-    Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+    HostTimer* mHostTimer = nullptr; // from initialize to terminate, where the host allows one
     // The thread inside a locked call, kept in the object: thread-local storage of a
     // loaded module is allocated, under the loader's lock, on a thread's first touch.
     std::atomic<std::thread::id> mLockedThread{};

@@ -1,4 +1,4 @@
-// Loads a VST3 bundle the way a Linux host does and reports what it offers: the factory,
+// Loads a VST3 bundle the way a host of this platform does and reports what it offers: the factory,
 // its classes, and for each audio module class the buses and the parameter count. Then,
 // as asked:
 //   --play          holds a C major chord over a running 120 BPM transport for two bars and
@@ -13,9 +13,10 @@
 //   --smf FILE      writes what the one run (--script, --play or --stopped) played as a
 //                   Standard MIDI File
 //
-//   vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] BUNDLE.vst3 | MODULE.so
+//   vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] BUNDLE.vst3 | MODULE
 #include "tools/cli/script.h"
 #include "tools/vst3-check/demo_play.h"
+#include "tools/vst3-check/module_load.h"
 #include "tools/vst3-check/script_play.h"
 #include "tools/vst3-check/smf_write.h"
 
@@ -26,11 +27,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace Steinberg;
@@ -45,23 +44,6 @@ std::string Narrow(const char16* t)
     for (; t && *t; ++t)
         s += *t < 128 ? char(*t) : '?';
     return s;
-}
-
-std::string ModulePath(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    {
-        std::string name = path;
-        while (!name.empty() && name.back() == '/')
-            name.pop_back();
-        std::string base = name.substr(name.find_last_of('/') + 1);
-        if (base.size() > 5 && base.compare(base.size() - 5, 5, ".vst3") == 0) base.resize(base.size() - 5);
-        return name + "/Contents/x86_64-linux/" + base + ".so";
-    }
-    return path;
 }
 
 struct Options
@@ -219,35 +201,19 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, &options))
     {
         std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] "
-                             "BUNDLE.vst3|MODULE.so\n");
+                             "BUNDLE.vst3|MODULE\n");
         return 2;
     }
     if (options.scriptPath && !ReadScript(&options)) return 1;
-    std::string module = ModulePath(options.path);
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    LoadedModule module;
+    std::string error;
+    if (!Module_Load(Module_PathInBundle(options.path), &module, &error))
     {
-        std::fprintf(stderr, "vst3-check: cannot load %s: %s\n", module.c_str(), dlerror());
-        return 1;
-    }
-    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
-    auto exit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(handle, "GetPluginFactory"));
-    if (!entry || !exit || !getFactory)
-    {
-        std::fprintf(stderr, "vst3-check: %s lacks ModuleEntry, ModuleExit or GetPluginFactory\n",
-                     module.c_str());
-        dlclose(handle);
+        std::fprintf(stderr, "vst3-check: %s\n", error.c_str());
         return 1;
     }
     int failures = 0;
-    if (!entry(handle))
-    {
-        std::fprintf(stderr, "vst3-check: ModuleEntry failed\n");
-        dlclose(handle);
-        return 1;
-    }
-    IPluginFactory* factory = getFactory();
+    IPluginFactory* factory = module.getFactory();
     if (!factory)
     {
         std::fprintf(stderr, "vst3-check: GetPluginFactory gave no factory\n");
@@ -259,7 +225,7 @@ int main(int argc, char** argv)
         factory->getFactoryInfo(&fi);
         std::fprintf(options.info,
                      "module: %s\nfactory: vendor \"%s\", url \"%s\", e-mail \"%s\", flags %d\n",
-                     module.c_str(), fi.vendor, fi.url, fi.email, fi.flags);
+                     module.path.c_str(), fi.vendor, fi.url, fi.email, fi.flags);
         IPluginFactory2* f2 = nullptr;
         factory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&f2));
         for (int32 i = 0; i < factory->countClasses(); ++i)
@@ -283,7 +249,6 @@ int main(int argc, char** argv)
         if (f2) f2->release();
         factory->release();
     }
-    exit();
-    dlclose(handle);
+    Module_Unload(&module);
     return failures ? 1 : 0;
 }

@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -297,22 +301,44 @@ TEST_F(PresetRoundTrip, AnImportIsNotDisturbedByAPlugInObjectBuiltOnAnotherThrea
 class FactoryBuildPath : public PresetRoundTrip
 {
   protected:
+#ifdef _WIN32
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    bool Lock(const std::filesystem::path& file)
+    {
+        lock = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, 0, nullptr);
+        OVERLAPPED at{};
+        return lock != INVALID_HANDLE_VALUE && LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+    }
+    void Unlock()
+    {
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock); // releases the lock
+    }
+#else
     int lock = -1;
+    bool Lock(const std::filesystem::path& file)
+    {
+        lock = open(file.c_str(), O_RDWR | O_CREAT, 0666);
+        return lock >= 0 && flock(lock, LOCK_EX) == 0;
+    }
+    void Unlock()
+    {
+        if (lock >= 0) close(lock); // releases the lock
+    }
+#endif
 
     void SetUp() override
     {
         PresetRoundTrip::SetUp();
         const std::filesystem::path folder = std::filesystem::path(kFactoryBankBuildPath).parent_path();
         std::filesystem::create_directories(folder);
-        lock = open((folder / ".test-lock").c_str(), O_RDWR | O_CREAT, 0666);
-        ASSERT_GE(lock, 0);
-        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        ASSERT_TRUE(Lock(folder / ".test-lock"));
     }
     void TearDown() override
     {
         std::filesystem::remove(kFactoryBankBuildPath);
         PresetRoundTrip::TearDown();
-        if (lock >= 0) close(lock); // releases the lock
+        Unlock();
     }
 };
 

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -63,6 +67,15 @@ Bytes FxpHeader(const char* chunkMagic = "CcnK", int32_t version = 1, const char
     return b;
 }
 
+#ifdef _WIN32
+// Every open file holds a handle of the process.
+int OpenFileCount()
+{
+    DWORD n = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &n);
+    return int(n);
+}
+#else
 int OpenFileCount()
 {
     int n = 0;
@@ -74,6 +87,14 @@ int OpenFileCount()
     }
     return n;
 }
+#endif
+
+// A folder opens as a file on Linux and fails at the read; Windows refuses to open it.
+#ifdef _WIN32
+constexpr const char* kFolderReadError = "error: fopen()";
+#else
+constexpr const char* kFolderReadError = "error: fread()";
+#endif
 
 class PresetFileTest : public ::testing::Test
 {
@@ -235,10 +256,10 @@ TEST_F(PresetFileTest, AnEmptyFileOrAFolderIsAnErrorNotASuccess)
     FxpFile_Read(f.get(), &file, empty.c_str(), error);
     EXPECT_STREQ(error, "error: empty file");
 
-    FxbFile_Read(f.get(), &file, dir.c_str(), &position, error);
-    EXPECT_STREQ(error, "error: fread()");
-    FxpFile_Read(f.get(), &file, dir.c_str(), error);
-    EXPECT_STREQ(error, "error: fread()");
+    FxbFile_Read(f.get(), &file, dir.string().c_str(), &position, error);
+    EXPECT_STREQ(error, kFolderReadError);
+    FxpFile_Read(f.get(), &file, dir.string().c_str(), error);
+    EXPECT_STREQ(error, kFolderReadError);
     EXPECT_EQ(BankBytes(f.get()), before);
 }
 
