@@ -4,6 +4,7 @@
 #include "core/engine/arp_engine.h"
 #include "core/persist/bank_chunk.h"
 #include "core/persist/convert_io.h"
+#include "core/persist/crt_file.h"
 #include "core/persist/rle.h"
 
 #include <cstring>
@@ -49,7 +50,7 @@ void Error_Set(char* errorText, const char* text)
 bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
 {
     File_Close(file);
-    file->handle = std::fopen(path, "wb");
+    file->handle = Crt_OpenFile(path, "wb");
     if (!file->handle)
     {
         Error_Set(errorText, "error: fopen()");
@@ -301,7 +302,7 @@ void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* e
 int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
 {
     File_Close(file);
-    file->handle = std::fopen(path, "rb");
+    file->handle = Crt_OpenFile(path, "rb");
     if (!file->handle)
     {
         Error_Set(errorText, "error: fopen()");

@@ -108,6 +108,22 @@ class PresetRoundTrip : public ::testing::Test
 };
 } // namespace
 
+TEST_F(PresetRoundTrip, ABankInAFolderOfAnyNameExportsAndImports)
+{
+    // The file dialog gives UTF-8 paths; Windows opens them as wide ones.
+    const std::filesystem::path folder = dir / std::u8string(u8"B\u00e4nke \u2013 \u65e5\u672c");
+    std::filesystem::create_directory(folder);
+    const std::u8string u = (folder / u8"M\u00fcde.fxb").u8string();
+    const std::string path(u.begin(), u.end());
+    MakeOwnBank(a.get());
+    FxbFile_Write(a.get(), &file, path.c_str(), error);
+    EXPECT_STREQ(error, "");
+    int32_t position = 0;
+    FxbFile_Read(b.get(), &file, path.c_str(), &position, error);
+    EXPECT_STREQ(error, "");
+    EXPECT_EQ(BankBytes(b.get()), BankBytes(a.get()));
+}
+
 TEST_F(PresetRoundTrip, AnExportedBankImportsIntoAnotherEngineWithTheSameState)
 {
     MakeOwnBank(a.get());
