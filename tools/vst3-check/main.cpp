@@ -7,13 +7,15 @@
 //   --state         saves one instance's state after a host parameter change, restores it
 //                   into a second instance and checks that the second saves the same bytes
 //                   and plays the same events
+//   --state-out FILE  with --state: writes the saved state's bytes (to compare builds)
 //   --script FILE   plays a script of the core driver (tools/cli/script.h) and prints the
 //                   driver's lines; the report of the bundle then goes to standard error, so
 //                   standard output compares with the driver's
 //   --smf FILE      writes what the one run (--script, --play or --stopped) played as a
 //                   Standard MIDI File
 //
-//   vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] BUNDLE.vst3 | MODULE
+//   vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] [--smf FILE]
+//              BUNDLE.vst3 | MODULE
 #include "tools/cli/script.h"
 #include "tools/vst3-check/demo_play.h"
 #include "tools/vst3-check/module_load.h"
@@ -53,6 +55,7 @@ struct Options
     bool state = false;
     const char* scriptPath = nullptr;
     const char* smfPath = nullptr;
+    const char* stateOutPath = nullptr;
     const char* path = nullptr;
     Script script;
     std::FILE* info = stdout; // the report of the bundle
@@ -141,7 +144,7 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
     if (controller) controller->release();
     component->terminate();
     component->release();
-    if (options.state) failures += Demo_CheckState(factory, info.cid);
+    if (options.state) failures += Demo_CheckState(factory, info.cid, options.stateOutPath);
     return failures;
 }
 
@@ -161,6 +164,8 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->scriptPath = argv[++i];
         else if (std::strcmp(argv[i], "--smf") == 0 && hasValue)
             options->smfPath = argv[++i];
+        else if (std::strcmp(argv[i], "--state-out") == 0 && hasValue)
+            options->stateOutPath = argv[++i];
         else if (argv[i][0] == '-' || options->path)
             return false;
         else
@@ -170,6 +175,11 @@ bool ParseOptions(int argc, char** argv, Options* options)
     if (options->smfPath && runs != 1)
     {
         std::fprintf(stderr, "vst3-check: --smf writes one run: give one of --script, --play, --stopped\n");
+        return false;
+    }
+    if (options->stateOutPath && !options->state)
+    {
+        std::fprintf(stderr, "vst3-check: --state-out needs --state\n");
         return false;
     }
     return options->path != nullptr;
@@ -200,7 +210,8 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, &options))
     {
-        std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] "
+        std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script "
+                             "FILE] [--smf FILE] "
                              "BUNDLE.vst3|MODULE\n");
         return 2;
     }
