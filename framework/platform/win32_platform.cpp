@@ -1,6 +1,5 @@
 #include "framework/platform/platform.h"
 #include "framework/platform/win32_utf8.h"
-#include "framework/platform/window_backend.h"
 
 #include <windows.h>
 
@@ -151,9 +150,4 @@ bool Platform_HasInternetConnection()
 {
     DWORD flags = 0;
     return InternetGetConnectedState(&flags, 0) != FALSE;
-}
-
-std::unique_ptr<WindowBackend> Platform_CreateWindow()
-{
-    return std::make_unique<HeadlessWindow>();
 }
