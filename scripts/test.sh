@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite twice: a normal build and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, both with warnings as errors.
+# Sets everything up and runs the whole test suite: a normal build, the Windows build
+# (MinGW-w64, its tests and the bundle under Wine, windows under Xvfb, compared with the
+# normal build's bundle) and an AddressSanitizer + UndefinedBehaviorSanitizer build, all
+# with warnings as errors; then a short run of each fuzz target.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -9,6 +11,9 @@ jobs="$(nproc)"
 echo "== release build"
 "$top/scripts/build.sh" "$top/build/test-release" -DNIMBREL_WERROR=ON
 ctest --test-dir "$top/build/test-release" --output-on-failure -j "$jobs"
+
+echo "== Windows build (MinGW-w64) under Wine"
+"$top/scripts/test_windows.sh" "$top/build/test-win" "$top/build/test-release"
 
 echo "== sanitizer build"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,7 +123,11 @@ class Win32Window : public ::testing::Test
 
     void SetUp() override
     {
-        if (!parent) GTEST_SKIP() << "no display for windows";
+        if (!parent)
+        {
+            if (std::getenv("NIMBREL_REQUIRE_DISPLAY")) FAIL() << "no window could be made";
+            GTEST_SKIP() << "no display for windows";
+        }
         g = std::make_unique<IGraphics>(&host, 200, 100, Platform_CreateWindow());
         g->AddControl(new FilledControl(g.get(), &log, "a", {0, 0, 100, 100}, kRed, 7));
         g->AddControl(new FilledControl(g.get(), &log, "b", {100, 0, 200, 100}, kBlue));

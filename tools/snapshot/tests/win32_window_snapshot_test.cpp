@@ -67,7 +67,11 @@ TEST(WindowSnapshot, AtEachGuiSizeTheWindowShowsTheSkinsColoursWhereTheyBelong)
 {
     HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 1500, 900, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!host) GTEST_SKIP() << "no display for windows";
+    if (!host)
+    {
+        if (std::getenv("NIMBREL_REQUIRE_DISPLAY")) FAIL() << "no window could be made";
+        GTEST_SKIP() << "no display for windows";
+    }
     IGraphics g(nullptr, 10, 10, Platform_CreateWindow());
     g.SetPluginPath(NIMBREL_DATA_DIR);
     const char* shots = std::getenv("NIMBREL_WINDOW_SHOTS"); // a folder, to look at them
