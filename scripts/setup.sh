@@ -7,16 +7,28 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git
   clang llvm libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev libx11-dev
+  libfreetype-dev libfontconfig-dev libpng-dev
+  libxcb1-dev libxcb-shm0-dev libx11-dev libxext-dev libxtst-dev
   juce-modules-source-data
-  xvfb xauth
+  xvfb xauth xdg-utils
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine64
   nodejs npm
 )
+# The file chooser the editor runs. Its recommendations (spell checkers among them) are not
+# needed, and some fail to configure in containers.
+lean_packages=(zenity)
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
+done
+lean=()
+for p in "${lean_packages[@]}"; do
+  installed "$p" || lean+=("$p")
 done
 # nodejs from another repository may bring its own npm; accept any working npm.
 if command -v npm >/dev/null 2>&1; then
@@ -25,12 +37,17 @@ fi
 want=()
 for p in "${missing[@]}"; do [ -n "$p" ] && want+=("$p"); done
 
-if [ ${#want[@]} -gt 0 ]; then
+if [ ${#want[@]} -gt 0 ] || [ ${#lean[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  echo "setup: installing ${want[*]}"
+  echo "setup: installing ${want[*]} ${lean[*]}"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${want[@]}"
+  if [ ${#want[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${want[@]}"
+  fi
+  if [ ${#lean[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${lean[@]}"
+  fi
 fi
 
 # Fonts for the editor come from the npm registry.

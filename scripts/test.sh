@@ -8,6 +8,24 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
 jobs="$(nproc)"
 
+# The editor's tests open windows on an X display: a virtual one when none is set.
+if [ -z "${DISPLAY:-}" ]; then
+  display_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$display_file" ]; then
+    echo "test: the virtual X display (Xvfb) did not start"
+    exit 1
+  fi
+  export DISPLAY=":$(head -n 1 "$display_file")"
+  echo "== virtual X display $DISPLAY"
+fi
+
 echo "== release build"
 "$top/scripts/build.sh" "$top/build/test-release" -DNIMBREL_WERROR=ON
 ctest --test-dir "$top/build/test-release" --output-on-failure -j "$jobs"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # test_windows.sh WIN_BUILD_DIR [LINUX_BUILD_DIR]: builds the Windows bundle and its tests
-# with MinGW-w64 (warnings as errors) and runs them under Wine on an X display of their own
-# (Xvfb): the core's, the framework's and the editor's tests, the editor window, and
+# with MinGW-w64 (warnings as errors) and runs them under Wine on the X display (Xvfb when
+# none is set): the core's, the framework's and the editor's tests, the editor window, and
 # vst3-check on the DLL; with a Linux build tree, the DLL must play and save as that tree's
 # bundle does.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-if [ -z "${NIMBREL_XVFB:-}" ]; then
-  # Wine's desktop keeps the display it started with: everything runs inside this one.
-  NIMBREL_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
+if [ -z "${DISPLAY:-}" ]; then
+  # Wine's desktop keeps the display it started with: everything runs on this one.
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
 fi
 mkdir -p "$1"
 dir="$(cd "$1" && pwd)"

@@ -1,6 +1,9 @@
 #include "shell/iplug_base.h"
 
 #include "core/params/settings.h"
+#include "editor/infra/gui_size.h"
+#include "editor/infra/skins.h"
+#include "framework/igraphics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +45,20 @@ IPlugBase::IPlugBase()
     mOutChannels.resize(size_t(maxOut));
 }
 
-IPlugBase::~IPlugBase() = default;
+IPlugBase::~IPlugBase()
+{
+    if (!mGraphics) return;
+    // The process-wide records outlive every editor; none may keep pointing at this one.
+    GuiSize_ForgetGraphics(mGraphics);
+    if (g_SkinManager && g_SkinManager->mGraphics == mGraphics) g_SkinManager->mGraphics = nullptr;
+    delete mGraphics;
+    mGraphics = nullptr;
+}
+
+void IPlugBase::AttachEditorGraphics(IGraphics* graphics)
+{
+    mGraphics = graphics;
+}
 
 void IPlugBase::ActivationHook(bool)
 {

@@ -94,6 +94,15 @@ class IPlugBase : public EditorPlug
     // Called at the end of the host's initialize; empty in this system.
     virtual void InitializedHook() {}
 
+    // The editor: built on the first attach of a view (nothing when the object has no
+    // editor, nothing again once it has its graphics context); the hooks around closing and
+    // resizing its window do nothing in this system. UI thread.
+    virtual void GUI_Create() {}
+    virtual void EditorClosingHook() {}
+    virtual void EditorResizedHook() {}
+    // The editor's graphics context becomes the object's, destroyed with it.
+    virtual void AttachEditorGraphics(IGraphics* graphics);
+
     // True when some channel-I/O pair has exactly these counts.
     bool LegalIO(int32_t inputs, int32_t outputs) const;
 

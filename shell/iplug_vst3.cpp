@@ -245,6 +245,11 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue x)
     return PluginShell_SetParamNormalized(this, id, x);
 }
 
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
+{
+    return PluginShell_CreateView(this, name);
+}
+
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {
     tresult result = EditControllerEx1::setComponentHandler(handler);

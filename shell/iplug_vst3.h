@@ -19,6 +19,7 @@
 #include <vector>
 
 class IPlugVST3;
+class IPlugVST3View;
 
 class IPlugVST3 : public IPlugBase, public SingleComponentEffect
 {
@@ -41,9 +42,12 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     void NotifyHostParam(int32_t index) override;
     void BeginHostParamEdit(int32_t index) override;
     void EndHostParamEdit(int32_t index) override;
-    // The editor's requests to the host through its view; nothing until there is a view.
-    void ShowHostParamMenu(int32_t, int32_t, int32_t) override {}
-    void RequestEditorResize(int32_t, int32_t) override {}
+    // The host's context menu for the parameter, through the view that shows the editor;
+    // nothing without one, without a component handler or without the host's menus.
+    void ShowHostParamMenu(int32_t index, int32_t x, int32_t y) override;
+    // The frame of the view that shows the editor is asked for the new size; nothing
+    // without an editor, such a view or its frame.
+    void RequestEditorResize(int32_t width, int32_t height) override;
 
     // --- VST3: IPluginBase
     tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
@@ -73,7 +77,7 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue x) override;
     tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode) override { return Steinberg::kResultOk; }
-    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString) override { return nullptr; }
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
     // IUnitInfo
     int32 PLUGIN_API getUnitCount() override;
@@ -126,7 +130,9 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     bool mInitialized = false; // from initialize to terminate
     MidiOutQueue mMidiOut;
     Steinberg::Vst::ProcessContext mContext;
-    std::vector<Steinberg::IPlugView*> mViews;
+    // The views made for the host, oldest first, and the one whose window shows the editor.
+    std::vector<IPlugVST3View*> mViews;
+    IPlugVST3View* mEditorView = nullptr;
 
     // Cross-thread traffic of the engine's slots (see QueueMidiOut, NotifyHostParam).
     MidiOutInbox mInbox;

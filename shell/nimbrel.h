@@ -25,6 +25,11 @@ class Nimbrel : public IPlugVST3
     tresult setComponentData(Steinberg::IBStream* state) override;
     tresult getComponentData(Steinberg::IBStream* state) override;
 
+    // The editor: built on the first attach of a view, kept until the object goes. UI thread.
+    void GUI_Create() override;
+    // A GUI size chosen in the editor (parameter 952). UI thread.
+    void GUI_SetSize(int32_t size) override;
+
     BankChunk mHostChunk;
     ::ArpEngine* mEngines[1];
     IControl* mMatrixEditor = nullptr;

@@ -43,6 +43,10 @@ Steinberg::tresult PluginShell_GetUnitInfo(int32_t index, Steinberg::Vst::UnitIn
 Steinberg::tresult PluginShell_GetProgramListInfo(int32_t index, Steinberg::Vst::ProgramListInfo& out);
 Steinberg::tresult PluginShell_GetProgramName(IPlugVST3* plug, int32_t listId, int32_t program,
                                               Steinberg::Vst::String128 out);
+// --- The editor view. UI thread.
+// A new view (the caller owns its one reference) for the name "editor", none otherwise.
+Steinberg::IPlugView* PluginShell_CreateView(IPlugVST3* plug, Steinberg::FIDString name);
+
 // Hands the host every notification recorded where it could not be delivered. UI thread.
 void PluginShell_DeliverHostNotifications(IPlugVST3* plug);
 

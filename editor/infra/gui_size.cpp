@@ -58,25 +58,15 @@ void GuiSize_Set(int32_t size)
     GuiSizeInfo* g = GuiSize_Create();
     g->mGuiSize = size;
     // Scales and window size come from the same value, so they always agree.
-    switch (size)
-    {
-    case 1:
-        g->mScaleX = g->mScaleY = 1.25f;
-        g->mWidth = 1238;
-        g->mHeight = 726;
-        break;
-    case 2:
-        g->mScaleX = 1.5f;
-        g->mScaleY = 1.4f;
-        g->mWidth = 1486;
-        g->mHeight = 871;
-        break;
-    default:
-        g->mScaleX = g->mScaleY = 1.0f;
-        g->mWidth = 991;
-        g->mHeight = 581;
-        break;
-    }
+    g->mScaleX = size == 1 ? 1.25f : size == 2 ? 1.5f : 1.0f;
+    g->mScaleY = size == 1 ? 1.25f : size == 2 ? 1.4f : 1.0f;
+    GuiSize_EditorSize(size, &g->mWidth, &g->mHeight);
+}
+
+void GuiSize_EditorSize(int32_t size, int32_t* width, int32_t* height)
+{
+    *width = size == 1 ? 1238 : size == 2 ? 1486 : 991;
+    *height = size == 1 ? 726 : size == 2 ? 871 : 581;
 }
 
 void Text_MeasureInk(GuiSizeInfo*, TextStyle* style, const char* text, int32_t* inkHeight, int32_t* inkTop)

@@ -62,6 +62,9 @@ GuiSizeInfo* GuiSize_Create();
 // Scales, width and height for the size.
 void GuiSize_Set(int32_t size);
 
+// The editor's width and height at a size (any value but 1 and 2 is size 0). Any thread.
+void GuiSize_EditorSize(int32_t size, int32_t* width, int32_t* height);
+
 // Every size and ink metric from the current scales, measured on the Oxanium faces.
 void GuiFonts_Measure();
 

@@ -47,3 +47,6 @@ bool Platform_HasInternetConnection();
 
 // The platform's editor window; the headless backend where the platform has none. UI thread.
 std::unique_ptr<WindowBackend> Platform_CreateWindow();
+
+// The window type a host passes with its parent window ("X11EmbedWindowID", "HWND"). Any thread.
+const char* Platform_EditorWindowType();

@@ -1,5 +1,6 @@
 #include "framework/platform/platform.h"
 #include "framework/platform/window_backend.h"
+#include "framework/platform/x11/x11_window.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -163,5 +164,10 @@ bool Platform_HasInternetConnection()
 
 std::unique_ptr<WindowBackend> Platform_CreateWindow()
 {
-    return std::make_unique<HeadlessWindow>();
+    return std::make_unique<X11Window>();
+}
+
+const char* Platform_EditorWindowType()
+{
+    return "X11EmbedWindowID";
 }

@@ -433,3 +433,8 @@ std::unique_ptr<WindowBackend> Platform_CreateWindow()
 {
     return std::make_unique<Win32Window>();
 }
+
+const char* Platform_EditorWindowType()
+{
+    return "HWND";
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 class IGraphics;
+class PlatformRunLoop;
 class PopupMenuDef;
 
 class WindowBackend
@@ -44,6 +45,9 @@ class WindowBackend
     // A text entry opened (true) or closed over the editor: a window takes the keyboard
     // focus while one is open and gives it back.
     virtual void TextEntryFocus(bool) {}
+    // The host's loop that services the window where the platform has no loop of its own
+    // (X11): given before Open, taken back (nullptr) after Close. UI thread.
+    virtual void SetRunLoop(PlatformRunLoop*) {}
 
     // The context the window feeds with its events and timer; set by the context that owns
     // the backend, for the backend's whole life.

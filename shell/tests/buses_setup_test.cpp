@@ -100,7 +100,6 @@ TEST(PluginObject, ComponentAndControllerAnswerTheirOwnCalls)
     EXPECT_EQ(p.component->getControllerClassId(cid), kNotImplemented);
     EXPECT_EQ(p.component->setIoMode(kSimple), kNotImplemented);
     EXPECT_EQ(p.processor->setProcessing(true), kNotImplemented);
-    EXPECT_EQ(p.controller->createView(ViewType::kEditor), nullptr);
     auto* c2 = FUnknownPtr<IEditController2>(p.component).getInterface();
     ASSERT_NE(c2, nullptr);
     EXPECT_EQ(c2->setKnobMode(kLinearMode), kResultOk);

@@ -83,31 +83,6 @@ bool Start(IComponent* component, IAudioProcessor* processor)
     return false;
 }
 
-struct Instance
-{
-    IComponent* component = nullptr;
-    IAudioProcessor* processor = nullptr;
-
-    bool Create(IPluginFactory* factory, const TUID cid)
-    {
-        void* obj = nullptr;
-        if (factory->createInstance(cid, IComponent::iid, &obj) != kResultOk || !obj) return false;
-        component = static_cast<IComponent*>(obj);
-        if (component->initialize(nullptr) != kResultOk) return false;
-        component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
-        return processor != nullptr;
-    }
-    ~Instance()
-    {
-        if (processor) processor->release();
-        if (component)
-        {
-            component->terminate();
-            component->release();
-        }
-    }
-};
-
 std::vector<uint8_t> SaveState(IComponent* component, bool& ok)
 {
     host::MemoryStream stream;
@@ -141,7 +116,7 @@ bool Demo_PlayAndPrint(IComponent* component, IAudioProcessor* processor, bool t
 int Demo_CheckState(IPluginFactory* factory, const TUID cid, const char* statePath)
 {
     constexpr ParamID kSync = 42, kOrderAlgorithm = 49;
-    Instance a, b;
+    PluginInstance a, b;
     if (!a.Create(factory, cid) || !b.Create(factory, cid))
     {
         std::printf("state: no two instances could be made\n");

@@ -13,11 +13,24 @@
 //                   standard output compares with the driver's
 //   --smf FILE      writes what the one run (--script, --play or --stopped) played as a
 //                   Standard MIDI File
+//   --editor        opens the editor's view in a window of the tool's own on the X display,
+//                   with a run loop and frame of its own, and reports what it sees
+//                   (tools/vst3-check/editor_check.h); with it:
+//     --gui-size N      a settings file of the tool's own with that GUI size
+//     --png FILE        the picture of the first editor
+//     --input SCRIPT    synthetic mouse and key actions (tools/vst3-check/editor_input.h)
+//     --param ID        prints that parameter's value after the input (repeatable)
+//     --print-edits     prints the host edits the plug-in sent
+//     --cycles N        removed and attached N times while the audio thread plays
+//     --cpu-seconds S   the process's CPU time with the editor open and the transport playing
+//     --destroy-parent  the host window is destroyed before removed
+//     --instances N     N editors open at once
 //
 //   vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] [--smf FILE]
-//              BUNDLE.vst3 | MODULE
+//              [--editor ...] BUNDLE.vst3 | MODULE
 #include "tools/cli/script.h"
 #include "tools/vst3-check/demo_play.h"
+#include "tools/vst3-check/editor_check.h"
 #include "tools/vst3-check/module_load.h"
 #include "tools/vst3-check/script_play.h"
 #include "tools/vst3-check/smf_write.h"
@@ -59,6 +72,8 @@ struct Options
     const char* path = nullptr;
     Script script;
     std::FILE* info = stdout; // the report of the bundle
+    EditorOptions editor;
+    int guiSize = -1;
 };
 
 bool WriteSmf(const Options& options, const std::vector<OutMessage>& played, const SmfTiming& timing)
@@ -145,6 +160,7 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
     component->terminate();
     component->release();
     if (options.state) failures += Demo_CheckState(factory, info.cid, options.stateOutPath);
+    if (options.editor.run) failures += Editor_Check(factory, info.cid, options.editor);
     return failures;
 }
 
@@ -166,6 +182,26 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->smfPath = argv[++i];
         else if (std::strcmp(argv[i], "--state-out") == 0 && hasValue)
             options->stateOutPath = argv[++i];
+        else if (std::strcmp(argv[i], "--editor") == 0)
+            options->editor.run = true;
+        else if (std::strcmp(argv[i], "--gui-size") == 0 && hasValue)
+            options->guiSize = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--png") == 0 && hasValue)
+            options->editor.pngPath = argv[++i];
+        else if (std::strcmp(argv[i], "--input") == 0 && hasValue)
+            options->editor.input = argv[++i];
+        else if (std::strcmp(argv[i], "--param") == 0 && hasValue)
+            options->editor.params.push_back(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--print-edits") == 0)
+            options->editor.printEdits = true;
+        else if (std::strcmp(argv[i], "--cycles") == 0 && hasValue)
+            options->editor.cycles = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--cpu-seconds") == 0 && hasValue)
+            options->editor.cpuSeconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--destroy-parent") == 0)
+            options->editor.destroyParent = true;
+        else if (std::strcmp(argv[i], "--instances") == 0 && hasValue)
+            options->editor.instances = std::atoi(argv[++i]);
         else if (argv[i][0] == '-' || options->path)
             return false;
         else
@@ -210,12 +246,21 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, &options))
     {
-        std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script "
-                             "FILE] [--smf FILE] "
-                             "BUNDLE.vst3|MODULE\n");
+        std::fprintf(stderr,
+                     "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] "
+                     "[--smf FILE] "
+                     "[--editor [--gui-size N] [--png FILE] [--input SCRIPT] [--param ID] [--print-edits] "
+                     "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "
+                     "BUNDLE.vst3|MODULE\n");
         return 2;
     }
     if (options.scriptPath && !ReadScript(&options)) return 1;
+    // The module reads its settings when it loads.
+    struct SettingsFolder
+    {
+        std::string path;
+        ~SettingsFolder() { Editor_RemoveSettingsFolder(path); }
+    } settings{options.guiSize >= 0 ? Editor_UseSettingsFolder(options.guiSize) : ""};
     LoadedModule module;
     std::string error;
     if (!Module_Load(Module_PathInBundle(options.path), &module, &error))

@@ -5,6 +5,28 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+PluginInstance::~PluginInstance()
+{
+    if (controller) controller->release();
+    if (processor) processor->release();
+    if (component)
+    {
+        component->terminate();
+        component->release();
+    }
+}
+
+bool PluginInstance::Create(IPluginFactory* factory, const TUID cid)
+{
+    void* obj = nullptr;
+    if (factory->createInstance(cid, IComponent::iid, &obj) != kResultOk || !obj) return false;
+    component = static_cast<IComponent*>(obj);
+    if (component->initialize(nullptr) != kResultOk) return false;
+    component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
+    component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller));
+    return processor != nullptr;
+}
+
 bool Processing_Start(IComponent* component, IAudioProcessor* processor, double sampleRate, int32_t blockSize)
 {
     ProcessSetup setup{kRealtime, kSample32, blockSize, sampleRate};

@@ -5,8 +5,10 @@
 
 #include "shell/testing/host_objects.h"
 
+#include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,22 @@ struct HostTransport
     double tempo = 120.0;
     double beats = 0.0; // song position in quarter notes
     bool playing = false;
+};
+
+// One plug-in object as a host holds it: made by the factory and initialized, seen through
+// its component, processor and controller; terminated and released with this record.
+struct PluginInstance
+{
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr; // none for a separate controller
+
+    PluginInstance() = default;
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+    ~PluginInstance();
+    // False when no object could be made or initialized, or it has no processor.
+    bool Create(Steinberg::IPluginFactory* factory, const Steinberg::TUID cid);
 };
 
 // Set-up for 32-bit samples, activation, processing on; false when the plug-in refuses any.

@@ -3,6 +3,7 @@
 // read back. 120 BPM at 48 kHz in 512-sample blocks: a sixteenth is 6000 samples, so steps
 // start in blocks 0, 12, 24, 36; an 80 % gate ends each note 10 blocks after it started.
 #include "tools/vst3-check/tests/smf_reader.h"
+#include "tools/vst3-check/tests/tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -17,67 +18,9 @@
 namespace
 {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    std::vector<std::string> lines; // standard output
-    std::string errors;             // standard error
-};
-
-// A file of this test, unique to the process (ctest runs tests side by side).
-std::string TempPath(const std::string& name)
-{
-    return testing::TempDir() + "vst3_check_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string WriteFile(const std::string& name, const std::string& text)
-{
-    const std::string path = TempPath(name);
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-ToolRun Run(const std::string& exe, const std::string& args)
-{
-    const std::string errPath = TempPath("stderr.txt");
-    ToolRun run;
-    std::FILE* p = popen(("'" + exe + "' " + args + " 2>'" + errPath + "'").c_str(), "r");
-    if (!p) return run;
-    std::string line;
-    for (int c; (c = std::fgetc(p)) != EOF;)
-        if (c == '\n')
-            run.lines.push_back(std::move(line)), line.clear();
-        else
-            line += char(c);
-    const int status = pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = ReadText(errPath);
-    std::remove(errPath.c_str());
-    return run;
-}
-
-ToolRun Host(const std::string& args)
-{
-    return Run(VST3_CHECK_EXE, args + " '" NIMBREL_BUNDLE "'");
-}
-
 ToolRun Core(const std::string& scriptPath)
 {
     return Run(NIMBREL_CLI_EXE, "'" + scriptPath + "'");
-}
-
-std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& what)
-{
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        if (l.find(what) != std::string::npos) out.push_back(l);
-    return out;
 }
 
 // C, E, G held over a running transport at 1/16: steps k1 k2 k3 k1 with their own

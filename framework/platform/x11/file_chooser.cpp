@@ -1,0 +1,105 @@
+#include "framework/platform/x11/file_chooser.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+const char* const kFileChoosers[2] = {"zenity", "kdialog"};
+
+namespace
+{
+
+bool isFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string withSlash(std::string path)
+{
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+} // namespace
+
+std::string FileChooser_Find(std::string* name)
+{
+    const char* env = std::getenv("PATH");
+    const std::string path = env && *env ? env : "/usr/bin:/bin";
+    for (const char* program : kFileChoosers)
+    {
+        size_t start = 0;
+        while (start <= path.size())
+        {
+            size_t end = path.find(':', start);
+            if (end == std::string::npos) end = path.size();
+            const std::string dir = path.substr(start, end - start);
+            start = end + 1;
+            // An empty or relative entry would run whatever lies in the host's working folder.
+            if (dir.empty() || dir[0] != '/') continue;
+            const std::string candidate = withSlash(dir) + program;
+            if (access(candidate.c_str(), X_OK) == 0 && !isFolder(candidate))
+            {
+                if (name) *name = program;
+                return candidate;
+            }
+        }
+    }
+    if (name) name->clear();
+    return "";
+}
+
+std::string FileChooser_StartPath(const char* folder, const char* proposedName, const char* extension)
+{
+    std::string dir = folder ? folder : "";
+    if (!dir.empty() && !isFolder(dir))
+    {
+        // A remembered file: its folder.
+        const size_t slash = dir.rfind('/');
+        dir = slash == std::string::npos ? "" : dir.substr(0, slash + 1);
+    }
+    dir = withSlash(dir);
+    std::string name = proposedName ? proposedName : "";
+    // A name is a name, not a path: its slashes must not lead elsewhere.
+    for (char& ch : name)
+        if (ch == '/') ch = '_';
+    if (!name.empty() && extension && *extension && name.find('.') == std::string::npos)
+        name += std::string(".") + extension;
+    return dir + name;
+}
+
+std::vector<std::string> FileChooser_Arguments(const std::string& program, int32_t mode, const char* folder,
+                                               const char* proposedName, const char* extension)
+{
+    const std::string start = FileChooser_StartPath(folder, mode == 1 ? proposedName : nullptr, extension);
+    const std::string ext = extension ? extension : "";
+    std::vector<std::string> args;
+    if (program == "kdialog")
+    {
+        args.push_back(mode == 1 ? "--getsavefilename" : "--getopenfilename");
+        args.push_back(start.empty() ? "." : start);
+        if (!ext.empty()) args.push_back("*." + ext + "|" + ext + " files (*." + ext + ")");
+        args.push_back("--title");
+        args.push_back(mode == 1 ? "Save file" : "Open file");
+        return args;
+    }
+    args.push_back("--file-selection");
+    args.push_back(std::string("--title=") + (mode == 1 ? "Save file" : "Open file"));
+    if (mode == 1)
+    {
+        args.push_back("--save");
+        args.push_back("--confirm-overwrite");
+    }
+    if (!start.empty()) args.push_back("--filename=" + start);
+    if (!ext.empty())
+    {
+        args.push_back("--file-filter=" + ext + " files (*." + ext + ") | *." + ext);
+        args.push_back("--file-filter=All files | *");
+    }
+    return args;
+}

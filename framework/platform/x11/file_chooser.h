@@ -1,0 +1,24 @@
+// The desktop's file chooser programs (zenity, else kdialog): which one is there, and the
+// argument vector that asks it for a file. The program is started without a shell, so no
+// folder or file name can change what runs. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The programs asked for, in order.
+extern const char* const kFileChoosers[2];
+
+// The full path of the first chooser on the search path ($PATH, else /usr/bin:/bin);
+// empty when there is none. Its name (without folder) goes to *name.
+std::string FileChooser_Find(std::string* name);
+
+// Where the chooser starts: the folder (or, for a path that names no folder, the folder of
+// that file), then the proposed name with ".extension" added when it has no extension.
+// Empty when neither is given.
+std::string FileChooser_StartPath(const char* folder, const char* proposedName, const char* extension);
+
+// The arguments after the program's own path: mode 0 opens a file, mode 1 saves one.
+std::vector<std::string> FileChooser_Arguments(const std::string& program, int32_t mode, const char* folder,
+                                               const char* proposedName, const char* extension);

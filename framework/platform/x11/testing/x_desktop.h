@@ -1,0 +1,86 @@
+// The desktop around a plug-in window, for tests and the check tool: a host's top-level
+// windows, what a user sees of the screen's windows and their pictures, and the user's
+// mouse and keys through the XTest extension. Plain Xlib on a connection of its own; each
+// object belongs to one thread (a host's UI thread, or a test's user thread).
+#pragma once
+
+#include "framework/lice.h"
+#include "framework/pixel_rect.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+// True when an X display can be reached (DISPLAY set and answering).
+bool XDesktop_DisplayAvailable();
+
+// A host's own Xlib error handler, installed in the process as a host installs one; then
+// whether it is still the process's handler, and the errors it was handed.
+void XDesktop_InstallHostErrorHandler();
+bool XDesktop_HostErrorHandlerInPlace();
+int32_t XDesktop_HostErrors();
+
+class XDesktop
+{
+  public:
+    XDesktop();
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    bool Ok() const { return mDisplay != nullptr; }
+    _XDisplay* Display() const { return mDisplay; }
+    int Fd() const;
+    // Drains this connection's events (a host must read its own).
+    void Pump();
+    void Sync();
+
+    // --- A host's windows.
+    // A mapped top-level window at (x, y); 0 on failure.
+    unsigned long CreateTopLevel(int32_t x, int32_t y, int32_t w, int32_t h, const char* title);
+    void Destroy(unsigned long window);
+    void Resize(unsigned long window, int32_t w, int32_t h);
+
+    // --- What is on the screen.
+    struct Window
+    {
+        unsigned long id;
+        PixelRect onRoot;
+        bool mapped;
+        bool overrideRedirect;
+    };
+    std::vector<Window> Children(unsigned long parent);
+    std::vector<Window> TopLevels();
+    unsigned long RootId() const;
+    bool RootRect(unsigned long window, PixelRect* out);
+    // The first window that pred picks, waited for up to timeoutMs; id 0 when none came.
+    Window WaitForTopLevel(const std::function<bool(const Window&)>& pred, int32_t timeoutMs);
+    bool WaitUntilGone(unsigned long window, int32_t timeoutMs);
+    // The picture of the window (its children included) as opaque pixels.
+    bool Capture(unsigned long window, LICE_SysBitmap* out);
+    unsigned long FocusedWindow();
+    // The focus to wherever the pointer is, as a user clicking elsewhere would move it.
+    void FocusPointerRoot();
+
+    // --- The user, at root coordinates.
+    void MoveTo(int32_t x, int32_t y);
+    void Press(int32_t button);
+    void Release(int32_t button);
+    void ClickAt(int32_t x, int32_t y, int32_t button = 1);
+    void DoubleClickAt(int32_t x, int32_t y);
+    // notches > 0 turn the wheel up (away from the user).
+    void Wheel(int32_t x, int32_t y, int32_t notches);
+    // A key by its X name ("Return", "Escape", "Down", "a").
+    void Key(const char* keysymName);
+    void Type(const std::string& text);
+    // A key held down (a modifier) or let go.
+    void Hold(const char* keysymName, bool down);
+
+  private:
+    void keyOf(unsigned long keysym);
+
+    _XDisplay* mDisplay = nullptr;
+};

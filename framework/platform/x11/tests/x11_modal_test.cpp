@@ -1,0 +1,420 @@
+#include "framework/platform/x11/tests/x11_fixture.h"
+#include "framework/platform/x11/x11_menu_layout.h"
+#include "framework/platform/x11/x11_message_box.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+constexpr LICE_pixel kGrey = LICE_ARGB(255, 90, 90, 90);
+
+int idleCalls(const RecordingHost& host)
+{
+    return int(std::count(host.calls.begin(), host.calls.end(), "Idle"));
+}
+
+// The menu of the tests: "Bank" leads to a submenu, a separator, two items.
+struct Menus
+{
+    PopupMenuDef root, bank;
+    Menus()
+    {
+        root.AddItem("Bank", &bank);
+        root.AddSeparator();
+        root.AddItem("Copy");
+        root.AddItem("Paste");
+        bank.AddItem("Load");
+        bank.AddItem("Save");
+    }
+};
+
+// The centre of a row of a menu window on the screen.
+std::pair<int32_t, int32_t> rowCentre(const XDesktop::Window& menu, const PopupMenuDef& def, int32_t row)
+{
+    const MenuLayout layout = MenuLayout_Make(def, std::vector<int32_t>(size_t(def.NItems()), 0), 100000);
+    const PixelRect& r = layout.rows[size_t(row)];
+    return {menu.onRoot.L + r.L + 10, menu.onRoot.T + (r.T + r.B) / 2};
+}
+
+bool isPopup(const XDesktop::Window& w)
+{
+    return w.mapped && w.overrideRedirect;
+}
+
+struct ModalEditor : X11Editor
+{
+    SwatchControl* button = nullptr;
+    void SetUp() override
+    {
+        X11Editor::SetUp();
+        if (IsSkipped()) return;
+        add(PixelRect{0, 0, kEditorW, kEditorH}, kGrey);
+        button = add(PixelRect{40, 30, 140, 60}, kGrey);
+        ASSERT_TRUE(open());
+        pump();
+    }
+    // Presses the button, whose press runs modal; the user then does the rest.
+    void pressButtonThen(const std::function<void(XDesktop&)>& rest)
+    {
+        asUser(
+            [&](XDesktop& u)
+            {
+                u.ClickAt(rootX(60), rootY(45));
+                rest(u);
+            });
+    }
+};
+
+} // namespace
+
+TEST_F(ModalEditor, APopupMenuOpensUnderItsAnchorAndAnsWersWhatTheMouseOrTheKeysChose)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(XDesktop&, const XDesktop::Window&, const Menus&)> act;
+        int32_t root, bank; // chosen indices afterwards
+    };
+    const Row rows[] = {
+        {"click an item",
+         [](XDesktop& u, const XDesktop::Window& m, const Menus& d)
+         {
+             auto [x, y] = rowCentre(m, d.root, 3);
+             u.ClickAt(x, y);
+         },
+         3, -1},
+        {"an item of the submenu",
+         [](XDesktop& u, const XDesktop::Window& m, const Menus& d)
+         {
+             auto [x, y] = rowCentre(m, d.root, 0);
+             u.MoveTo(x, y);
+             const XDesktop::Window sub = u.WaitForTopLevel(
+                 [&](const XDesktop::Window& w) { return isPopup(w) && w.id != m.id; }, 3000);
+             auto [sx, sy] = rowCentre(sub, d.bank, 1);
+             u.MoveTo(sx - 5, sy);
+             u.ClickAt(sx, sy);
+         },
+         -1, 1},
+        {"a separator is no choice, a click outside then dismisses",
+         [](XDesktop& u, const XDesktop::Window& m, const Menus& d)
+         {
+             auto [x, y] = rowCentre(m, d.root, 1);
+             u.ClickAt(x, y);
+             u.ClickAt(m.onRoot.R + 200, m.onRoot.B + 200);
+         },
+         -1, -1},
+        {"arrows and Enter (the separator is skipped)",
+         [](XDesktop& u, const XDesktop::Window&, const Menus&)
+         {
+             u.Key("Down");
+             u.Key("Down");
+             u.Key("Return");
+         },
+         2, -1},
+        {"right arrow into the submenu",
+         [](XDesktop& u, const XDesktop::Window&, const Menus&)
+         {
+             u.Key("Down");
+             u.Key("Right");
+             u.Key("Down");
+             u.Key("Return");
+         },
+         -1, 1},
+        {"Escape closes the submenu, then the menu",
+         [](XDesktop& u, const XDesktop::Window&, const Menus&)
+         {
+             u.Key("Down");
+             u.Key("Right");
+             u.Key("Escape");
+             u.Key("Escape");
+         },
+         -1, -1},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        Menus menus;
+        PopupMenuDef* chosen = nullptr;
+        bool returned = false;
+        int idleDuring = 0;
+        button->onDown = [&]
+        {
+            const int before = idleCalls(host);
+            chosen = g->PopupMenu(&menus.root, button->mDrawRect);
+            idleDuring = idleCalls(host) - before;
+            returned = true;
+        };
+        XDesktop::Window shown{};
+        pressButtonThen(
+            [&](XDesktop& u)
+            {
+                shown = u.WaitForTopLevel(isPopup, 3000);
+                ASSERT_NE(shown.id, 0u);
+                r.act(u, shown, menus);
+                u.WaitUntilGone(shown.id, 3000);
+            });
+        EXPECT_TRUE(returned);
+        // The menu's top left corner lies at the anchor's bottom left corner.
+        EXPECT_EQ(shown.onRoot.L, rootX(button->mDrawRect.L));
+        EXPECT_EQ(shown.onRoot.T, rootY(button->mDrawRect.B));
+        EXPECT_EQ(menus.root.mChosen, r.root);
+        EXPECT_EQ(menus.bank.mChosen, r.bank);
+        EXPECT_EQ(chosen, r.root >= 0 ? &menus.root : r.bank >= 0 ? &menus.bank : nullptr);
+        EXPECT_GT(idleDuring, 0); // the editor kept ticking meanwhile
+        EXPECT_TRUE(desk.WaitUntilGone(shown.id, 1000));
+    }
+}
+
+TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureWhenTheMenuHasTakenTheRelease)
+{
+    Menus menus;
+    SwatchControl* param = add(PixelRect{200, 30, 300, 60}, kGrey, 9);
+    param->onDown = [&] { g->PopupMenu(&menus.root, param->mDrawRect); };
+    host.calls.clear();
+    asUser(
+        [&](XDesktop& u)
+        {
+            u.MoveTo(rootX(250), rootY(45));
+            u.Press(1);
+            const XDesktop::Window m = u.WaitForTopLevel(isPopup, 3000);
+            u.Release(1);
+            u.Key("Escape");
+            u.WaitUntilGone(m.id, 3000);
+        });
+    std::vector<std::string> calls;
+    for (const std::string& c : host.calls)
+        if (c != "Idle") calls.push_back(c);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Begin(9)", "End(9)"}));
+    EXPECT_EQ(g->Captured(), nullptr);
+}
+
+TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t type;
+        std::function<void(XDesktop&, const XDesktop::Window&, const MessageBoxLayout&)> act;
+        bool answer;
+    };
+    auto clickButton = [](int32_t k)
+    {
+        return [k](XDesktop& u, const XDesktop::Window& w, const MessageBoxLayout& l)
+        {
+            const PixelRect& b = l.buttons[size_t(k)];
+            u.ClickAt(w.onRoot.L + (b.L + b.R) / 2, w.onRoot.T + (b.T + b.B) / 2);
+        };
+    };
+    auto keys = [](std::vector<const char*> names)
+    {
+        return [names](XDesktop& u, const XDesktop::Window&, const MessageBoxLayout&)
+        {
+            for (const char* n : names)
+                u.Key(n);
+        };
+    };
+    const Row rows[] = {
+        {"OK clicked", 0, clickButton(0), true},
+        {"Yes clicked", 1, clickButton(0), true},
+        {"No clicked", 1, clickButton(1), false},
+        {"Enter takes Yes", 1, keys({"Return"}), true},
+        {"Tab to No, then Enter", 1, keys({"Tab", "Return"}), false},
+        {"Escape is No", 1, keys({"Escape"}), false},
+    };
+    const char* text = "Open the manual now?\nIt opens in your PDF reader.";
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        bool answer = !r.answer;
+        button->onDown = [&] { answer = g->MessageDialog(text, "Nimbrel", r.type); };
+        const MessageBoxLayout layout = MessageBox_Layout(text, r.type);
+        pressButtonThen(
+            [&](XDesktop& u)
+            {
+                const XDesktop::Window box =
+                    u.WaitForTopLevel([&](const XDesktop::Window& w)
+                                      { return w.mapped && !w.overrideRedirect && w.id != parent; },
+                                      3000);
+                ASSERT_NE(box.id, 0u);
+                EXPECT_EQ(box.onRoot.W(), layout.width);
+                EXPECT_EQ(box.onRoot.H(), layout.height);
+                r.act(u, box, layout);
+                u.WaitUntilGone(box.id, 3000);
+            });
+        EXPECT_EQ(answer, r.answer);
+    }
+}
+
+namespace
+{
+
+// A chooser program of the test's: records its arguments and answers as told.
+struct FakeChooser
+{
+    std::string dir, argsFile;
+    std::string oldPath;
+
+    FakeChooser(const char* program, const char* answer, int exitCode, double seconds = 0)
+    {
+        char tmpl[] = "/tmp/nimbrel-chooser-XXXXXX";
+        dir = mkdtemp(tmpl);
+        argsFile = dir + "/args";
+        if (program)
+        {
+            std::ofstream f(dir + "/" + program);
+            f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\n";
+            if (seconds > 0) f << "/bin/sleep " << seconds << "\n";
+            f << "printf '%s\\n' '" << answer << "'\nexit " << exitCode << "\n";
+            f.close();
+            chmod((dir + "/" + program).c_str(), 0755);
+        }
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", dir.c_str(), 1);
+    }
+    ~FakeChooser()
+    {
+        setenv("PATH", oldPath.c_str(), 1);
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::vector<std::string> args() const
+    {
+        std::ifstream f(argsFile);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(f, line);)
+            out.push_back(line);
+        return out;
+    }
+};
+
+// Message boxes recorded instead of shown.
+class QuietWindow : public X11Window
+{
+  public:
+    std::vector<std::string> messages;
+    bool MessageDialog(const char* text, const char*, int32_t) override
+    {
+        messages.emplace_back(text);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsChoice)
+{
+    ASSERT_TRUE(open());
+    pump();
+    char folder[] = "/tmp/nimbrel-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string start = std::string(folder) + "/";
+    struct Row
+    {
+        const char* what;
+        const char* program;
+        int32_t mode;
+        std::string folder;
+        const char* name;
+        int exitCode;
+        std::vector<std::string> args;
+        bool chosen;
+    } rows[] = {
+        {"zenity opens in the folder",
+         "zenity",
+         0,
+         folder,
+         "",
+         0,
+         {"--file-selection", "--title=Open file", "--filename=" + start,
+          "--file-filter=fxb files (*.fxb) | *.fxb", "--file-filter=All files | *"},
+         true},
+        {"zenity saves with the proposed name; the remembered file gives its folder",
+         "zenity",
+         1,
+         start + "last bank.fxb",
+         "My Bank",
+         0,
+         {"--file-selection", "--title=Save file", "--save", "--confirm-overwrite",
+          "--filename=" + start + "My Bank.fxb", "--file-filter=fxb files (*.fxb) | *.fxb",
+          "--file-filter=All files | *"},
+         true},
+        {"kdialog when there is no zenity",
+         "kdialog",
+         1,
+         folder,
+         "Nimbrel_Bank",
+         0,
+         {"--getsavefilename", start + "Nimbrel_Bank.fxb", "*.fxb|fxb files (*.fxb)", "--title", "Save file"},
+         true},
+        {"cancelled", "zenity", 0, folder, "", 1, {}, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        FakeChooser chooser(r.program, "/chosen/a file.fxb", r.exitCode, 0.3);
+        char out[256] = "stale";
+        const int before = idleCalls(host);
+        const bool chosen = g->FileDialog(r.mode, r.folder.c_str(), r.name, "fxb", out, sizeof out);
+        EXPECT_GT(idleCalls(host) - before, 3); // the editor kept ticking for 0.3 s
+        EXPECT_EQ(chosen, r.chosen);
+        EXPECT_STREQ(out, r.chosen ? "/chosen/a file.fxb" : "");
+        if (!r.args.empty())
+        {
+            EXPECT_EQ(chooser.args(), r.args);
+        }
+    }
+    rmdir(folder);
+}
+
+TEST_F(X11Editor, WithoutAChooserAMessageSaysWhatToInstall)
+{
+    make(std::make_unique<QuietWindow>());
+    auto* quiet = static_cast<QuietWindow*>(window);
+    ASSERT_TRUE(open());
+    FakeChooser none(nullptr, "", 0);
+    char out[64] = "stale";
+    EXPECT_FALSE(g->FileDialog(0, "/tmp", "", "fxp", out, sizeof out));
+    EXPECT_STREQ(out, "");
+    ASSERT_EQ(quiet->messages.size(), 1u);
+    EXPECT_NE(quiet->messages[0].find("install zenity"), std::string::npos);
+}
+
+TEST_F(X11Editor, AnAnswerTooLongForTheCallersBufferIsRefusedNotCut)
+{
+    ASSERT_TRUE(open());
+    FakeChooser chooser("zenity", "/a/very/long/path/that/does/not/fit.fxb", 0);
+    char out[16] = "stale";
+    EXPECT_FALSE(g->FileDialog(0, "", "", "", out, sizeof out));
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(chooser.args(), (std::vector<std::string>{"--file-selection", "--title=Open file"}));
+}
+
+TEST(MenuLayout, RowsStackWithSeparatorsAndAMenuTallerThanTheScreenTakesMoreColumns)
+{
+    PopupMenuDef m;
+    m.AddItem("a");
+    m.AddSeparator();
+    m.AddItem("b");
+    MenuLayout l = MenuLayout_Make(m, {10, 0, 300}, 1000);
+    ASSERT_EQ(l.rows.size(), 3u);
+    EXPECT_EQ(l.rows[0], (PixelRect{kMenuPad, kMenuPad, kMenuPad + kMenuTextInset + 300 + kMenuArrowSpace,
+                                    kMenuPad + kMenuRowHeight}));
+    EXPECT_EQ(l.rows[1].H(), kMenuSeparatorHeight);
+    EXPECT_EQ(l.rows[2].T, kMenuPad + kMenuRowHeight + kMenuSeparatorHeight);
+    EXPECT_EQ(l.height, l.rows[2].B + kMenuPad);
+    EXPECT_EQ(MenuLayout_RowAt(l, 10, l.rows[2].T + 1), 2);
+    EXPECT_EQ(MenuLayout_RowAt(l, 10, 0), -1);
+
+    PopupMenuDef tall;
+    for (int i = 0; i < 128; ++i)
+        tall.AddItem("P");
+    MenuLayout t = MenuLayout_Make(tall, std::vector<int32_t>(128, 0), 600);
+    EXPECT_LE(t.height, 600);
+    EXPECT_GT(t.rows.back().L, t.rows.front().L);
+    EXPECT_EQ(MenuLayout_RowAt(t, t.rows[127].L + 5, t.rows[127].T + 5), 127);
+}

@@ -1,0 +1,308 @@
+#include "framework/platform/x11/tests/x11_fixture.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr LICE_pixel kRed = LICE_ARGB(255, 200, 30, 30);
+constexpr LICE_pixel kGreen = LICE_ARGB(255, 30, 180, 60);
+constexpr LICE_pixel kBlue = LICE_ARGB(255, 40, 60, 210);
+
+LICE_pixel at(const LICE_SysBitmap& bm, int32_t x, int32_t y)
+{
+    return Lice_GetPixel(&bm, x, y);
+}
+
+} // namespace
+
+TEST_F(X11Editor, OpensAMappedChildOfTheHostWindowAtTheEditorSizeOnTheHostsLoopAndLeavesNothingWhenClosed)
+{
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(run.Watching());
+    EXPECT_TRUE(run.Ticking());
+    pump();
+    auto kids = desk.Children(parent);
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(kids[0].id, window->WindowId());
+    EXPECT_TRUE(kids[0].mapped);
+    EXPECT_EQ(kids[0].onRoot.W(), kEditorW);
+    EXPECT_EQ(kids[0].onRoot.H(), kEditorH);
+
+    g->CloseEditorWindow();
+    EXPECT_FALSE(run.Watching());
+    EXPECT_FALSE(run.Ticking());
+    EXPECT_EQ(run.loop.FdCount() + run.loop.TimerCount(), 0u);
+    desk.Sync();
+    EXPECT_TRUE(desk.Children(parent).empty());
+}
+
+TEST_F(X11Editor, WithoutAHostLoopOrAParentNoWindowOpensAndNothingStaysRegistered)
+{
+    EXPECT_FALSE(g->OpenEditorWindow(nullptr));
+    run.refuse = true;
+    EXPECT_FALSE(open());
+    EXPECT_EQ(run.loop.FdCount() + run.loop.TimerCount(), 0u);
+    window->SetRunLoop(nullptr);
+    run.refuse = false;
+    EXPECT_FALSE(open());
+    desk.Sync();
+    EXPECT_TRUE(desk.Children(parent).empty());
+}
+
+TEST_F(X11Editor, ShowsThePaintedControlsThroughSharedMemoryOrPlainUploadsAlike)
+{
+    for (bool shm : {true, false})
+    {
+        SCOPED_TRACE(shm ? "shared memory" : "plain uploads");
+        auto w = std::make_unique<X11Window>();
+        w->mAllowShm = shm;
+        make(std::move(w));
+        add(PixelRect{0, 0, 160, 200}, kRed);
+        add(PixelRect{160, 0, 320, 200}, kGreen);
+        ASSERT_TRUE(open());
+        EXPECT_EQ(window->UsesShm(), shm);
+        EXPECT_STREQ(g->GetGUIAPI(), shm ? "X11 (XCB, MIT-SHM)" : "X11 (XCB)");
+        pump();
+        LICE_SysBitmap bm = capture();
+        EXPECT_EQ(at(bm, 10, 10), kRed);
+        EXPECT_EQ(at(bm, 310, 190), kGreen);
+        g->CloseEditorWindow();
+    }
+}
+
+TEST_F(X11Editor, ATickCopiesOnlyTheDirtyControlsAreaToTheWindow)
+{
+    SwatchControl* left = add(PixelRect{0, 0, 100, 200}, kRed);
+    add(PixelRect{200, 0, 320, 200}, kGreen);
+    ASSERT_TRUE(open());
+    pump();
+    // The right part changes in the bitmap only: no control there is dirty, so it stays.
+    Lice_FillRectangle(g->GetDrawBitmap(), 200, 0, 120, 200, kBlue, 1.0f, LICE_BLIT_MODE_COPY);
+    left->color = kBlue;
+    left->SetDirty();
+    pump();
+    LICE_SysBitmap bm = capture();
+    EXPECT_EQ(at(bm, 50, 100), kBlue);
+    EXPECT_EQ(at(bm, 250, 100), kGreen);
+}
+
+TEST_F(X11Editor, AnExposedPartIsRepaintedFromTheBitmap)
+{
+    add(PixelRect{0, 0, 320, 200}, kRed);
+    ASSERT_TRUE(open());
+    pump();
+    const unsigned long cover = desk.CreateTopLevel(20, 20, 100, 80, "cover");
+    pump();
+    desk.Destroy(cover);
+    pump();
+    LICE_SysBitmap bm = capture();
+    EXPECT_EQ(at(bm, 60, 60), kRed);
+}
+
+TEST_F(X11Editor, MouseButtonsDragsDoubleClicksWheelHoverAndModifiersReachTheControls)
+{
+    add(PixelRect{0, 0, 320, 200}, kRed); // background without a parameter
+    add(PixelRect{20, 20, 120, 120}, kGreen, 7);
+    ASSERT_TRUE(open());
+    pump();
+    host.calls.clear();
+    struct Row
+    {
+        const char* what;
+        std::function<void(XDesktop&)> act;
+        std::vector<std::string> events; // control events, Over/Out left out
+        std::vector<std::string> hostCalls;
+    };
+    const int32_t x0 = rootX(0), y0 = rootY(0);
+    const Row rows[] = {
+        {"left click",
+         [&](XDesktop& u) { u.ClickAt(x0 + 50, y0 + 60); },
+         {"Down(50,60,l)", "Up(50,60,)"},
+         {"Begin(7)", "End(7)"}},
+        {"middle click",
+         [&](XDesktop& u) { u.ClickAt(x0 + 50, y0 + 60, 2); },
+         {"Down(50,60,)", "Up(50,60,)"},
+         {"Begin(7)", "End(7)"}},
+        {"right click with a parameter",
+         [&](XDesktop& u) { u.ClickAt(x0 + 50, y0 + 60, 3); },
+         {},
+         {"Menu(7,50,60)"}},
+        {"right click without one",
+         [&](XDesktop& u) { u.ClickAt(x0 + 200, y0 + 150, 3); },
+         {"Down(200,150,r)", "Up(200,150,)"},
+         {}},
+        {"drag out of the control",
+         [&](XDesktop& u)
+         {
+             u.MoveTo(x0 + 30, y0 + 30);
+             u.Press(1);
+             u.MoveTo(x0 + 250, y0 + 170);
+             u.Release(1);
+         },
+         {"Down(30,30,l)", "Drag(250,170,l)", "Up(250,170,)"},
+         {"Begin(7)", "End(7)"}},
+        {"shift and control held",
+         [&](XDesktop& u)
+         {
+             u.MoveTo(x0 + 40, y0 + 40);
+             u.Hold("Shift_L", true);
+             u.Hold("Control_L", true);
+             u.Press(1);
+             u.Release(1);
+             u.Hold("Control_L", false);
+             u.Hold("Shift_L", false);
+         },
+         {"Down(40,40,lsc)", "Up(40,40,sc)"},
+         {"Begin(7)", "End(7)"}},
+        {"double click",
+         [&](XDesktop& u) { u.DoubleClickAt(x0 + 60, y0 + 60); },
+         {"Down(60,60,l)", "Up(60,60,)", "Down(60,60,l)", "Up(60,60,)"},
+         {"Begin(7)", "End(7)"}},
+        {"wheel",
+         [&](XDesktop& u)
+         {
+             u.Wheel(x0 + 60, y0 + 60, 1);
+             u.Wheel(x0 + 60, y0 + 60, -2);
+         },
+         {"Wheel(1)", "Wheel(-1)", "Wheel(-1)"},
+         {}},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        asUser(r.act);
+        std::vector<std::string> events;
+        for (const std::string& e : take())
+            if (e != "Over" && e != "Out") events.push_back(e);
+        std::vector<std::string> calls;
+        for (const std::string& c : host.calls)
+            if (c != "Idle") calls.push_back(c);
+        host.calls.clear();
+        EXPECT_EQ(events, r.events);
+        EXPECT_EQ(calls, r.hostCalls);
+    }
+}
+
+TEST_F(X11Editor, HoverAndLeavingTheWindowReachTheControls)
+{
+    SwatchControl* c = add(PixelRect{20, 20, 120, 120}, kGreen);
+    g->mMouseOverEnabled = 1;
+    ASSERT_TRUE(open());
+    pump();
+    asUser([&](XDesktop& u) { u.MoveTo(rootX(50), rootY(50)); });
+    EXPECT_TRUE(c->hovered);
+    asUser([&](XDesktop& u) { u.MoveTo(rootX(kEditorW + 40), rootY(kEditorH + 40)); });
+    EXPECT_FALSE(c->hovered);
+    EXPECT_EQ(take(), (std::vector<std::string>{"Over", "Out"}));
+}
+
+TEST_F(X11Editor, AnOpenTextEntryHasTheKeyboardFocusAndGetsTheTypedTextThenGivesTheFocusBack)
+{
+    SwatchControl* c = add(PixelRect{20, 20, 200, 60}, kGreen);
+    c->mEntryLength = 20;
+    ASSERT_TRUE(open());
+    pump();
+    const unsigned long before = desk.FocusedWindow();
+    g->TextEntry(c, &c->mStyle, c->mDrawRect, "old");
+    window->TextEntryFocus(true);
+    desk.Sync();
+    EXPECT_EQ(desk.FocusedWindow(), window->WindowId());
+    pump(); // a tick after opening: a commit may come now
+    asUser(
+        [](XDesktop& u)
+        {
+            u.Type("Ab1 x");
+            u.Key("BackSpace");
+            u.Key("Return");
+        });
+    EXPECT_FALSE(g->TextEntryIsOpen());
+    EXPECT_EQ(take(), (std::vector<std::string>{"Text(Ab1 )"}));
+    window->TextEntryFocus(false);
+    desk.Sync();
+    EXPECT_EQ(desk.FocusedWindow(), before);
+}
+
+TEST_F(X11Editor, EscapeCancelsTheEntryAndAFocusTakenAwayCommitsIt)
+{
+    SwatchControl* c = add(PixelRect{20, 20, 200, 60}, kGreen);
+    ASSERT_TRUE(open());
+    pump();
+    g->TextEntry(c, &c->mStyle, c->mDrawRect, "keep");
+    window->TextEntryFocus(true);
+    pump();
+    asUser(
+        [](XDesktop& u)
+        {
+            u.Type("zz");
+            u.Key("Escape");
+        });
+    EXPECT_FALSE(g->TextEntryIsOpen());
+    EXPECT_TRUE(take().empty());
+
+    g->TextEntry(c, &c->mStyle, c->mDrawRect, "keep");
+    window->TextEntryFocus(true);
+    pump();
+    asUser([](XDesktop& u) { u.Type("new"); });
+    desk.FocusPointerRoot();
+    pump();
+    EXPECT_EQ(take(), (std::vector<std::string>{"Text(new)"}));
+}
+
+TEST_F(X11Editor, AResizeChangesTheWindowsSize)
+{
+    ASSERT_TRUE(open());
+    pump();
+    window->Resize(400, 260);
+    pump();
+    PixelRect r;
+    ASSERT_TRUE(desk.RootRect(window->WindowId(), &r));
+    EXPECT_EQ(r.W(), 400);
+    EXPECT_EQ(r.H(), 260);
+}
+
+TEST_F(X11Editor, AHostWindowDestroyedUnderTheEditorLeavesItTickingAndClosingWithoutHarm)
+{
+    // A host relies on its own error handler; nothing of ours may replace it or reach it.
+    XDesktop_InstallHostErrorHandler();
+    SwatchControl* c = add(PixelRect{0, 0, 320, 200}, kRed);
+    ASSERT_TRUE(open());
+    pump();
+    desk.Destroy(parent);
+    parent = 0;
+    c->SetDirty();
+    pump(120);
+    g->CloseEditorWindow();
+    EXPECT_EQ(run.loop.FdCount() + run.loop.TimerCount(), 0u);
+    EXPECT_TRUE(XDesktop_HostErrorHandlerInPlace());
+    EXPECT_EQ(XDesktop_HostErrors(), 0);
+}
+
+TEST_F(X11Editor, TwoEditorsOpenAtOnceEachKeepWorkingWhenTheOtherCloses)
+{
+    add(PixelRect{0, 0, 320, 200}, kRed);
+    ASSERT_TRUE(open());
+    XDesktop other;
+    const unsigned long parent2 = desk.CreateTopLevel(400, 0, kEditorW, kEditorH, "host 2");
+    TestRunLoop run2;
+    RecordingHost host2;
+    auto w2 = std::make_unique<X11Window>();
+    X11Window* window2 = w2.get();
+    window2->SetRunLoop(&run2);
+    IGraphics g2(&host2, kEditorW, kEditorH, std::move(w2));
+    g2.AddControl(new SwatchControl(&g2, &log, PixelRect{0, 0, 320, 200}, kGreen));
+    ASSERT_TRUE(g2.OpenEditorWindow(reinterpret_cast<void*>(uintptr_t(parent2))));
+    pump();
+    run2.loop.RunFor(80);
+    g->CloseEditorWindow();
+    EXPECT_TRUE(run2.Watching());
+    g2.GetControl(0)->SetDirty();
+    static_cast<SwatchControl*>(g2.GetControl(0))->color = kBlue;
+    run2.loop.RunFor(80);
+    window2->Sync();
+    LICE_SysBitmap bm;
+    desk.Capture(parent2, &bm);
+    EXPECT_EQ(at(bm, 100, 100), kBlue);
+    g2.CloseEditorWindow();
+    desk.Destroy(parent2);
+}

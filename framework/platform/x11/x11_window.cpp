@@ -1,0 +1,386 @@
+#include "framework/platform/x11/x11_window.h"
+
+#include "framework/igraphics.h"
+#include "framework/platform/platform.h"
+#include "framework/platform/x11/x11_modal.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32_t kEditorEvents =
+    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+constexpr uint16_t kButtonMasks = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+// As a desktop's defaults: two presses within this time and distance are a double click.
+constexpr uint32_t kDoubleClickMs = 500;
+constexpr int32_t kDoubleClickDistance = 4;
+
+uint16_t buttonMask(uint8_t button)
+{
+    return button == 1   ? XCB_BUTTON_MASK_1
+           : button == 2 ? XCB_BUTTON_MASK_2
+           : button == 3 ? XCB_BUTTON_MASK_3
+                         : 0;
+}
+
+// The buttons down once the event has happened (X reports them as they were before), and
+// the modifier keys.
+MouseMods modsOf(uint16_t state, uint8_t button, bool press)
+{
+    uint16_t buttons = state & kButtonMasks;
+    buttons = press ? (buttons | buttonMask(button)) : (buttons & ~buttonMask(button));
+    MouseMods m;
+    m.l = (buttons & XCB_BUTTON_MASK_1) ? 1 : 0;
+    m.r = (buttons & XCB_BUTTON_MASK_3) ? 1 : 0;
+    m.s = (state & XCB_MOD_MASK_SHIFT) ? 1 : 0;
+    m.c = (state & XCB_MOD_MASK_CONTROL) ? 1 : 0;
+    m.a = (state & XCB_MOD_MASK_1) ? 1 : 0;
+    return m;
+}
+
+uint8_t typeOf(const xcb_generic_event_t* e)
+{
+    return e->response_type & 0x7F;
+}
+
+} // namespace
+
+X11Window::~X11Window()
+{
+    Close();
+}
+
+void X11Window::SetRunLoop(PlatformRunLoop* loop)
+{
+    // The loop goes only once the window no longer needs it.
+    if (!loop && mConn) Close();
+    mLoop = loop;
+}
+
+bool X11Window::Open(void* parent, int32_t width, int32_t height)
+{
+    const xcb_window_t parentId = xcb_window_t(reinterpret_cast<uintptr_t>(parent));
+    if (mConn || !mLoop || !parentId) return false;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    auto fail = [&]()
+    {
+        X11_FreeVisual(c, &mVisual);
+        xcb_disconnect(c);
+        mWindow = 0;
+        return false;
+    };
+    if (xcb_connection_has_error(c)) return fail();
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geo(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, parentId), nullptr), &std::free);
+    mScreen = geo ? X11_ScreenOfRoot(c, geo->root) : nullptr;
+    if (!mScreen || !X11_FindVisual(c, mScreen, &mVisual)) return fail();
+    mWindow = X11_CreateWindow(c, parentId, mVisual, 0, 0, width, height, kEditorEvents, false);
+    if (!mWindow) return fail();
+    // For hosts that embed by the XEmbed protocol: version 0, mapped.
+    const uint32_t xembed[2] = {0, 1};
+    const xcb_atom_t xembedInfo = X11_Atom(c, "_XEMBED_INFO");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, mWindow, xembedInfo, xembedInfo, 32, 2, xembed);
+    mKeyboard.Load(c);
+    mPresenter.Init(c, mWindow, mVisual, mAllowShm);
+    // Mapped last: no later round trip of ours takes its exposure off the socket unseen.
+    xcb_map_window(c, mWindow);
+    mConn = c;
+    mParent = parentId;
+    mWindowGone = false;
+    mErrors = 0;
+    mWholePictures = 0;
+    mExposed = PixelRect{};
+    mLastButton = 0;
+    mWatching = mLoop->Watch(xcb_get_file_descriptor(c), this);
+    mTicking = mWatching && mLoop->StartTimer(kTimerMs, this);
+    if (!mTicking)
+    {
+        Close();
+        return false;
+    }
+    X11Modal_Register(this);
+    xcb_flush(c);
+    return true;
+}
+
+void X11Window::stopWatching()
+{
+    if (mWatching && mLoop) mLoop->Unwatch(this);
+    mWatching = false;
+}
+
+void X11Window::Close()
+{
+    if (!mConn) return;
+    giveFocusBack();
+    stopWatching();
+    if (mTicking && mLoop) mLoop->StopTimer(this);
+    mTicking = false;
+    X11Modal_Unregister(this);
+    mPresenter.Free();
+    // With the host's window gone ours went with it; asking again would only earn an error.
+    if (!mWindowGone) xcb_destroy_window(mConn, mWindow);
+    X11_FreeVisual(mConn, &mVisual);
+    xcb_flush(mConn);
+    xcb_disconnect(mConn);
+    mConn = nullptr;
+    mScreen = nullptr;
+    mWindow = mParent = 0;
+}
+
+void X11Window::Resize(int32_t width, int32_t height)
+{
+    if (!mConn || mWindowGone) return;
+    const uint32_t size[2] = {uint32_t(std::max(width, 1)), uint32_t(std::max(height, 1))};
+    xcb_configure_window(mConn, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(mConn);
+}
+
+void X11Window::Present(const LICE_SysBitmap& bitmap, const PixelRect& area)
+{
+    if (!mConn || mWindowGone) return;
+    if (area.L <= 0 && area.T <= 0 && area.R >= bitmap.getWidth() && area.B >= bitmap.getHeight())
+        ++mWholePictures;
+    mPresenter.Present(bitmap, area);
+}
+
+void X11Window::Sync()
+{
+    if (!mConn) return;
+    // A round trip: everything before it has been carried out. Uploads still being read
+    // from the shared segment finish with their completion events.
+    for (int i = 0; i < 200 && mPresenter.Busy() && !xcb_connection_has_error(mConn); ++i)
+    {
+        free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
+        ServiceEvents(nullptr);
+    }
+    free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
+}
+
+bool X11Window::OpenPath(const char* path)
+{
+    return Platform_OpenPath(path);
+}
+
+bool X11Window::HasInternetConnection()
+{
+    return Platform_HasInternetConnection();
+}
+
+const char* X11Window::GuiApiName() const
+{
+    return mPresenter.UsesShm() ? "X11 (XCB, MIT-SHM)" : "X11 (XCB)";
+}
+
+xcb_window_t X11Window::HostTopLevel() const
+{
+    return mConn && mParent ? X11_TopLevel(mConn, mParent) : 0;
+}
+
+void X11Window::OnReadable(int)
+{
+    ServiceEvents(nullptr);
+}
+
+void X11Window::OnTick()
+{
+    ServiceEvents(nullptr);
+    Tick();
+    // The paint's round trips may have taken events off the socket.
+    ServiceEvents(nullptr);
+}
+
+void X11Window::Tick()
+{
+    if (!mConn) return;
+    mPresenter.Expire();
+    if (mGraphics) mGraphics->OnTimer();
+    if (mConn) xcb_flush(mConn);
+}
+
+void X11Window::ServiceEvents(const X11ModalHandler* modal)
+{
+    if (!mConn) return;
+    const bool input = !modal && !X11Modal_Active();
+    std::vector<xcb_generic_event_t*> events;
+    // A handler's round trip can queue events that the socket no longer announces: the
+    // queue is read again until it stays empty.
+    for (int round = 0; round < 64 && mConn; ++round)
+    {
+        events.clear();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(mConn))
+            events.push_back(e);
+        if (events.empty()) break;
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            const xcb_generic_event_t* e = events[i];
+            // Of a run of pointer moves only the last matters.
+            const bool superseded = typeOf(e) == XCB_MOTION_NOTIFY && i + 1 < events.size() &&
+                                    typeOf(events[i + 1]) == XCB_MOTION_NOTIFY;
+            // The window may close while an event is handled; what is left goes unread.
+            if (mConn && !superseded && !(modal && (*modal)(e))) dispatch(e, input);
+            std::free(events[i]);
+        }
+    }
+    // A connection that broke stays readable for ever; the host's loop must not spin on it.
+    if (mConn && xcb_connection_has_error(mConn)) stopWatching();
+}
+
+void X11Window::dispatch(const xcb_generic_event_t* e, bool input)
+{
+    switch (typeOf(e))
+    {
+    case 0:
+        ++mErrors;
+        mPresenter.OnEvent(e);
+        break;
+    case XCB_EXPOSE:
+        onExpose(reinterpret_cast<const xcb_expose_event_t*>(e));
+        break;
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+        if (input)
+            onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), typeOf(e) == XCB_BUTTON_PRESS);
+        break;
+    case XCB_MOTION_NOTIFY:
+        if (input) onMotion(reinterpret_cast<const xcb_motion_notify_event_t*>(e));
+        break;
+    case XCB_LEAVE_NOTIFY:
+        if (input) onLeave(reinterpret_cast<const xcb_leave_notify_event_t*>(e));
+        break;
+    case XCB_KEY_PRESS:
+        if (input) onKey(reinterpret_cast<const xcb_key_press_event_t*>(e));
+        break;
+    case XCB_FOCUS_OUT:
+        onFocusOut(reinterpret_cast<const xcb_focus_out_event_t*>(e));
+        break;
+    case XCB_DESTROY_NOTIFY:
+        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == mWindow) mWindowGone = true;
+        break;
+    case XCB_MAPPING_NOTIFY:
+        mKeyboard.Load(mConn);
+        break;
+    default:
+        mPresenter.OnEvent(e);
+        break;
+    }
+}
+
+void X11Window::onExpose(const xcb_expose_event_t* e)
+{
+    if (e->window != mWindow) return;
+    mExposed = PixelRect_Union(mExposed, PixelRect{e->x, e->y, e->x + e->width, e->y + e->height});
+    if (e->count > 0 || !mGraphics) return;
+    const PixelRect area = mExposed;
+    mExposed = PixelRect{};
+
+    // The dirty controls there are drawn at once, so a window that opens shows its picture
+    // without waiting for the first tick.
+    mGraphics->Paint(area);
+}
+
+void X11Window::onButton(const xcb_button_press_event_t* e, bool press)
+{
+    if (e->event != mWindow || !mGraphics) return;
+    const int32_t x = e->event_x, y = e->event_y;
+    const uint8_t b = e->detail;
+    if (b == 4 || b == 5)
+    {
+        // One notch is 120, as on the other platforms.
+        if (press) mGraphics->OnMouseWheel(x, y, modsOf(e->state, 0, true), b == 4 ? 120 : -120);
+        return;
+    }
+    if (b < 1 || b > 3) return;
+    const MouseMods mods = modsOf(e->state, b, press);
+    if (!press)
+    {
+        mGraphics->OnMouseUp(x, y, mods);
+        return;
+    }
+    const bool doubleClick = b != 2 && b == mLastButton && e->time - mLastTime <= kDoubleClickMs &&
+                             std::abs(x - mLastX) <= kDoubleClickDistance &&
+                             std::abs(y - mLastY) <= kDoubleClickDistance;
+    mLastButton = doubleClick ? 0 : b;
+    mLastTime = e->time;
+    mLastX = x;
+    mLastY = y;
+    mModalRan = false;
+    if (doubleClick)
+        mGraphics->OnMouseDblClick(x, y, mods);
+    else
+        mGraphics->OnMouseDown(x, y, mods);
+    if (mModalRan && mConn) releaseIfUp(b, x, y);
+}
+
+void X11Window::releaseIfUp(uint8_t button, int32_t x, int32_t y)
+{
+    // A menu or dialog opened by the press took the button's release: the press's gesture
+    // ends here, as it would have with the release.
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
+        xcb_query_pointer_reply(mConn, xcb_query_pointer(mConn, mWindow), nullptr), &std::free);
+    if (p && !(p->mask & buttonMask(button)) && mGraphics)
+        mGraphics->OnMouseUp(x, y, modsOf(p->mask, 0, false));
+}
+
+void X11Window::onMotion(const xcb_motion_notify_event_t* e)
+{
+    if (e->event != mWindow || !mGraphics) return;
+    mGraphics->OnMouseMove(e->event_x, e->event_y, modsOf(e->state, 0, false));
+}
+
+void X11Window::onLeave(const xcb_leave_notify_event_t* e)
+{
+    if (e->event != mWindow || !mGraphics || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) return;
+    // While a button is held the pointer is still ours; leaving counts at its release.
+    const bool left = e->mode == XCB_NOTIFY_MODE_UNGRAB ||
+                      (e->mode == XCB_NOTIFY_MODE_NORMAL && !(e->state & kButtonMasks));
+    if (left) mGraphics->OnMouseLeave();
+}
+
+void X11Window::onKey(const xcb_key_press_event_t* e)
+{
+    if (!mGraphics) return;
+    const int32_t key = X11_KeyCode(mKeyboard.Symbol(e->detail, e->state));
+    if (key == 0) return;
+    // Shortcuts with Control or Alt are not typing.
+    const bool typed = key >= 32 && key < 256;
+    if (typed && (e->state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1))) return;
+    mGraphics->OnKeyDown(e->event_x, e->event_y, key);
+}
+
+void X11Window::onFocusOut(const xcb_focus_out_event_t* e)
+{
+    // Grabs (our own menus among them) move the focus only for their while.
+    if (e->event != mWindow || e->mode != XCB_NOTIFY_MODE_NORMAL || e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+        return;
+    if (!mFocusTaken) return;
+    mFocusTaken = false;
+    if (mGraphics && mGraphics->TextEntryIsOpen()) mGraphics->OnEntryFocusLost();
+}
+
+void X11Window::TextEntryFocus(bool open)
+{
+    if (!mConn || mWindowGone) return;
+    if (!open)
+    {
+        giveFocusBack();
+        return;
+    }
+    if (mFocusTaken) return;
+    mPreviousFocus = X11_InputFocus(mConn);
+    xcb_set_input_focus(mConn, XCB_INPUT_FOCUS_PARENT, mWindow, XCB_CURRENT_TIME);
+    xcb_flush(mConn);
+    mFocusTaken = true;
+}
+
+void X11Window::giveFocusBack()
+{
+    if (!mFocusTaken || !mConn) return;
+    mFocusTaken = false;
+    X11_GiveFocusBack(mConn, mWindow, mPreviousFocus);
+}

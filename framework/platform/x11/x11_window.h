@@ -1,0 +1,111 @@
+// The editor's window on X11: a child of the host's window, serviced only from the host's
+// run loop (its connection's descriptor and the 33 ms tick; no thread of its own). The
+// bitmap is shown through X11Presenter, mouse and keys go to the graphics context's event
+// operations. Each window has an X connection of its own, so its errors (a host window
+// destroyed under it) come back to it alone as events, and the X library's process-wide
+// state that a host relies on, its error handlers among it, is never touched.
+//
+// Popup menus, message boxes and the file chooser are modal: they run a loop on the
+// window's connection that keeps every open editor window of the process exposing and
+// ticking, while the editors take no input. UI thread only.
+#pragma once
+
+#include "framework/platform/run_loop.h"
+#include "framework/platform/window_backend.h"
+#include "framework/platform/x11/x11_display.h"
+#include "framework/platform/x11/x11_presenter.h"
+
+#include <functional>
+
+// A modal part's own events; true when it took the event.
+using X11ModalHandler = std::function<bool(const xcb_generic_event_t*)>;
+
+class X11Window : public WindowBackend, public RunLoopClient
+{
+  public:
+    X11Window() = default;
+    ~X11Window() override;
+    X11Window(const X11Window&) = delete;
+    X11Window& operator=(const X11Window&) = delete;
+
+    // parent is the host's X window id. Fails without a run loop, a display, or a parent.
+    bool Open(void* parent, int32_t width, int32_t height) override;
+    void Close() override;
+    bool IsOpen() const override { return mConn != nullptr; }
+    void Resize(int32_t width, int32_t height) override;
+    void Present(const LICE_SysBitmap& bitmap, const PixelRect& area) override;
+    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
+    bool MessageDialog(const char* text, const char* caption, int32_t type) override;
+    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    char* out, int32_t capacity) override;
+    bool OpenPath(const char* path) override;
+    bool HasInternetConnection() override;
+    const char* GuiApiName() const override;
+    void TextEntryFocus(bool open) override;
+    void SetRunLoop(PlatformRunLoop* loop) override;
+
+    void OnReadable(int fd) override;
+    void OnTick() override;
+
+    // --- Tests and benchmarks.
+    // Before Open: false shows every picture with plain image uploads.
+    bool mAllowShm = true;
+    xcb_window_t WindowId() const { return mWindow; }
+    bool UsesShm() const { return mPresenter.UsesShm(); }
+    // Returns when the server has carried out everything asked so far, the uploads of the
+    // pictures shown included.
+    void Sync();
+    // X errors that came back on the connection (requests on a window that was gone).
+    int32_t mErrors = 0;
+    // Pictures of the whole bitmap shown since Open.
+    int32_t mWholePictures = 0;
+
+    // --- The modal loops.
+    xcb_connection_t* Connection() const { return mConn; }
+    // Handles what has arrived; modal, when given, sees every event first.
+    void ServiceEvents(const X11ModalHandler* modal);
+    // The 33 ms tick: the graphics context's timer (idle call and paint).
+    void Tick();
+    // A modal part ran for this window while an event of its was being handled.
+    void NoteModalRan() { mModalRan = true; }
+    // The host's top-level window, for dialogs that stay above it.
+    xcb_window_t HostTopLevel() const;
+    xcb_screen_t* Screen() const { return mScreen; }
+    const X11Visual& Visual() const { return mVisual; }
+    const X11Keyboard& Keyboard() const { return mKeyboard; }
+
+  private:
+    void dispatch(const xcb_generic_event_t* event, bool input);
+    void onButton(const xcb_button_press_event_t* e, bool press);
+    void onMotion(const xcb_motion_notify_event_t* e);
+    void onLeave(const xcb_leave_notify_event_t* e);
+    void onKey(const xcb_key_press_event_t* e);
+    void onFocusOut(const xcb_focus_out_event_t* e);
+    void onExpose(const xcb_expose_event_t* e);
+    void releaseIfUp(uint8_t button, int32_t x, int32_t y);
+    void giveFocusBack();
+    void stopWatching();
+
+    PlatformRunLoop* mLoop = nullptr;
+    bool mWatching = false;
+    bool mTicking = false;
+
+    xcb_connection_t* mConn = nullptr;
+    xcb_screen_t* mScreen = nullptr;
+    xcb_window_t mWindow = 0;
+    xcb_window_t mParent = 0;
+    bool mWindowGone = false; // destroyed with the host's window
+    X11Visual mVisual;
+    X11Keyboard mKeyboard;
+    X11Presenter mPresenter;
+    PixelRect mExposed;
+
+    // Double clicks: the last press that did not complete one.
+    uint8_t mLastButton = 0;
+    uint32_t mLastTime = 0;
+    int32_t mLastX = 0, mLastY = 0;
+    bool mModalRan = false;
+
+    bool mFocusTaken = false;
+    xcb_window_t mPreviousFocus = 0;
+};

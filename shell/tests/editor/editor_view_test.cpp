@@ -1,0 +1,295 @@
+// The editor view inside the process: its refusals, the order in which a host may let go of
+// views and objects, the size change through the host's frame and the host's parameter menu.
+// The Done-when checks through the built bundle are tools/vst3-check's (--editor).
+#include "core/params/param_store.h"
+#include "editor/infra/edit_sequence.h"
+#include "editor/infra/gui_size.h"
+#include "framework/igraphics.h"
+#include "framework/platform/x11/testing/x_desktop.h"
+#include "shell/editor_view.h"
+#include "shell/testing/host_frame.h"
+#include "shell/tests/shell_fixture.h"
+
+#include "pluginterfaces/vst/ivstcontextmenu.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace shelltest;
+
+namespace
+{
+
+// A component handler with the host's context menus, recording what the plug-in asks.
+class MenuHost final : public IComponentHandler, public IComponentHandler3
+{
+  public:
+    struct Menu final : public IContextMenu
+    {
+        explicit Menu(MenuHost* h) : host(h) {}
+        MenuHost* host;
+        int32 getItemCount() override { return 0; }
+        tresult getItem(int32, Item&, IContextMenuTarget**) override { return kResultFalse; }
+        tresult addItem(const Item&, IContextMenuTarget*) override { return kResultOk; }
+        tresult removeItem(const Item&, IContextMenuTarget*) override { return kResultOk; }
+        tresult popup(UCoord x, UCoord y) override
+        {
+            host->calls.push_back("popup(" + std::to_string(x) + "," + std::to_string(y) + ")");
+            return kResultOk;
+        }
+        HOST_OBJECT_REFS(IContextMenu)
+    } menu{this};
+    std::vector<std::string> calls;
+    IPlugView* menuView = nullptr;
+
+    tresult beginEdit(ParamID id) override { return note("begin", id); }
+    tresult performEdit(ParamID id, ParamValue) override { return note("perform", id); }
+    tresult endEdit(ParamID id) override { return note("end", id); }
+    tresult restartComponent(int32) override { return kResultOk; }
+    IContextMenu* createContextMenu(IPlugView* view, const ParamID* id) override
+    {
+        menuView = view;
+        calls.push_back("createContextMenu(" + std::to_string(id ? int64_t(*id) : -1) + ")");
+        return &menu;
+    }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IComponentHandler3::iid))
+        {
+            *obj = static_cast<IComponentHandler3*>(this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) ||
+            FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *obj = static_cast<IComponentHandler*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+
+  private:
+    tresult note(const char* what, ParamID id)
+    {
+        calls.push_back(std::string(what) + "(" + std::to_string(id) + ")");
+        return kResultOk;
+    }
+};
+
+void* asParent(unsigned long window)
+{
+    return reinterpret_cast<void*>(uintptr_t(window));
+}
+
+constexpr char kX11[] = "X11EmbedWindowID";
+
+// A host that shows editors: a top-level window, a frame and its run loop.
+struct EditorHost : ::testing::Test
+{
+    XDesktop desk;
+    host::RunLoop loop;
+    host::Frame frame;
+    unsigned long window = 0;
+
+    void SetUp() override
+    {
+        frame.runLoop = &loop;
+        if (!XDesktop_DisplayAvailable()) GTEST_SKIP() << "no X display (scripts/test.sh starts one)";
+        window = desk.CreateTopLevel(0, 0, 991, 581, "host");
+        frame.onResize = [this](const ViewRect& r) { desk.Resize(window, r.getWidth(), r.getHeight()); };
+    }
+    void TearDown() override
+    {
+        if (window) desk.Destroy(window);
+    }
+    IPlugView* view(Plugin& p)
+    {
+        IPlugView* v = p.controller->createView(ViewType::kEditor);
+        if (v) v->setFrame(&frame);
+        return v;
+    }
+    void pump(int64_t ms = 80) { loop.loop.RunFor(ms); }
+    size_t registered() const { return loop.EventHandlers() + loop.Timers(); }
+};
+
+} // namespace
+
+TEST(EditorView, AnotherWindowTypeIsRefusedAndBuildsNothing)
+{
+    Plugin p;
+    IPlugView* v = p.controller->createView(ViewType::kEditor);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->isPlatformTypeSupported(kX11), kResultOk);
+    EXPECT_EQ(v->isPlatformTypeSupported("HWND"), kResultFalse);
+    EXPECT_EQ(v->isPlatformTypeSupported(nullptr), kResultFalse);
+    EXPECT_EQ(v->attached(reinterpret_cast<void*>(1), "HWND"), kResultFalse);
+    EXPECT_EQ(p.plug->mGraphics, nullptr);
+    p.plug->mHasEditor = 0;
+    EXPECT_EQ(v->isPlatformTypeSupported(kX11), kResultFalse);
+    v->release();
+}
+
+TEST(EditorView, AHostWithoutARunLoopGetsNoWindowAndNothingRegistered)
+{
+    Plugin p;
+    host::Frame frame; // offers no run loop
+    IPlugView* v = p.controller->createView(ViewType::kEditor);
+    v->setFrame(&frame);
+    EXPECT_EQ(v->attached(reinterpret_cast<void*>(1), kX11), kResultFalse);
+    EXPECT_EQ(p.plug->mEditorView, nullptr);
+    v->release();
+}
+
+TEST(EditorView, WithoutAViewShowingTheEditorResizeRequestsAndParameterMenusDoNothing)
+{
+    Plugin p;
+    MenuHost handler;
+    p.controller->setComponentHandler(&handler);
+    host::Frame frame;
+    IPlugView* v = p.controller->createView(ViewType::kEditor);
+    v->setFrame(&frame);
+    p.plug->GUI_Create();
+    p.plug->RequestEditorResize(1238, 726);
+    p.plug->ShowHostParamMenu(5, 10, 10);
+    EXPECT_TRUE(frame.resizes.empty());
+    EXPECT_TRUE(handler.calls.empty());
+    v->release();
+}
+
+TEST_F(EditorHost, ASecondViewIsRefusedWhileOneShowsTheEditorAndWorksOnceTheFirstIsGone)
+{
+    Plugin p;
+    MenuHost handler;
+    p.controller->setComponentHandler(&handler);
+    IPlugView* first = view(p);
+    IPlugView* second = view(p);
+    ASSERT_EQ(first->attached(asParent(window), kX11), kResultOk);
+    EXPECT_EQ(second->attached(asParent(window), kX11), kResultFalse);
+    pump();
+    // The second view's removal and release leave the first's window open.
+    EXPECT_EQ(second->removed(), kResultOk);
+    second->release();
+    EXPECT_EQ(registered(), 2u);
+    EXPECT_EQ(desk.Children(window).size(), 1u);
+
+    second = view(p);
+    first->removed();
+    first->release();
+    EXPECT_EQ(p.plug->mViews.size(), 1u); // only the released view left the list
+    ASSERT_EQ(second->attached(asParent(window), kX11), kResultOk);
+    pump();
+    p.plug->RequestEditorResize(991, 581);
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_EQ(frame.resizes[0].view, second);
+    p.plug->ShowHostParamMenu(3, 12, 34);
+    EXPECT_EQ(handler.menuView, second);
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{"createContextMenu(3)", "popup(12,34)"}));
+    second->removed();
+    second->release();
+    EXPECT_EQ(registered(), 0u);
+}
+
+TEST_F(EditorHost, AViewReleasedWithoutRemovedClosesItsWindowAndUnregistersEverything)
+{
+    Plugin p;
+    IPlugView* v = view(p);
+    ASSERT_EQ(v->attached(asParent(window), kX11), kResultOk);
+    pump();
+    v->release();
+    EXPECT_EQ(registered(), 0u);
+    EXPECT_EQ(p.plug->mEditorView, nullptr);
+    desk.Sync();
+    EXPECT_TRUE(desk.Children(window).empty());
+    // The editor stays with the object and opens again in a new view.
+    IPlugView* again = view(p);
+    EXPECT_EQ(again->attached(asParent(window), kX11), kResultOk);
+    again->removed();
+    again->release();
+}
+
+TEST_F(EditorHost, AnObjectReleasedByTheHostBeforeItsOpenViewLivesUntilTheViewGoes)
+{
+    IPlugView* v = nullptr;
+    {
+        Plugin p;
+        v = view(p);
+        ASSERT_EQ(v->attached(asParent(window), kX11), kResultOk);
+        pump();
+    } // the host lets go of the object: the view's reference keeps it
+    pump();
+    EXPECT_EQ(registered(), 2u);
+    EXPECT_EQ(v->removed(), kResultOk);
+    EXPECT_EQ(registered(), 0u);
+    v->release(); // the object goes with its last reference
+}
+
+TEST_F(EditorHost, AGuiSizeChosenInTheEditorResizesTheWindowThroughTheHostsFrame)
+{
+    Plugin p;
+    IPlugView* v = view(p);
+    ASSERT_EQ(v->attached(asParent(window), kX11), kResultOk);
+    pump();
+    auto* view = static_cast<IPlugVST3View*>(v);
+    Param_ApplyGuiEdit(p.plug->ArpEngine, Par::GuiScale, 1, 0);
+    pump();
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_EQ(frame.resizes[0].rect.getWidth(), 1238);
+    EXPECT_EQ(frame.resizes[0].rect.getHeight(), 726);
+    EXPECT_EQ(view->mResizeRequested, 0); // the host's onSize answered the request
+    ViewRect size;
+    v->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 1238);
+    EXPECT_EQ(size.getHeight(), 726);
+    desk.Sync();
+    auto kids = desk.Children(window);
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(kids[0].onRoot.W(), 1238);
+    EXPECT_EQ(kids[0].onRoot.H(), 726);
+    Param_ApplyGuiEdit(p.plug->ArpEngine, Par::GuiScale, 0, 0);
+    v->removed();
+    v->release();
+}
+
+TEST_F(EditorHost, ARightClickOnAControlWithAParameterOpensTheHostsMenuAndChangesNothing)
+{
+    struct ParamSpot : IControl
+    {
+        using IControl::IControl;
+        int presses = 0;
+        bool Draw(IGraphics*) override { return true; }
+        void MouseDown(int32_t, int32_t, const MouseMods*) override { ++presses; }
+    };
+    Plugin p;
+    MenuHost handler;
+    p.controller->setComponentHandler(&handler);
+    IPlugView* v = view(p);
+    ASSERT_EQ(v->attached(asParent(window), kX11), kResultOk);
+    auto* spot =
+        new ParamSpot(p.plug, PixelRect{100, 100, 200, 140}, p.plug->mGraphics, Par::Swing, 1, BlendSpec{});
+    p.plug->mGraphics->AddControl(spot);
+    pump();
+    const double before = p.controller->getParamNormalized(Par::Swing);
+    std::atomic<bool> done{false};
+    std::thread user(
+        [&]
+        {
+            XDesktop me;
+            PixelRect editor;
+            me.RootRect(desk.Children(window).at(0).id, &editor);
+            me.ClickAt(editor.L + 150, editor.T + 120, 3);
+            done = true;
+        });
+    loop.loop.RunUntil([&] { return done.load(); }, 5000);
+    user.join();
+    pump();
+    EXPECT_EQ(handler.calls, (std::vector<std::string>{
+                                 "createContextMenu(" + std::to_string(Par::Swing) + ")", "popup(150,120)"}));
+    EXPECT_EQ(handler.menuView, v);
+    EXPECT_EQ(spot->presses, 0);
+    EXPECT_EQ(p.controller->getParamNormalized(Par::Swing), before);
+    v->removed();
+    v->release();
+}

@@ -1,0 +1,32 @@
+// The editor through the bundle, as a Linux host shows it: the view and its refusals, a
+// top-level window of the tool's own with the view's window embedded, the host's run loop
+// and frame, synthetic input, the picture as PNG, removal and reattachment while the audio
+// thread plays, a host window destroyed under the editor, several editors at once.
+// Prints one "editor: ..." line per finding; the host's UI thread.
+#pragma once
+
+#include "pluginterfaces/base/ipluginbase.h"
+
+#include <string>
+#include <vector>
+
+struct EditorOptions
+{
+    bool run = false;
+    const char* pngPath = nullptr; // the first editor's picture
+    std::string input;             // tools/vst3-check/editor_input.h
+    int cycles = 0;                // removed/attached with the audio thread playing
+    bool destroyParent = false;    // the host window goes before removed
+    int instances = 1;             // editors open at once
+    double cpuSeconds = 0;         // measured with the editor open and the transport playing
+    std::vector<int> params;       // normalised values printed after the input
+    bool printEdits = false;       // the host edits the input caused
+};
+
+// The number of failures.
+int Editor_Check(Steinberg::IPluginFactory* factory, const Steinberg::TUID cid, const EditorOptions& options);
+
+// A settings folder of the tool's own holding the GUI size, in place of the user's: made
+// before the module loads (which reads it), removed at the end. Its path; empty on failure.
+std::string Editor_UseSettingsFolder(int guiSize);
+void Editor_RemoveSettingsFolder(const std::string& folder);

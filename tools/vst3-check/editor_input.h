@@ -1,0 +1,36 @@
+// The user's side of an editor check: a short script of mouse and key actions at points of
+// the editor window, played through the XTest extension on a connection of its own (Linux)
+// or posted to the editor's window as the system's mouse and key messages (Windows).
+//
+//   move X Y                 the pointer to (X, Y) of the editor
+//   click X Y [right|middle] a click (left unless said)
+//   press X Y / release X Y  the left button alone, for drags
+//   double X Y               a left double click
+//   wheel X Y N              N notches, up for N > 0
+//   type TEXT                the rest of the line, typed
+//   key NAME                 one key by its X name (Return, Escape, Down, BackSpace, or a
+//                            letter or digit)
+//   menu-row K               a click on row K of the last popup menu opened (rows as laid
+//                            out without separators)
+//   wait MS                  a pause
+//
+// Actions are separated by ';' or new lines. The user's thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct InputAction
+{
+    std::string verb;
+    std::vector<int32_t> numbers;
+    std::string text; // type's text, key's name, click's button
+};
+
+// False with a message naming the bad action.
+bool EditorInput_Parse(const std::string& script, std::vector<InputAction>* out, std::string* error);
+
+// Plays the actions on the editor window (an X window id, or an HWND); false when a popup
+// menu that an action needed never came.
+bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow, std::string* error);
