@@ -55,6 +55,9 @@ IGraphics::IGraphics(IGraphicsHost* host, int32_t width, int32_t height,
 IGraphics::~IGraphics()
 {
     CloseEditorWindow();
+    for (IControl* c : mKept)
+        delete c;
+    mKept.clear();
     for (IControl* c : mControls)
         delete c;
     mControls.clear();
@@ -76,6 +79,11 @@ int32_t IGraphics::AddControl(IControl* control)
     if (!control) return -1;
     mControls.push_back(control);
     return int32_t(mControls.size()) - 1;
+}
+
+void IGraphics::KeepControl(IControl* control)
+{
+    if (control) mKept.push_back(control);
 }
 
 IControl* IGraphics::GetControl(int32_t i) const
@@ -105,9 +113,10 @@ void IGraphics::FillRectangle(LICE_pixel color, const PixelRect& r, const BlendS
 }
 
 void IGraphics::FillRoundedRect(LICE_pixel color, const PixelRect& r, const BlendSpec* blend, int32_t radius,
-                                bool)
+                                bool antiAlias)
 {
-    Lice_FillRoundRect(&mDraw, r.L, r.T, r.W(), r.H(), radius, color, blendWeight(blend), blendMode(blend));
+    Lice_FillRoundRect(&mDraw, r.L, r.T, r.W(), r.H(), radius, color, blendWeight(blend), blendMode(blend),
+                       antiAlias);
 }
 
 void IGraphics::DrawRectOutline(LICE_pixel color, const PixelRect& r)
@@ -144,7 +153,13 @@ bool IGraphics::OpenEditorWindow(void* parent)
 
 void IGraphics::CloseEditorWindow()
 {
-    closeEntry();
+    // An entry cannot outlive its window; its control is told, or it would wait for good.
+    if (mEntry.open)
+    {
+        IControl* c = mEntry.control;
+        closeEntry();
+        c->TextEntryCancelled();
+    }
     if (mWindow->IsOpen()) mWindow->Close();
     mCaptured = mHovered = nullptr;
     mMouseCapture = mSwallowRelease = false;
@@ -178,7 +193,12 @@ bool IGraphics::FileDialog(int32_t mode, const char* folder, const char* propose
         out[0] = 0;
         return false;
     }
-    out[capacity - 1] = 0;
+    // A path that did not fit would name another file: refused, never cut.
+    if (strnlen(out, size_t(capacity)) == size_t(capacity))
+    {
+        out[0] = 0;
+        return false;
+    }
     return out[0] != 0;
 }
 
@@ -410,6 +430,8 @@ void IGraphics::TextEntry(IControl* control, const TextStyle* style, const Pixel
     mEntry.limit = std::clamp(control->mEntryLength, 0, kEntryTextCapacity - 1);
     std::snprintf(mEntry.text, sizeof mEntry.text, "%.*s", int(mEntry.limit), text ? text : "");
     mEntry.selected = true;
+    mEntry.dirty = true;
+    mWindow->TextEntryFocus(true);
 }
 
 void IGraphics::OnEntryText(const char* typed)
@@ -424,6 +446,7 @@ void IGraphics::OnEntryText(const char* typed)
     for (const char* p = typed; *p && int32_t(n) < mEntry.limit; ++p)
         if (uint8_t(*p) >= 32) mEntry.text[n++] = *p;
     mEntry.text[n] = 0;
+    mEntry.dirty = true;
 }
 
 void IGraphics::OnEntryKey(int32_t key)
@@ -440,6 +463,7 @@ void IGraphics::OnEntryKey(int32_t key)
         else if (size_t n = std::strlen(mEntry.text))
             mEntry.text[n - 1] = 0;
         mEntry.selected = false;
+        mEntry.dirty = true;
     }
     else if (key >= 32 && key < 256)
     {
@@ -455,7 +479,45 @@ void IGraphics::OnEntryFocusLost()
 
 void IGraphics::closeEntry()
 {
+    const bool wasOpen = mEntry.open;
     mEntry = Entry{};
+    if (wasOpen) mWindow->TextEntryFocus(false);
+}
+
+void IGraphics::drawEntry()
+{
+    // An edit box: the entry colours, the text in the style's font, selected (inverted) as
+    // it opened or followed by a caret. A text wider than the box shows its end, where the
+    // typing is.
+    const PixelRect& box = mEntry.rect;
+    Lice_FillRectangle(&mDraw, box.L, box.T, box.W(), box.H(), mEntry.style.mEntryBackColor, 1.0f,
+                       LICE_BLIT_MODE_COPY);
+    LICE_CachedFont* font = Font_Get(mEntry.style);
+    if (!font) return;
+    const int32_t n = int32_t(std::strlen(mEntry.text));
+    const int32_t width = font->LineWidth(mEntry.text, n);
+    int32_t left = mEntry.style.mAlign == kAlignLeft    ? box.L + 1
+                   : mEntry.style.mAlign == kAlignRight ? box.R - 2 - width
+                                                        : box.L + (box.W() - width) / 2;
+    if (width > box.W() - 3) left = box.R - 2 - width;
+    TextStyle ink = mEntry.style;
+    ink.mAlign = kAlignLeft;
+    ink.mColor = mEntry.style.mEntryTextColor;
+    const bool inverted = mEntry.selected && n > 0;
+    if (inverted)
+    {
+        const PixelRect sel = PixelRect_Intersect({left, box.T, left + width, box.B}, box);
+        Lice_FillRectangle(&mDraw, sel.L, sel.T, sel.W(), sel.H(), mEntry.style.mEntryTextColor, 1.0f,
+                           LICE_BLIT_MODE_COPY);
+        ink.mColor = mEntry.style.mEntryBackColor;
+    }
+    Text_DrawClipped(&mDraw, ink, mEntry.text, {left, box.T, left + width, box.B}, box);
+    if (!inverted)
+    {
+        const int32_t caret = std::clamp(left + width, box.L, box.R - 1);
+        Lice_DrawLine(&mDraw, caret, box.T, caret, box.B - 1, mEntry.style.mEntryTextColor, 1.0f,
+                      LICE_BLIT_MODE_COPY, false);
+    }
 }
 
 void IGraphics::OnTimer()
@@ -475,10 +537,10 @@ void IGraphics::OnTimer()
         }
         else if (mEntry.pending == 2)
         {
-            // Nothing is handed over; the control is redrawn so it can show its text again.
+            // Nothing is handed over; the control shows itself again.
             IControl* c = mEntry.control;
             closeEntry();
-            c->SetDirty();
+            c->TextEntryCancelled();
         }
         if (skip) return;
     }
@@ -486,6 +548,7 @@ void IGraphics::OnTimer()
     PixelRect area;
     for (IControl* c : mControls)
         if (c->IsDirty()) area = PixelRect_Union(area, c->mDrawRect);
+    if (mEntry.open && mEntry.dirty) area = PixelRect_Union(area, mEntry.rect);
     if (!area.Empty()) Paint(PixelRect_Grow(area, 1));
 }
 
@@ -497,6 +560,11 @@ void IGraphics::Paint(const PixelRect& area)
             c->Draw(this);
             c->SetClean();
         }
+    if (mEntry.open && mEntry.rect.Intersects(area))
+    {
+        drawEntry();
+        mEntry.dirty = false;
+    }
     // The dirty area grown by one can reach past the bitmap; the window is shown only what exists.
     const PixelRect shown = PixelRect_Intersect(area, PixelRect{0, 0, Width(), Height()});
     if (!shown.Empty()) mWindow->Present(mDraw, shown);

@@ -22,7 +22,11 @@
 // - Text entry: one at a time, limited to the control's mEntryLength. Enter, losing the
 //   focus and a press elsewhere commit; Esc, the wheel and a press before the first tick
 //   after opening cancel. Each takes effect at the next tick: a commit hands the control
-//   at most the first 31 characters, a cancel marks it dirty.
+//   at most the first 31 characters (TextFromEntry), a cancel tells it TextEntryCancelled;
+//   closing the window cancels at once. The box is drawn into the bitmap over its
+//   rectangle, last of all, in the entry colours and the font of the style it was opened
+//   with; the window backend is told when an entry takes and gives back the keyboard. Once
+//   it is closed, its control draws over the rectangle again.
 // - Tick (every 33 ms): a pending commit or cancel first; the idle call and the paint of
 //   the union of the dirty controls' rectangles, grown by one pixel (every other tick while
 //   an entry is open). Paint: in add order, each dirty, shown control that meets the area
@@ -69,6 +73,9 @@ class IGraphics
 
     // Controls. The context owns what is added and deletes it with itself.
     int32_t AddControl(IControl* control);
+    // Owns a control that is not in the control list (a container, whose children are);
+    // deleted with the context, before the listed controls.
+    void KeepControl(IControl* control);
     int32_t NControls() const { return int32_t(mControls.size()); }
     IControl* GetControl(int32_t i) const;
     ParamControlMap* GetParamMap() { return &mParamMap; }
@@ -142,6 +149,8 @@ class IGraphics
     // Text entry over a control.
     void TextEntry(IControl* control, const TextStyle* style, const PixelRect& rect, const char* text);
     bool TextEntryIsOpen() const { return mEntry.open; }
+    // Where the open entry's box lies; empty when none is open.
+    PixelRect TextEntryRect() const { return mEntry.open ? mEntry.rect : PixelRect{}; }
     // The control the open entry belongs to, nullptr when none is open: a control that
     // hides itself while its entry is open learns here that a cancel has closed it.
     IControl* TextEntryControl() const { return mEntry.open ? mEntry.control : nullptr; }
@@ -159,11 +168,13 @@ class IGraphics
     IControl* hitSearch(int32_t x, int32_t y, bool forHover) const;
     void endHostEdit();
     void closeEntry();
+    void drawEntry();
 
     IGraphicsHost* mHost;
     std::unique_ptr<WindowBackend> mWindow;
     LICE_SysBitmap mDraw;
     std::vector<IControl*> mControls;
+    std::vector<IControl*> mKept;
     ParamControlMap mParamMap;
     char mPluginPath[1024] = {};
     bool mPluginPathSet = false;
@@ -187,6 +198,7 @@ class IGraphics
         bool ticked = false; // a tick has passed since it opened
         int32_t pending = 0; // 1 commit, 2 cancel
         uint32_t tickCount = 0;
+        bool dirty = false; // the box must be drawn at the next paint
     } mEntry;
 };
 

@@ -273,7 +273,7 @@ void Lice_DrawRoundRectOutline(LICE_SysBitmap* bm, float x, float y, float w, fl
 }
 
 void Lice_FillRoundRect(LICE_SysBitmap* bm, int32_t x, int32_t y, int32_t w, int32_t h, int32_t radius,
-                        LICE_pixel color, float alpha, int32_t mode)
+                        LICE_pixel color, float alpha, int32_t mode, bool antiAlias)
 {
     if (!bm || w <= 0 || h <= 0) return;
     const Pen pen(color, alpha, mode);
@@ -298,6 +298,28 @@ void Lice_FillRoundRect(LICE_SysBitmap* bm, int32_t x, int32_t y, int32_t w, int
         const int64_t in = k < r ? inset[k] : 0;
         span(bm, int64_t(x) + in, int64_t(x) + w - 1 - in, row, pen);
     }
+    if (!antiAlias) return;
+    // A pixel's share of the corner's disc, from 4 x 4 samples; the disc reaches half a
+    // pixel past the arc, as the edge rows and columns do past their pixel centres.
+    const double disc = double(r) + 0.5;
+    for (int32_t k = 0; k < r; ++k)
+        for (int32_t j = 0; j < inset[k]; ++j)
+        {
+            const double cx = double(r - j), cy = double(r - k);
+            int32_t hits = 0;
+            for (int32_t sy = 0; sy < 4; ++sy)
+                for (int32_t sx = 0; sx < 4; ++sx)
+                {
+                    const double px = cx - 0.375 + 0.25 * sx, py = cy - 0.375 + 0.25 * sy;
+                    hits += px * px + py * py <= disc * disc;
+                }
+            if (hits == 0) continue;
+            const uint32_t weight = pen.weight * uint32_t(hits) / 16;
+            plot(bm, int64_t(x) + j, int64_t(y) + k, pen, weight);
+            plot(bm, int64_t(x) + w - 1 - j, int64_t(y) + k, pen, weight);
+            plot(bm, int64_t(x) + j, last - k, pen, weight);
+            plot(bm, int64_t(x) + w - 1 - j, last - k, pen, weight);
+        }
 }
 
 void Lice_FillTriangle(LICE_SysBitmap* bm, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,

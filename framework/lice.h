@@ -73,9 +73,12 @@ void Lice_DrawRoundRectOutline(LICE_SysBitmap* bm, float x, float y, float w, fl
                                float alpha, int32_t mode, bool antiAlias, int32_t radius = 3);
 
 // Fills width x height pixels from (x, y) less the corners outside arcs of the radius; the
-// arcs are those of the outline above, so an outline drawn round a fill meets it.
+// arcs are those of the outline above, so an outline drawn round a fill meets it. Anti-
+// aliased, the pixels just outside each arc also get the share of them that the disc of the
+// corner covers, so the corner blends into what lies under it; nothing outside the
+// rectangle is touched either way.
 void Lice_FillRoundRect(LICE_SysBitmap* bm, int32_t x, int32_t y, int32_t w, int32_t h, int32_t radius,
-                        LICE_pixel color, float alpha, int32_t mode);
+                        LICE_pixel color, float alpha, int32_t mode, bool antiAlias = false);
 
 // Every pixel inside the triangle or on its edges.
 void Lice_FillTriangle(LICE_SysBitmap* bm, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,

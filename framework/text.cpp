@@ -21,6 +21,20 @@ constexpr int kFontCacheSlots = 256;
 LICE_CachedFont* g_FontCache[kFontCacheSlots] = {};
 int g_FontCacheNext = 0; // the slot a miss replaces once the cache is full
 
+// The faces and the rasteriser go with the module: a host that unloads it keeps none of them.
+struct FontCacheOwner
+{
+    ~FontCacheOwner()
+    {
+        for (LICE_CachedFont*& f : g_FontCache)
+        {
+            delete f;
+            f = nullptr;
+        }
+        FontBackend_Shutdown();
+    }
+} g_FontCacheOwner;
+
 } // namespace
 
 TextStyle TextStyle_Make(const char* face, int32_t size, LICE_pixel color, int32_t align, int32_t style)
@@ -97,9 +111,10 @@ int32_t LICE_CachedFont::LineWidth(const char* text, int32_t n)
 }
 
 void LICE_CachedFont::DrawLine(LICE_SysBitmap* bm, const char* text, int32_t n, int32_t x, int32_t top,
-                               LICE_pixel color)
+                               LICE_pixel color, const PixelRect& clip, bool aliased)
 {
-    const int32_t W = bm->getWidth(), H = bm->getHeight();
+    const PixelRect area = PixelRect_Intersect(clip, PixelRect{0, 0, bm->getWidth(), bm->getHeight()});
+    if (area.Empty()) return;
     const int32_t baseline = top + mAscent;
     for (int32_t i = 0; i < n && text[i]; ++i)
     {
@@ -108,13 +123,17 @@ void LICE_CachedFont::DrawLine(LICE_SysBitmap* bm, const char* text, int32_t n, 
         for (int32_t row = 0; row < g->rows; ++row)
         {
             const int64_t py = gy + row;
-            if (py < 0 || py >= H) continue;
+            if (py < area.T || py >= area.B) continue;
             LICE_pixel* dst = bm->getBits() + py * bm->getRowSpan();
             const uint8_t* cov = g->coverage.data() + size_t(row) * g->width;
             for (int32_t col = 0; col < g->width; ++col)
             {
                 const int64_t px = gx + col;
-                if (px >= 0 && px < W && cov[col]) Lice_BlendCoverage(dst + px, color, cov[col]);
+                if (px < area.L || px >= area.R || !cov[col]) continue;
+                if (!aliased)
+                    Lice_BlendCoverage(dst + px, color, cov[col]);
+                else if (cov[col] >= 128)
+                    Lice_BlendCoverage(dst + px, color, 255);
             }
         }
         x += g->advance;
@@ -171,14 +190,23 @@ bool Text_Measure(const TextStyle& style, const char* text, PixelRect* rect)
 
 bool Text_Draw(LICE_SysBitmap* bm, const TextStyle& style, const char* text, const PixelRect& rect)
 {
+    if (!bm) return false;
+    return Text_DrawClipped(bm, style, text, rect, PixelRect{0, 0, bm->getWidth(), bm->getHeight()});
+}
+
+bool Text_DrawClipped(LICE_SysBitmap* bm, const TextStyle& style, const char* text, const PixelRect& rect,
+                      const PixelRect& clip)
+{
     if (!bm || !text || !*text) return false;
     LICE_CachedFont* font = Font_Get(style);
     if (!font) return false;
+    const bool aliased = style.mQuality == kTextQualityNonAntialiased;
     forEachLine(text,
                 [&](int32_t line, const char* p, int32_t n)
                 {
                     const int32_t left = alignedLeft(style, rect, font->LineWidth(p, n));
-                    font->DrawLine(bm, p, n, left, rect.T + line * font->LineHeight(), style.mColor);
+                    font->DrawLine(bm, p, n, left, rect.T + line * font->LineHeight(), style.mColor, clip,
+                                   aliased);
                 });
     return true;
 }

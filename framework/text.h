@@ -31,6 +31,10 @@ enum TextStyleFlags : int32_t
 
 constexpr int32_t kFontNameLength = 32;
 
+// TextStyle::mQuality 1 draws without anti-aliasing (each pixel is ink or not); every other
+// value blends the glyphs' coverage.
+constexpr int32_t kTextQualityNonAntialiased = 1;
+
 struct TextStyle
 {
     char mFont[kFontNameLength] = "Verdana";
@@ -63,8 +67,10 @@ class LICE_CachedFont
 
     // Advance width of one line of text (up to its end or n bytes).
     int32_t LineWidth(const char* text, int32_t n);
-    // Draws one line with its top-left corner at (x, top).
-    void DrawLine(LICE_SysBitmap* bm, const char* text, int32_t n, int32_t x, int32_t top, LICE_pixel color);
+    // Draws one line with its top-left corner at (x, top), only inside clip (and the bitmap);
+    // aliased, a pixel of half coverage or more takes the colour and the others stay.
+    void DrawLine(LICE_SysBitmap* bm, const char* text, int32_t n, int32_t x, int32_t top, LICE_pixel color,
+                  const PixelRect& clip, bool aliased = false);
 
     struct Glyph;
 
@@ -95,6 +101,9 @@ bool Text_Measure(const TextStyle& style, const char* text, PixelRect* rect);
 // Draws the text from the rectangle's top, each line aligned in its width. Clipped to the
 // bitmap only. False when nothing was drawn (empty text, no font).
 bool Text_Draw(LICE_SysBitmap* bm, const TextStyle& style, const char* text, const PixelRect& rect);
+// The same, drawing only inside clip.
+bool Text_DrawClipped(LICE_SysBitmap* bm, const TextStyle& style, const char* text, const PixelRect& rect,
+                      const PixelRect& clip);
 
 // Registers a font file for this process, to be found by its family and full names.
 bool Font_AddFile(const char* path);

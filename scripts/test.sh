@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite: a normal build, the Windows build
-# (MinGW-w64, its tests and the bundle under Wine, windows under Xvfb, compared with the
-# normal build's bundle) and an AddressSanitizer + UndefinedBehaviorSanitizer build, all
-# with warnings as errors; then a short run of each fuzz target.
+# Sets everything up and runs the whole test suite: a Release build (-O3, where g++ warns and
+# fails differently), the Windows build (MinGW-w64, its tests and the bundle under Wine,
+# compared with the Release build's bundle), an AddressSanitizer + UndefinedBehaviorSanitizer
+# build and a ThreadSanitizer build (the host's threads at once on one plug-in object), all
+# with warnings as errors; then a short run of every fuzz target.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -27,7 +28,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 echo "== release build"
-"$top/scripts/build.sh" "$top/build/test-release" -DNIMBREL_WERROR=ON
+"$top/scripts/build.sh" "$top/build/test-release" -DCMAKE_BUILD_TYPE=Release -DNIMBREL_WERROR=ON
 ctest --test-dir "$top/build/test-release" --output-on-failure -j "$jobs"
 
 echo "== Windows build (MinGW-w64) under Wine"
@@ -38,6 +39,11 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 "$top/scripts/build.sh" "$top/build/test-asan" -DNIMBREL_WERROR=ON -DNIMBREL_SANITIZE=ON -DNIMBREL_BENCH=OFF
 ctest --test-dir "$top/build/test-asan" --output-on-failure -j "$jobs"
+
+echo "== thread sanitizer build"
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+"$top/scripts/build.sh" "$top/build/test-tsan" -DNIMBREL_WERROR=ON -DNIMBREL_TSAN=ON -DNIMBREL_BENCH=OFF
+ctest --test-dir "$top/build/test-tsan" --output-on-failure -j "$jobs"
 
 echo "== fuzz targets (clang, sanitizers, a short bounded run each)"
 fuzzdir="$top/build/test-fuzz"

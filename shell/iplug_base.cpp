@@ -6,11 +6,14 @@
 #include "framework/igraphics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
+
+constexpr int kLockSpinMicros = 100;
 
 void CopyName(char (&out)[128], const char* text)
 {
@@ -60,9 +63,48 @@ void IPlugBase::AttachEditorGraphics(IGraphics* graphics)
     mGraphics = graphics;
 }
 
+void IPlugBase::LockForChange()
+{
+    if (HoldsLock())
+    {
+        ++mLockDepth;
+        return;
+    }
+    // Every change made under the lock is short: waiting for one by spinning spares the
+    // waiter (the audio thread above all) the sleep and wake-up of a blocked lock.
+    if (!mMutex.try_lock())
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kLockSpinMicros);
+        while (!mMutex.try_lock())
+            if (std::chrono::steady_clock::now() > until)
+            {
+                mMutex.lock();
+                break;
+            }
+    }
+    mLockHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+void IPlugBase::UnlockAfterChange()
+{
+    if (mLockDepth > 0)
+    {
+        --mLockDepth;
+        return;
+    }
+    mLockHolder.store(std::thread::id(), std::memory_order_relaxed);
+    mMutex.unlock();
+}
+
+bool IPlugBase::HoldsLock() const
+{
+    // Only the holder stores its own id here, so a relaxed read is exact for the caller.
+    return mLockHolder.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 void IPlugBase::ActivationHook(bool)
 {
-    std::lock_guard<std::mutex> hold(mMutex);
+    PlugLock hold(this);
 }
 
 void IPlugBase::ApplyBlockSize(int32_t blockSize)

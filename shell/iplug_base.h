@@ -5,11 +5,14 @@
 
 #include "core/engine/arp_engine.h"
 #include "core/engine/plug_interface.h"
+#include "core/persist/preset_file.h"
 #include "editor/infra/editor_plug.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class IGraphics;
@@ -77,13 +80,16 @@ class IPlugBase : public EditorPlug
     virtual void BeginHostParamEdit(int32_t index) = 0;
     virtual void EndHostParamEdit(int32_t index) = 0;
 
-    // The editor's changes of engine and bank state take the lock the processing call holds.
-    // UI thread.
-    void LockEngine() override { mMutex.lock(); }
-    void UnlockEngine() override { mMutex.unlock(); }
-
     // Incoming MIDI of the processing call. Audio thread.
     virtual void MidiIn(const MidiMsg& msg) = 0;
+
+    // The one lock (see PlugLock): held for the whole processing call, and by any other
+    // thread for one short change or read of engine and bank state. A thread that holds it
+    // and takes it again only counts. Any thread.
+    void LockForChange() override;
+    void UnlockAfterChange() override;
+    // True on the thread that holds the lock, for as long as it holds it. Any thread.
+    bool HoldsLock() const;
 
     // Takes the lock and releases it at once, so a running processing call ends first.
     // Any thread but the audio thread.
@@ -113,11 +119,15 @@ class IPlugBase : public EditorPlug
 
     uint8_t mHasEditor = 1;
     uint8_t mEditorBuilt = 0;
-    void* mPresetFile = nullptr; // the preset-file code's open file, when any
+    PresetFile mPresetFile; // the preset-file code's open file, when any
     std::vector<ChannelIO> mChannelIO;
 
-    // The one lock: held for the whole processing call and for state save and restore.
+    // The one lock; taken only through PlugLock.
     std::mutex mMutex;
+    // The thread holding it, kept in the object: thread-local storage of a loaded module is
+    // allocated, under the loader's lock, on a thread's first touch.
+    std::atomic<std::thread::id> mLockHolder{};
+    int32_t mLockDepth = 0; // the holder's nested PlugLocks
 
     char mEffectName[128];
     char mProductName[128];

@@ -24,17 +24,23 @@ void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
         open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
 }
 
-} // namespace
+// The host's edit of one parameter from the UI thread: inside a gesture the editor began
+// only the perform, else a gesture of its own around it.
+void SendHostEdit(IPlugVST3* plug, int32_t index, ParamValue value)
+{
+    IComponentHandler* handler = plug->ComponentHandler();
+    if (!handler) return;
+    if (EditOpen(plug, index))
+    {
+        handler->performEdit(ParamID(index), value);
+        return;
+    }
+    handler->beginEdit(ParamID(index));
+    handler->performEdit(ParamID(index), value);
+    handler->endEdit(ParamID(index));
+}
 
-LockedCallScope::LockedCallScope(IPlugVST3* plug)
-    : mPlug(plug), mPrevious(plug->mLockedThread.load(std::memory_order_relaxed))
-{
-    mPlug->mLockedThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-}
-LockedCallScope::~LockedCallScope()
-{
-    mPlug->mLockedThread.store(mPrevious, std::memory_order_relaxed);
-}
+} // namespace
 
 IPlugVST3::IPlugVST3()
 {
@@ -55,12 +61,6 @@ IPlugVST3::~IPlugVST3()
     HostTimer_Stop(mHostTimer);
     mHostTimer = nullptr;
     MidiOutQueue_Free(&mMidiOut);
-}
-
-bool IPlugVST3::InsideLockedCall() const
-{
-    // Only this thread ever stores its own id here, so a relaxed read is exact for it.
-    return mLockedThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 // --- Transport: the getters read only the context copy of the current block.
@@ -113,7 +113,7 @@ void IPlugVST3::HostTimeSignature(int32_t* numerator, int32_t* denominator)
 
 bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
 {
-    if (InsideLockedCall())
+    if (HoldsLock() && mInProcess)
         MidiOutQueue_Add(&mMidiOut, msg);
     else
         MidiOutInbox_Push(&mInbox, msg);
@@ -122,9 +122,9 @@ bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
 
 void IPlugVST3::NotifyHostParam(int32_t index)
 {
-    if (InsideLockedCall())
+    if (HoldsLock())
     {
-        // The component handler belongs to the UI thread. Inside processing the host
+        // The component handler is not called under the lock. Inside processing the host
         // hears of the change as an output parameter change of this call.
         if (mOutputChanges && index >= 0)
         {
@@ -137,17 +137,19 @@ void IPlugVST3::NotifyHostParam(int32_t index)
         HostParamFlags_Set(&mPendingHostParams, index);
         return;
     }
-    IComponentHandler* handler = componentHandler;
-    if (!handler) return;
-    ParamValue value = Param_GetNormalizedForHost(ArpEngine, index);
-    if (EditOpen(this, index))
+    if (!ComponentHandler()) return;
+    ParamValue value = 0.0;
     {
-        handler->performEdit(ParamID(index), value);
-        return;
+        PlugLock hold(this);
+        value = Param_GetNormalizedForHost(ArpEngine, index);
     }
-    handler->beginEdit(ParamID(index));
-    handler->performEdit(ParamID(index), value);
-    handler->endEdit(ParamID(index));
+    SendHostEdit(this, index, value);
+}
+
+void IPlugVST3::DeliverHostNotifications()
+{
+    // Only once the outermost hold is released: the handler is never called under the lock.
+    if (!HoldsLock()) PluginShell_DeliverHostNotifications(this);
 }
 
 void IPlugVST3::BeginHostParamEdit(int32_t index)

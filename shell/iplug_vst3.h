@@ -34,14 +34,23 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     float HostTempo() override;
     void HostTimeInfo(TimeInfo* out) override;
     void HostTimeSignature(int32_t* numerator, int32_t* denominator) override;
-    // Inside processing straight into the queue; from any other thread through the inbox.
+    // Inside processing straight into the queue; from anywhere else through the inbox.
     bool QueueMidiOut(const MidiMsg& msg) override;
     // Inside processing: an output parameter change of this call; on the UI thread: the
-    // component handler's edit; where neither is possible: recorded and delivered later on
-    // the UI thread (the next controller call, or the host's run loop).
+    // component handler's edit with the value read under the lock; under a lock held
+    // elsewhere, or where neither is possible: recorded and delivered later on the UI
+    // thread (the next controller call, or the host's run loop).
     void NotifyHostParam(int32_t index) override;
     void BeginHostParamEdit(int32_t index) override;
     void EndHostParamEdit(int32_t index) override;
+    // The editor's hold of the plug-in's lock (not nested). While it is held the UI thread
+    // counts as inside a locked call: the engine's MIDI goes straight into the queue and its
+    // host notifications are recorded, since a host may call back into the plug-in, which
+    // takes the lock. Releasing it delivers them, with the values read before the release,
+    // each as begin, perform and end edit (the perform alone inside a gesture the editor
+    // has open). UI thread.
+    // The editor's hold of the lock ended: what it raised reaches the host now. UI thread.
+    void DeliverHostNotifications() override;
     // The host's context menu for the parameter, through the view that shows the editor;
     // nothing without one, without a component handler or without the host's menus.
     void ShowHostParamMenu(int32_t index, int32_t x, int32_t y) override;
@@ -123,10 +132,6 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     Steinberg::Vst::ParameterContainer& Parameters() { return parameters; }
     Steinberg::FUnknown* HostContext() const { return hostContext; }
     Steinberg::Vst::IComponentHandler* ComponentHandler() const { return componentHandler; }
-    // Where the engine runs inside the lock (processing, state calls): true on the thread
-    // that holds the lock, for the duration. Any thread.
-    bool InsideLockedCall() const;
-
     bool mInitialized = false; // from initialize to terminate
     MidiOutQueue mMidiOut;
     Steinberg::Vst::ProcessContext mContext;
@@ -139,22 +144,9 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     HostParamFlags mPendingHostParams{};
     uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
+    bool mInProcess = false;                                     // under the lock: a processing call holds it
+    // Keeps the state calls out of each other while they use the host-state chunk; held
+    // across the host's stream, so never taken under the plug-in's lock, nor by processing.
+    std::mutex mStateMutex;
     HostTimer* mHostTimer = nullptr; // from initialize to terminate, where the host allows one
-    // The thread inside a locked call, kept in the object: thread-local storage of a
-    // loaded module is allocated, under the loader's lock, on a thread's first touch.
-    std::atomic<std::thread::id> mLockedThread{};
-};
-
-// Marks the calling thread as inside a locked call of plug for the scope's duration.
-class LockedCallScope
-{
-  public:
-    explicit LockedCallScope(IPlugVST3* plug);
-    ~LockedCallScope();
-    LockedCallScope(const LockedCallScope&) = delete;
-    LockedCallScope& operator=(const LockedCallScope&) = delete;
-
-  private:
-    IPlugVST3* mPlug;
-    std::thread::id mPrevious;
 };

@@ -30,6 +30,41 @@ class Nimbrel : public IPlugVST3
     // A GUI size chosen in the editor (parameter 952). UI thread.
     void GUI_SetSize(int32_t size) override;
 
+    // --- The editor's requests (nimbrel_requests.cpp). UI thread, without the lock: each
+    // takes it for the engine's change alone, never across a dialog, a menu, a file's I/O
+    // or a call into the host; what the host must hear of the change reaches it when the
+    // lock is released. An engine index with no engine (only 0 has one) does nothing.
+    int32_t Menu_Programs(IControl* control, int32_t load) override;
+    void Bank_LoadFxb() override;
+    void Bank_SaveFxb() override;
+    void Program_LoadFxp() override;
+    void Program_SaveFxp() override;
+    void Bank_Init(int32_t engineIndex) override;
+    void Program_Copy(int32_t program, int32_t engineIndex) override;
+    void Program_Cut(int32_t program, int32_t engineIndex) override;
+    void Program_Paste(int32_t program, int32_t engineIndex) override;
+    void Program_Init(int32_t program, int32_t engineIndex) override;
+    void Program_Insert(int32_t program, int32_t engineIndex) override;
+    void Program_Delete(int32_t program, int32_t engineIndex) override;
+    void Program_ShuffleSteps() override;
+    void Chain_Copy(int32_t chain, int32_t engineIndex) override;
+    void Chain_Cut(int32_t chain, int32_t engineIndex) override;
+    void Chain_Paste(int32_t chain, int32_t engineIndex) override;
+    void Chain_Insert(int32_t chain, int32_t engineIndex) override;
+    void Chain_Delete(int32_t chain, int32_t engineIndex) override;
+    void Chain_Init(int32_t chain, int32_t engineIndex) override;
+    void Chain_InitAll(int32_t engineIndex) override;
+    void Page_Copy(int32_t page, int32_t program, int32_t engineIndex) override;
+    void Page_Paste(int32_t page, int32_t program, int32_t engineIndex) override;
+    void Page_Init(int32_t page, int32_t program, int32_t engineIndex) override;
+    void Lane_SetDefault(int32_t lane, int32_t program, int32_t engineIndex) override;
+    void Lane_Flip(int32_t lane, int32_t program, int32_t engineIndex) override;
+    void Lane_Transpose(int32_t lane, int32_t program, int32_t engineIndex, int32_t delta) override;
+    void Lane_SetAll(int32_t lane, int32_t program, int32_t engineIndex, int32_t value) override;
+
+    // The engine of an engine index, nullptr for one with none. Any thread.
+    ::ArpEngine* EngineAt(int32_t engineIndex) const;
+
     BankChunk mHostChunk;
     ::ArpEngine* mEngines[1];
     IControl* mMatrixEditor = nullptr;

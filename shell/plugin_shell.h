@@ -31,7 +31,8 @@ Steinberg::Vst::SpeakerArrangement PluginShell_ChannelsToArrangement(int32_t cha
 // The fields of the host's process context the engine reads.
 uint32_t PluginShell_GetProcessContextRequirements();
 
-// --- Parameters, units and the program list. UI thread; none takes the lock.
+// --- Parameters, units and the program list. UI thread. Those that read or write the
+// engine hold the plug-in's lock for that alone, never while calling the host.
 Steinberg::tresult PluginShell_Initialize(IPlugVST3* plug, Steinberg::FUnknown* context);
 Steinberg::tresult PluginShell_GetParamText(IPlugVST3* plug, uint32_t id, double x,
                                             Steinberg::Vst::String128 out);
@@ -50,8 +51,10 @@ Steinberg::IPlugView* PluginShell_CreateView(IPlugVST3* plug, Steinberg::FIDStri
 // Hands the host every notification recorded where it could not be delivered. UI thread.
 void PluginShell_DeliverHostNotifications(IPlugVST3* plug);
 
-// --- State: the bank chunk, through the object's own host-state chunk. Any thread; holds
-// the plug-in's lock throughout. A refused chunk answers false and keeps the loaded bank.
+// --- State: the bank chunk, through the object's own host-state chunk. Any thread. The
+// stream is read and written outside the plug-in's lock, which is held only to load a
+// checked chunk or to write the bank into the chunk. A refused chunk answers false and
+// leaves the loaded bank as it was.
 Steinberg::tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, Steinberg::IBStream* stream);
 Steinberg::tresult PluginShell_GetState(IPlugVST3* plug, BankChunk* chunk, Steinberg::IBStream* stream);
 

@@ -82,18 +82,21 @@ tresult PluginShell_GetParamText(IPlugVST3* plug, uint32_t id, double x, String1
 {
     const ParamDef& d = Param_GetDef(int32_t(id));
     if (id > uint32_t(Par::HostLast) || d.max < 1) return kResultFalse;
-    // The engine's range, as getParamNormalized gives it (Cur_Chain by the chain count, the
-    // gate lane as channels in channel mode), so a value reads back as its own text.
-    const ParamDef dx = Param_GetDefEx(plug->ArpEngine, int32_t(id));
-    int32_t n = std::max(dx.max - dx.min + 1, 1);
     double clamped = std::isfinite(x) ? std::fmin(std::fmax(x, 0.0), 1.0) : 0.0;
-    // In single precision, as the store converts host values: a value the host read from
-    // getParamNormalized (a widened float) names that value, never the one below it.
-    int32_t k = std::min(int32_t(std::floor(float(n) * float(clamped))), n - 1);
-    int32_t value =
-        d.kind == ParamKind_BitMask ? BitMaskTextValue(plug->ArpEngine, int32_t(id), clamped, k) : k;
     char text[kParamTextLength];
-    Param_FormatValue(plug->ArpEngine, int32_t(id), text, value);
+    {
+        PlugLock hold(plug);
+        // The engine's range, as getParamNormalized gives it (Cur_Chain by the chain count,
+        // the gate lane as channels in channel mode), so a value reads back as its own text.
+        const ParamDef dx = Param_GetDefEx(plug->ArpEngine, int32_t(id));
+        int32_t n = std::max(dx.max - dx.min + 1, 1);
+        // In single precision, as the store converts host values: a value the host read from
+        // getParamNormalized (a widened float) names that value, never the one below it.
+        int32_t k = std::min(int32_t(std::floor(float(n) * float(clamped))), n - 1);
+        int32_t value =
+            d.kind == ParamKind_BitMask ? BitMaskTextValue(plug->ArpEngine, int32_t(id), clamped, k) : k;
+        Param_FormatValue(plug->ArpEngine, int32_t(id), text, value);
+    }
     Text_ToHost(text, out);
     return kResultOk;
 }
@@ -107,8 +110,10 @@ double PluginShell_PlainToNormalized(uint32_t id, double plain)
 
 double PluginShell_GetParamNormalized(IPlugVST3* plug, uint32_t id)
 {
-    if (id == kPresetParamId) return double(plug->ArpEngine->ActiveProgram) / kPresetSteps;
-    if (id > uint32_t(Par::HostLast) || Param_GetDef(int32_t(id)).max < 1) return 0.0;
+    const bool preset = id == kPresetParamId;
+    if (!preset && (id > uint32_t(Par::HostLast) || Param_GetDef(int32_t(id)).max < 1)) return 0.0;
+    PlugLock hold(plug);
+    if (preset) return double(plug->ArpEngine->ActiveProgram) / kPresetSteps;
     return double(Param_GetNormalizedForHost(plug->ArpEngine, int32_t(id)));
 }
 
@@ -116,6 +121,7 @@ tresult PluginShell_SetParamNormalized(IPlugVST3* plug, uint32_t id, double x)
 {
     if (id > uint32_t(Par::HostLast) || Param_GetDef(int32_t(id)).max < 1 || !std::isfinite(x))
         return kResultFalse;
+    PlugLock hold(plug);
     Param_SetFromHost(plug->ArpEngine, int32_t(id), float(x));
     return kResultOk;
 }
@@ -154,10 +160,13 @@ tresult PluginShell_GetProgramName(IPlugVST3* plug, int32_t listId, int32_t prog
         return kResultOk;
     }
     char name[kNameLength + 1];
-    std::memcpy(name,
-                plug->ArpEngine->ProgNamesPtr ? plug->ArpEngine->ProgNamesPtr[p]
-                                              : plug->ArpEngine->ProgNames[p],
-                kNameLength);
+    {
+        PlugLock hold(plug);
+        std::memcpy(name,
+                    plug->ArpEngine->ProgNamesPtr ? plug->ArpEngine->ProgNamesPtr[p]
+                                                  : plug->ArpEngine->ProgNames[p],
+                    kNameLength);
+    }
     name[kNameLength] = 0;
     Text_ToHost(name, out);
     return kResultOk;

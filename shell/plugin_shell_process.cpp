@@ -160,8 +160,8 @@ void SendOutputEvents(IPlugVST3* plug, IEventList* out)
 
 tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
 {
-    std::lock_guard<std::mutex> hold(plug->mMutex);
-    LockedCallScope scope(plug);
+    PlugLock hold(plug);
+    plug->mInProcess = true;
     plug->mOutputChanges = data.outputParameterChanges;
 
     if (data.processContext) plug->mContext = *data.processContext;
@@ -181,5 +181,6 @@ tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
     else
         MidiOutQueue_Clear(&plug->mMidiOut);
     plug->mOutputChanges = nullptr;
+    plug->mInProcess = false;
     return kResultOk;
 }

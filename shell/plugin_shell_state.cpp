@@ -1,16 +1,16 @@
-// The host state: the whole bank as one bank chunk, both ways under the plug-in's lock.
+// The host state: the whole bank as one bank chunk. The host's stream is read and written
+// outside the plug-in's lock, so a slow stream never holds up processing: the lock is held
+// only to load a chunk already checked, or to write the bank into the chunk.
 #include "shell/plugin_shell.h"
 
 #include <cstring>
-#include <memory>
 
 using namespace Steinberg;
 
 tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
-    std::lock_guard<std::mutex> hold(plug->mMutex);
-    LockedCallScope scope(plug);
+    std::lock_guard<std::mutex> state(plug->mStateMutex);
 
     chunk->length = 0;
     std::memset(chunk->data, 0, sizeof chunk->data);
@@ -24,28 +24,26 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
     }
 
     // The reader stops where a chunk goes bad and keeps what it had replaced; the host's
-    // bad state must not cost the user the bank that is loaded, so it is put back whole.
-    auto before = std::make_unique<::ArpEngine>();
-    std::memcpy(before.get(), plug->ArpEngine, sizeof(::ArpEngine));
+    // bad state must not cost the user the bank that is loaded, so it is refused before
+    // anything is loaded.
     char error[kErrorTextLength] = "";
+    if (!Bank_CheckChunk(chunk, 0, error)) return kResultFalse;
+    PlugLock hold(plug);
     Bank_SetChunk(plug->ArpEngine, chunk, 0, error);
-    if (error[0] == 0) return kResultOk;
-    std::memcpy(plug->ArpEngine, before.get(), sizeof(::ArpEngine));
-    plug->GUI_UpdateGlobals();
-    plug->GUI_UpdateProgram();
-    plug->GUI_UpdateChains();
-    return kResultFalse;
+    return error[0] == 0 ? kResultOk : kResultFalse;
 }
 
 tresult PluginShell_GetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
-    std::lock_guard<std::mutex> hold(plug->mMutex);
-    LockedCallScope scope(plug);
+    std::lock_guard<std::mutex> state(plug->mStateMutex);
 
     chunk->length = 0;
     std::memset(chunk->data, 0, sizeof chunk->data);
-    Bank_GetChunk(plug->ArpEngine, chunk);
+    {
+        PlugLock hold(plug);
+        Bank_GetChunk(plug->ArpEngine, chunk);
+    }
     int32_t length = std::min(std::max(chunk->length, 0), kBankChunkCapacity);
     int32_t done = 0;
     while (done < length)

@@ -17,6 +17,11 @@ bool valid_chain(int32_t chain)
     return chain >= 0 && chain < kChainCount;
 }
 
+bool valid_program(int32_t program)
+{
+    return program >= 0 && program < kProgramCount;
+}
+
 int32_t bank_value(const ArpEngine* engine, int32_t index)
 {
     return Param_Get(engine, index, engine->ActiveProgram, 0);
@@ -73,12 +78,14 @@ void Chain_FindSlot(ArpEngine* engine)
     const int8_t* slots = engine->ChainProgs[engine->ActiveChain];
     engine->ChainSlotCount = 0;
     engine->ChainLoopBeats = 0.0f;
+    // Each slot byte is read once: the program it names is the program measured.
     for (int32_t k = 0; k < kChainSlots; ++k)
-        if (slots[k] >= 0)
-        {
-            engine->ChainSlotCount = k + 1;
-            engine->ChainLoopBeats += program_beats(engine, slots[k]);
-        }
+    {
+        const int32_t program = slots[k];
+        if (!valid_program(program)) continue;
+        engine->ChainSlotCount = k + 1;
+        engine->ChainLoopBeats += program_beats(engine, program);
+    }
 
     float cycle = engine->ChainLoopBeats;
     float loops = cycle > 0.0f ? std::floor(engine->Pos / cycle) : 0.0f;
@@ -104,8 +111,9 @@ void Chain_FindSlot(ArpEngine* engine)
     float start = 0.0f;
     for (int32_t s = 0; s < engine->ChainSlotCount; ++s)
     {
-        if (slots[s] < 0) continue;
-        float length = program_beats(engine, slots[s]);
+        const int32_t program = slots[s];
+        if (!valid_program(program)) continue;
+        float length = program_beats(engine, program);
         if (start <= remainder && remainder < start + length)
         {
             engine->ChainSlot = s;
@@ -248,4 +256,13 @@ bool Chain_ApplyNextChain(ArpEngine* engine)
     // The shell delivers this to the host on its UI thread.
     engine->Plug->NotifyHostParam(Par::CurChain);
     return true;
+}
+
+void Chain_Leave(ArpEngine* engine)
+{
+    if (engine->ActiveChain < 0) return;
+    Param_Set(engine, Par::CurChain, engine->ActiveProgram, -1, 0);
+    Chain_OnSelect(engine);
+    engine->Plug->GUI_UpdateParam(Par::CurChain);
+    engine->Plug->NotifyHostParam(Par::CurChain);
 }

@@ -17,3 +17,6 @@ bool Chain_ApplyNextChain(ArpEngine* engine); // true when a next chain was sele
 void Chain_OnSelect(ArpEngine* engine);
 // Any thread: the messages go through the plug-in's thread-safe output queue.
 void Chain_SendBankSelect(ArpEngine* engine, int8_t bank);
+// A program chosen by hand leaves the current chain, if any: Cur_Chain -1, shown and told
+// to the host. UI thread, inside the plug-in's lock.
+void Chain_Leave(ArpEngine* engine);

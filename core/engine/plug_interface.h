@@ -15,7 +15,7 @@ struct ArpEngine;
 
 class PlugInterface
 {
-public:
+  public:
     virtual ~PlugInterface() = default;
 
     // Audio thread, inside processing.
@@ -74,6 +74,43 @@ public:
     // The first parameter of the lane the matrix editor shows; -1 while there is none.
     virtual int32_t GUI_MatrixLaneParam() { return -1; }
 
+    // The plug-in's lock, taken and released through PlugLock only. Empty here: a plug
+    // without a processing call (the tests' fakes) has nothing to keep out.
+    virtual void LockForChange() {}
+    virtual void UnlockAfterChange() {}
+
     // The engine this plug-in object embeds; set by its constructor.
     ArpEngine* Engine = nullptr;
+};
+
+// Holds the plug-in's lock for one short change (or read) of engine and bank state, from
+// any thread but the audio thread, whose processing call holds it throughout:
+//
+//     {
+//         PlugLock hold(engine->Plug);
+//         Param_Set(engine, index, engine->ActiveProgram, value, 0);
+//         ArpEngine_OnParamChange(engine, index, 1);
+//     }
+//     plug->NotifyHostParam(index); // the host's edit comes after the lock is released
+//
+// Take it for the change itself, never across file I/O, a dialog, a menu or a call into the
+// host. While it is held, what the engine sends waits: MIDI leaves with the next processing
+// call, host notifications reach the host on the UI thread later. Taken again by the thread
+// that holds it, it does nothing.
+class PlugLock
+{
+  public:
+    explicit PlugLock(PlugInterface* plug) : mPlug(plug)
+    {
+        if (mPlug) mPlug->LockForChange();
+    }
+    ~PlugLock()
+    {
+        if (mPlug) mPlug->UnlockAfterChange();
+    }
+    PlugLock(const PlugLock&) = delete;
+    PlugLock& operator=(const PlugLock&) = delete;
+
+  private:
+    PlugInterface* mPlug;
 };

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -243,6 +244,27 @@ bool read_bank_records(ArpEngine* engine, BankChunk* chunk, int32_t position, ch
     return true;
 }
 
+// Conversion, records and clamping: all of a bank read that touches only the bank. False
+// with errorText set when the chunk is refused.
+bool read_bank(ArpEngine* engine, BankChunk* chunk, int32_t position, char* errorText)
+{
+    engine->BankLoaded = 1;
+    errorText[0] = 0;
+
+    int32_t version = kFormatVersion;
+    if (!is_current_bank(chunk, &position)) version = Convert_Bank(chunk, &position);
+    engine->PatchVer_loaded = version;
+    if (version == 0)
+    {
+        set_error(errorText, "error loading bank:\nBank_SetChunk: Convert_Bank returned 0");
+        return false;
+    }
+
+    const bool complete = read_bank_records(engine, chunk, position, errorText);
+    Bank_ClampLoaded(engine);
+    return complete;
+}
+
 } // namespace
 
 int32_t Chunk_GetBytes(const BankChunk* chunk, void* destination, int32_t count, int32_t position)
@@ -257,7 +279,7 @@ int32_t Chunk_GetBytes(const BankChunk* chunk, void* destination, int32_t count,
     return position;
 }
 
-void Program_GetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program)
+void Program_GetChunk(const ArpEngine* engine, BankChunk* chunk, int16_t program)
 {
     static const int8_t kEmpty[Lane_Count * kLaneSteps] = {};
     const bool exists = program >= 0 && program < kProgramCount;
@@ -265,10 +287,11 @@ void Program_GetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program)
     char name[kNameLength] = {};
     if (exists)
     {
-        engine->ProgParams[program][0] = kFormatVersion;
         std::memcpy(block, engine->ProgParams[program], sizeof block);
         std::memcpy(name, engine->ProgNames[program], sizeof name);
     }
+    // The version goes into the chunk only: saving never changes the bank, so two saves
+    // from two threads give the same bytes.
     block[0] = kFormatVersion;
     const int8_t* lanes = exists ? engine->LaneSteps[program] : kEmpty;
 
@@ -283,11 +306,13 @@ void Program_GetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program)
     close_container(chunk, start);
 }
 
-void Bank_GetChunk(ArpEngine* engine, BankChunk* chunk)
+void Bank_GetChunk(const ArpEngine* engine, BankChunk* chunk)
 {
-    engine->BankParams[Par::PatchVer] = kFormatVersion;
+    int8_t fixp[kBankParamCount];
+    std::memcpy(fixp, engine->BankParams, sizeof fixp);
+    fixp[Par::PatchVer] = kFormatVersion;
     const int32_t start = open_container(chunk, "bbnk");
-    put_record(chunk, "fixp", engine->BankParams, kBankParamCount);
+    put_record(chunk, "fixp", fixp, kBankParamCount);
     put_record(chunk, "fpgp", engine->BankProgParams, kProgParamCount);
     for (int32_t c = 0; c < kChainCount; ++c)
     {
@@ -307,21 +332,22 @@ void Bank_SetChunk(ArpEngine* engine, BankChunk* chunk, int32_t position, char* 
 {
     char scratch[kErrorTextLength];
     if (!errorText) errorText = scratch;
-    engine->BankLoaded = 1;
+    if (read_bank(engine, chunk, position, errorText)) apply_loaded_bank(engine);
+}
+
+bool Bank_CheckChunk(const BankChunk* chunk, int32_t position, char* errorText)
+{
+    // What the reader refuses depends on the bytes alone, so reading them into an engine
+    // that nothing plays and nobody shows answers for the real one.
+    static BankChunk bytes;
+    static ArpEngine engine;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    bytes.length = chunk->length;
+    std::memcpy(bytes.data, chunk->data, sizeof bytes.data);
     errorText[0] = 0;
-
-    int32_t version = kFormatVersion;
-    if (!is_current_bank(chunk, &position)) version = Convert_Bank(chunk, &position);
-    engine->PatchVer_loaded = version;
-    if (version == 0)
-    {
-        set_error(errorText, "error loading bank:\nBank_SetChunk: Convert_Bank returned 0");
-        return;
-    }
-
-    const bool complete = read_bank_records(engine, chunk, position, errorText);
-    Bank_ClampLoaded(engine);
-    if (complete) apply_loaded_bank(engine);
+    read_bank(&engine, &bytes, position, errorText);
+    return errorText[0] == 0;
 }
 
 int32_t Program_SetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program, int32_t position,

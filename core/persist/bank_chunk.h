@@ -21,12 +21,18 @@ struct ArpEngine;
 // thread before or outside processing).
 
 // Append the version-17 bank (71,334 bytes for 128 programs) or one program record
-// (546 bytes) at the chunk's length; bytes that would pass the buffer are dropped.
-void Bank_GetChunk(ArpEngine* engine, BankChunk* chunk);
-void Program_GetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program);
+// (546 bytes) at the chunk's length; bytes that would pass the buffer are dropped. They
+// read the bank and change nothing in it: the version bytes are 17 in the chunk only.
+void Bank_GetChunk(const ArpEngine* engine, BankChunk* chunk);
+void Program_GetChunk(const ArpEngine* engine, BankChunk* chunk, int16_t program);
 // errorText: a caller's buffer of kErrorTextLength; empty on success. A failed read keeps
 // what it had loaded; every value read is brought into its parameter's range.
 void Bank_SetChunk(ArpEngine* engine, BankChunk* chunk, int32_t position, char* errorText);
+// Whether Bank_SetChunk would refuse chunk, and with which text, without touching any
+// engine: the bytes are read into a process-wide scratch engine of their own (chunk itself
+// is left as it is, also where an older bank would be converted). Any thread but the audio
+// thread; it takes a process-wide lock of its own.
+bool Bank_CheckChunk(const BankChunk* chunk, int32_t position, char* errorText);
 // Returns the position behind the record read. flags bit 0: refresh the editor's program.
 int32_t Program_SetChunk(ArpEngine* engine, BankChunk* chunk, int16_t program, int32_t position,
                          uint8_t flags, char* errorText);

@@ -2,9 +2,9 @@
 #include "core/persist/preset_file.h"
 
 #include "core/engine/arp_engine.h"
+#include "core/engine/plug_interface.h"
 #include "core/persist/bank_chunk.h"
 #include "core/persist/convert_io.h"
-#include "core/persist/crt_file.h"
 #include "core/persist/rle.h"
 
 #include <cstring>
@@ -46,24 +46,12 @@ void Error_Set(char* errorText, const char* text)
     std::snprintf(errorText, kErrorTextLength, "%s", text);
 }
 
-// Opens path for writing, after closing whatever the file still held.
-bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
+// Writes FileChunk whole to path; the old file there stays until the new one is complete.
+void File_WriteChunk(PresetFile* file, const char* path, char* errorText)
 {
-    File_Close(file);
-    file->handle = Crt_OpenFile(path, "wb");
-    if (!file->handle)
-    {
-        Error_Set(errorText, "error: fopen()");
-        return false;
-    }
-    return true;
-}
-
-// Writes FileChunk whole and closes the file; a buffered write can still fail at the close.
-void File_WriteChunk(PresetFile* file, char* errorText)
-{
+    if (!File_OpenForWrite(file, path, errorText)) return;
     if (File_WriteBytes(file, FileChunk.data, FileChunk.length, errorText) != FileChunk.length) return;
-    if (!File_Close(file)) Error_Set(errorText, "error: fclose()");
+    File_Commit(file, errorText);
 }
 
 // Reads the whole file at path into an emptied FileChunk; false (file closed) on failure.
@@ -190,13 +178,25 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (!File_OpenForWrite(file, path, errorText)) return;
+    FxbFile_BuildFileChunk(engine);
+    FxbFile_WriteFileChunk(file, path, errorText);
+}
+
+void FxbFile_BuildFileChunk(ArpEngine* engine)
+{
     NewChunk_Clear(&FileChunk);
-    FxbHeader_Write(engine, &FileChunk);
-    Bank_GetChunk(engine, &FileChunk);
+    {
+        PlugLock change(engine->Plug);
+        FxbHeader_Write(engine, &FileChunk);
+        Bank_GetChunk(engine, &FileChunk);
+    }
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 156, FileChunk.length - kFxbHeaderLength);
+}
 
+void FxbFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
     if (std::strcmp(path, kFactoryBankBuildPath) == 0)
     {
         NewChunk_Clear(&RleScratch);
@@ -204,19 +204,24 @@ void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
         RleScratch.length = FileChunk.length;
         if (!RLE_Compress(&FileChunk))
         {
-            File_Close(file);
             Error_Set(errorText, "error: RLE_Compress(), the coded bank does not fit");
             return;
         }
     }
-    File_WriteChunk(file, errorText);
+    File_WriteChunk(file, path, errorText);
 }
 
 void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t* position, char* errorText)
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (!File_ReadIntoFileChunk(file, path, errorText)) return;
+    if (FxbFile_ReadFileChunk(file, path, errorText)) FxbFile_LoadFileChunk(engine, position, errorText);
+}
+
+bool FxbFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
+    if (!File_ReadIntoFileChunk(file, path, errorText)) return false;
 
     if (std::strcmp(path, kFactoryBankBuildPath) == 0)
     {
@@ -227,7 +232,7 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
         if (!RLE_Expand(&FileChunk, RleScratch.data, RleScratch.length))
         {
             Error_Set(errorText, "error: RLE_Expand(), the bank does not fit");
-            return;
+            return false;
         }
     }
 
@@ -235,14 +240,20 @@ void FxbFile_Read(ArpEngine* engine, PresetFile* file, const char* path, int32_t
     if (!TagIs(&FileChunk, 0, "CcnK") || !PluginIdIsOurs(&FileChunk))
     {
         Error_Set(errorText, "error: invalid FXB header");
-        return;
+        return false;
     }
     if (!TagIs(&FileChunk, 8, "FBCh"))
     {
         Error_Set(errorText, "error: invalid FXB header (FBCh)");
-        return;
+        return false;
     }
+    return true;
+}
 
+void FxbFile_LoadFileChunk(ArpEngine* engine, int32_t* position, char* errorText)
+{
+    errorText[0] = 0;
+    PlugLock change(engine->Plug);
     BankSnapshot_Take(&ImportUndo, engine);
     *position = kFxbHeaderLength;
     Bank_SetChunk(engine, &FileChunk, kFxbHeaderLength, errorText);
@@ -253,112 +264,73 @@ void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (!File_OpenForWrite(file, path, errorText)) return;
+    FxpFile_BuildFileChunk(engine);
+    FxpFile_WriteFileChunk(file, path, errorText);
+}
+
+void FxpFile_BuildFileChunk(ArpEngine* engine)
+{
     NewChunk_Clear(&FileChunk);
-    FxpHeader_Write(engine, &FileChunk);
-    Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
+    {
+        PlugLock change(engine->Plug);
+        FxpHeader_Write(engine, &FileChunk);
+        Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
+    }
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 56, FileChunk.length - kFxpHeaderLength);
-    File_WriteChunk(file, errorText);
+}
+
+void FxpFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
+    File_WriteChunk(file, path, errorText);
 }
 
 void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
+    if (FxpFile_ReadFileChunk(file, path, errorText)) FxpFile_LoadFileChunk(engine, errorText);
+}
+
+bool FxpFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
+{
+    errorText[0] = 0;
     // The buffer is emptied first: a short file reads zeros behind its end, never the
     // bytes of an earlier file.
-    if (!File_ReadIntoFileChunk(file, path, errorText)) return;
+    if (!File_ReadIntoFileChunk(file, path, errorText)) return false;
 
     if (!TagIs(&FileChunk, 0, "CcnK"))
     {
         Error_Set(errorText, "error: chunkMagic != CcnK");
-        return;
+        return false;
     }
     if (GetBigEndian(&FileChunk, 12) != 1)
     {
         Error_Set(errorText, "error: fxpVersion != kFXPVersionNum");
-        return;
+        return false;
     }
     if (!PluginIdIsOurs(&FileChunk))
     {
         Error_Set(errorText, "error: pluginID != PLUG_UNIQUE_ID");
-        return;
+        return false;
     }
     // A program file of parameters ("FxCk") holds nothing we can load: say so.
     if (!TagIs(&FileChunk, 8, "FPCh"))
     {
         Error_Set(errorText, "error: invalid FXP header (FPCh)");
-        return;
+        return false;
     }
+    return true;
+}
 
+void FxpFile_LoadFileChunk(ArpEngine* engine, char* errorText)
+{
+    errorText[0] = 0;
+    PlugLock change(engine->Plug);
     int32_t program = CurrentProgram(engine);
     ProgramSnapshot before;
     ProgramSnapshot_Take(&before, engine, program);
     Program_SetChunk(engine, &FileChunk, int16_t(program), kFxpHeaderLength, 1, errorText);
     if (errorText[0]) ProgramSnapshot_Restore(&before, engine, program);
-}
-
-int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
-{
-    File_Close(file);
-    file->handle = Crt_OpenFile(path, "rb");
-    if (!file->handle)
-    {
-        Error_Set(errorText, "error: fopen()");
-        return 0;
-    }
-    // A folder opens as a stream too; its first read fails.
-    bool readable = std::fgetc(file->handle) != EOF || !std::ferror(file->handle);
-    long size = -1;
-    if (readable && std::fseek(file->handle, 0, SEEK_END) == 0) size = std::ftell(file->handle);
-    if (!readable)
-        Error_Set(errorText, "error: fread()");
-    else if (size < 0)
-        Error_Set(errorText, "error: fseek()");
-    else if (size == 0)
-        Error_Set(errorText, "error: empty file");
-    else if (size > kBankChunkCapacity)
-        std::snprintf(errorText, kErrorTextLength, "error: file too large (%ld bytes, at most %d)", size,
-                      int(kBankChunkCapacity));
-    else
-    {
-        std::rewind(file->handle);
-        return int32_t(size);
-    }
-    File_Close(file);
-    return 0;
-}
-
-int32_t File_ReadBytes(PresetFile* file, int32_t count, void* destination, char* errorText)
-{
-    size_t read = file->handle && count > 0 ? std::fread(destination, 1, size_t(count), file->handle) : 0;
-    if (count <= 0 || read < size_t(count))
-    {
-        std::snprintf(errorText, kErrorTextLength, "error: fread(), missing bytes %02d",
-                      int(count > 0 ? count - int32_t(read) : 0));
-        return 0;
-    }
-    return count;
-}
-
-int32_t File_WriteBytes(PresetFile* file, const void* source, int32_t count, char* errorText)
-{
-    size_t written = file->handle && count > 0 ? std::fwrite(source, 1, size_t(count), file->handle) : 0;
-    if (count <= 0 || written < size_t(count))
-    {
-        std::snprintf(errorText, kErrorTextLength, "error: fwrite: missing bytes %02d",
-                      int(count > 0 ? count - int32_t(written) : 0));
-        File_Close(file);
-        return 0;
-    }
-    return count;
-}
-
-bool File_Close(PresetFile* file)
-{
-    if (!file->handle) return true;
-    bool ok = std::fclose(file->handle) == 0;
-    file->handle = nullptr;
-    return ok;
 }

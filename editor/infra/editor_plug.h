@@ -56,24 +56,27 @@ class EditorPlug : public PlugInterface, public IGraphicsHost
     {
     }
 
-    // --- The plug-in's lock, which the processing call holds. The editor takes it for a
-    // change of engine or bank state itself, never across file I/O, a dialog, a menu or a
-    // call into the host. UI thread. The bodies here lock nothing (tests without a shell).
-    virtual void LockEngine() {}
-    virtual void UnlockEngine() {}
+    // --- The editor takes the plug-in's lock (PlugLock) through EngineLock. The host hears of
+    // what was changed under it only after the outermost hold is released: this delivers
+    // those notifications then. UI thread. Nothing to deliver here (tests without a shell).
+    virtual void DeliverHostNotifications() {}
 };
 
-// Holds the plug-in's lock for a scope: EngineLock hold(plug);
+// The editor's hold of the plug-in's lock for one change of engine or bank state, never
+// across file I/O, a dialog, a menu or a call into the host:  EngineLock hold(plug);
+// On release the host is told of the parameters the change notified. UI thread.
 class EngineLock
 {
   public:
     explicit EngineLock(EditorPlug* plug) : mPlug(plug)
     {
-        if (mPlug) mPlug->LockEngine();
+        if (mPlug) mPlug->LockForChange();
     }
     ~EngineLock()
     {
-        if (mPlug) mPlug->UnlockEngine();
+        if (!mPlug) return;
+        mPlug->UnlockAfterChange();
+        mPlug->DeliverHostNotifications();
     }
     EngineLock(const EngineLock&) = delete;
     EngineLock& operator=(const EngineLock&) = delete;

@@ -7,22 +7,42 @@
 #include "editor/infra/editor_plug.h"
 #include "framework/igraphics.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class FakeEditorPlug : public FakePlugOf<EditorPlug>
 {
   public:
     // What the program menu request answers.
     int32_t programMenuAnswer = -1;
-    // The lock's depth now, and how many host calls came while it was held (there must be none).
+    // The lock's depth now, and how many host calls came while it was held (there must be
+    // none). As the plug-in does, a host notification raised under the lock waits and is
+    // delivered when the lock is released.
     int32_t lockDepth = 0;
     int32_t hostCallsUnderLock = 0;
+    std::vector<int32_t> pendingHostParams;
 
     void NotifyHostParam(int32_t index) override
     {
-        hostCallsUnderLock += lockDepth > 0;
-        FakePlugOf<EditorPlug>::NotifyHostParam(index);
+        if (lockDepth > 0)
+            pendingHostParams.push_back(index);
+        else
+            FakePlugOf<EditorPlug>::NotifyHostParam(index);
+    }
+    // What a test lets the lane notifications do besides being recorded: the editor's
+    // answer to them, for the controls a test builds.
+    std::function<void(int32_t)> onSelectLane, onUpdateLaneTitle;
+    void GUI_SelectLane(int32_t l) override
+    {
+        FakePlugOf<EditorPlug>::GUI_SelectLane(l);
+        if (onSelectLane) onSelectLane(l);
+    }
+    void GUI_UpdateLaneTitle(int32_t l) override
+    {
+        FakePlugOf<EditorPlug>::GUI_UpdateLaneTitle(l);
+        if (onUpdateLaneTitle) onUpdateLaneTitle(l);
     }
     void BeginHostParamEdit(int32_t i) override { host("BeginHostParamEdit", i); }
     void EndHostParamEdit(int32_t i) override { host("EndHostParamEdit", i); }
@@ -35,8 +55,16 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
     {
         record("RequestEditorResize(" + std::to_string(w) + "x" + std::to_string(h) + ")");
     }
-    void LockEngine() override { ++lockDepth; }
-    void UnlockEngine() override { --lockDepth; }
+    void LockForChange() override { ++lockDepth; }
+    void UnlockAfterChange() override { --lockDepth; }
+    void DeliverHostNotifications() override
+    {
+        if (lockDepth > 0) return;
+        std::vector<int32_t> pending;
+        pending.swap(pendingHostParams);
+        for (int32_t index : pending)
+            FakePlugOf<EditorPlug>::NotifyHostParam(index);
+    }
 
     int32_t Menu_Programs(IControl*, int32_t load) override
     {
@@ -85,10 +113,16 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
     // "Page_Copy(2,5,0)"
     void request(const char* name, std::initializer_list<int32_t> args)
     {
-        std::string s = std::string(name) + "(";
+        std::string s = name;
+        char separator = '(';
         for (int32_t a : args)
-            s += (s.back() == '(' ? "" : ",") + std::to_string(a);
-        record(s + ")");
+        {
+            s += separator;
+            s += std::to_string(a);
+            separator = ',';
+        }
+        s += ')';
+        record(s);
     }
 };
 

@@ -31,6 +31,8 @@ FontOpened FontBackend_Open(const char* name, int32_t size, bool bold, bool ital
 void FontBackend_Close(FontFace* face);
 // The glyph of one character (Latin-1); an empty glyph when it has none.
 void FontBackend_Render(FontFace* face, uint8_t c, FontGlyph* out);
+// Lets the rasteriser go when the module unloads; later calls find no face.
+void FontBackend_Shutdown();
 // Registers a font file for this process only.
 bool FontBackend_AddFile(const char* path);
 // A face of this family or full name exists, installed or registered; substitutes do not count.

@@ -16,6 +16,7 @@ namespace
 {
 
 FT_Library g_FreeType = nullptr;
+bool g_FreeTypeGone = false;
 
 // A fontconfig configuration of our own: registering the module's fonts must not change
 // the one the host process may use, and ours is released when the module goes.
@@ -43,7 +44,7 @@ FcConfig* fontConfig()
 
 FT_Library freeType()
 {
-    if (!g_FreeType && FT_Init_FreeType(&g_FreeType) != 0) g_FreeType = nullptr;
+    if (!g_FreeType && !g_FreeTypeGone && FT_Init_FreeType(&g_FreeType) != 0) g_FreeType = nullptr;
     return g_FreeType;
 }
 
@@ -195,6 +196,13 @@ void FontBackend_Render(FontFace* f, uint8_t c, FontGlyph* g)
         const uint8_t* src = b.buffer + (b.pitch >= 0 ? y * b.pitch : (g->rows - 1 - y) * -b.pitch);
         std::memcpy(g->coverage.data() + size_t(y) * g->width, src, size_t(g->width));
     }
+}
+
+void FontBackend_Shutdown()
+{
+    if (g_FreeType) FT_Done_FreeType(g_FreeType);
+    g_FreeType = nullptr;
+    g_FreeTypeGone = true;
 }
 
 bool FontBackend_AddFile(const char* path)

@@ -89,6 +89,11 @@ void FontBackend_Render(FontFace* face, uint8_t c, FontGlyph* g)
         }
 }
 
+void FontBackend_Shutdown()
+{
+    // The process's private fonts stay until it ends; nothing else is held.
+}
+
 bool FontBackend_AddFile(const char* path)
 {
     std::wstring wpath;

@@ -298,3 +298,25 @@ TEST(Live, EveryGraphicsContextIsListedWhileItLives)
     }
     EXPECT_EQ(IGraphics_LiveCount(), before);
 }
+
+TEST(Controls, AKeptControlIsNeitherDrawnNorHitAndGoesWithTheContext)
+{
+    struct Counted : RecordingControl
+    {
+        using RecordingControl::RecordingControl;
+        ~Counted() override { ++*gone; }
+        int32_t* gone = nullptr;
+    };
+    int32_t gone = 0;
+    {
+        GraphicsFixture f;
+        auto* kept = new Counted(&f.g, &f.log, "kept", {0, 0, 50, 50});
+        kept->gone = &gone;
+        f.g.KeepControl(kept);
+        f.g.OnTimer();
+        f.g.OnMouseDown(5, 5, Left());
+        EXPECT_EQ(f.log, std::vector<std::string>{}) << "not in the control list";
+        EXPECT_EQ(f.g.NControls(), 0);
+    }
+    EXPECT_EQ(gone, 1);
+}

@@ -59,6 +59,11 @@ class RecordingControl : public IControl
         return true;
     }
     void TextFromEntry(const char* text) override { add(std::string("Text(") + text + ")"); }
+    void TextEntryCancelled() override
+    {
+        add("Cancelled");
+        IControl::TextEntryCancelled();
+    }
 
     bool takesKeys = false;
 

@@ -137,6 +137,38 @@ TEST(LiceRoundRect, FillMeetsAnOutlineOfTheSameCorners)
     EXPECT_EQ(Picture(small, kInk), rows({"###", "###"})) << "the radius shrinks to fit";
 }
 
+TEST(LiceRoundRect, AnAntiAliasedFillAddsOnlyPartialPixelsOutsideItsArcs)
+{
+    LICE_SysBitmap hard(11, 9), soft(11, 9);
+    Lice_FillRoundRect(&hard, 1, 1, 9, 7, 3, kInk, 1.0f, LICE_BLIT_MODE_COPY);
+    Lice_FillRoundRect(&soft, 1, 1, 9, 7, 3, kInk, 1.0f, LICE_BLIT_MODE_COPY, true);
+    int32_t partial = 0;
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 11; ++x)
+        {
+            const LICE_pixel h = Lice_GetPixel(&hard, x, y), s = Lice_GetPixel(&soft, x, y);
+            const bool inRect = x >= 1 && x < 10 && y >= 1 && y < 8;
+            if (h == kInk)
+                EXPECT_EQ(s, kInk) << x << "," << y;
+            else if (!inRect)
+                EXPECT_EQ(s, 0u) << "outside the rectangle " << x << "," << y;
+            else
+            {
+                EXPECT_LT(LICE_GETA(s), 255u) << x << "," << y;
+                partial += s != 0;
+            }
+        }
+    EXPECT_GT(partial, 0) << "each corner blends in";
+    for (int32_t x : {1, 2})
+        for (int32_t y : {1, 2})
+        {
+            const LICE_pixel p = Lice_GetPixel(&soft, x, y);
+            EXPECT_EQ(Lice_GetPixel(&soft, 10 - x, y), p) << "the four corners alike";
+            EXPECT_EQ(Lice_GetPixel(&soft, x, 8 - y), p);
+            EXPECT_EQ(Lice_GetPixel(&soft, 10 - x, 8 - y), p);
+        }
+}
+
 TEST(LiceTriangle, FillsTheInsideAndTheEdges)
 {
     // The lane menu's mark: (cx - 3, cy - 1), (cx, cy + 2), (cx + 3, cy - 1).

@@ -1,4 +1,5 @@
 #include "graphics_fixture.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,9 @@ TEST(TextEntry, HowEachWayOfLeavingEndsIt)
         f.take();
         f.g.OnTimer();
         f.g.OnTimer();
-        // A commit hands the text over; a cancel only has the field redrawn.
-        const Events expected{r.commits ? "field:Text(new)" : "field:Draw"};
+        // A commit hands the text over; a cancel tells the field, which is redrawn.
+        const Events expected =
+            r.commits ? Events{"field:Text(new)"} : Events{"field:Cancelled", "field:Draw"};
         Events got;
         for (const std::string& e : f.take())
             if (e.rfind("field:", 0) == 0 || e.rfind("other:", 0) == 0) got.push_back(e);
@@ -160,6 +162,101 @@ TEST(TextEntry, ACancelMarksTheControlDirtyAndTheEntryNoLongerNamesIt)
     EXPECT_EQ(f.g.TextEntryControl(), f.field);
     f.g.OnEntryKey(kKeyEscape);
     f.g.OnTimer();
-    EXPECT_EQ(f.take(), (Events{"Idle", "field:Draw"})) << "redrawn, and no text handed over";
+    EXPECT_EQ(f.take(), (Events{"Idle", "field:Cancelled", "field:Draw"}))
+        << "redrawn, and no text handed over";
     EXPECT_EQ(f.g.TextEntryControl(), nullptr);
+}
+
+TEST(TextEntry, ClosingTheWindowCancelsAnOpenEntryAndTellsItsControl)
+{
+    EntryFixture f;
+    f.g.OpenEditorWindow(nullptr);
+    f.open(20);
+    f.take();
+    f.g.CloseEditorWindow();
+    EXPECT_FALSE(f.g.TextEntryIsOpen());
+    EXPECT_EQ(f.take(), Events{"field:Cancelled"});
+}
+
+TEST(TextEntry, TheWindowHasTheKeyboardFocusExactlyWhileAnEntryIsOpen)
+{
+    EntryFixture f;
+    HeadlessScript& script = f.g.Headless()->mScript;
+    f.open(20);
+    EXPECT_EQ(script.focusChanges, 1);
+    f.g.TextEntry(f.field, &f.field->mStyle, {0, 0, 50, 10}, "again"); // refused: one is open
+    EXPECT_EQ(script.focusChanges, 1);
+    f.g.OnEntryKey(kKeyEnter);
+    f.g.OnTimer();
+    EXPECT_EQ(script.focusChanges, 2);
+    f.open(20);
+    f.g.OnEntryKey(kKeyEscape);
+    f.g.OnTimer();
+    EXPECT_EQ(script.focusChanges, 4);
+}
+
+namespace
+{
+
+// The entry box as a name field opens it: Oxanium SemiBold, the default entry colours.
+struct DrawnEntryFixture : GraphicsFixture
+{
+    RecordingControl* field = add("field", {10, 10, 90, 30});
+    TextStyle style = TextStyle_Make("Oxanium SemiBold", 14, LICE_ARGB(255, 240, 240, 240));
+    const LICE_pixel back = style.mEntryBackColor, ink = style.mEntryTextColor;
+
+    DrawnEntryFixture()
+    {
+        Font_AddFile((DataDir() + "fonts/Oxanium-SemiBold.ttf").c_str());
+        paintAll();
+        Lice_FillRectangle(g.GetDrawBitmap(), 0, 0, 100, 80, LICE_ARGB(255, 1, 2, 3), 1.0f,
+                           LICE_BLIT_MODE_COPY);
+        field->mEntryLength = 20;
+        style.mQuality = kTextQualityNonAntialiased;
+        g.TextEntry(field, &style, {10, 12, 90, 28}, "name");
+    }
+    int32_t count(LICE_pixel c, const PixelRect& r)
+    {
+        int32_t n = 0;
+        for (int32_t y = r.T; y < r.B; ++y)
+            for (int32_t x = r.L; x < r.R; ++x)
+                n += Lice_GetPixel(g.GetDrawBitmap(), x, y) == c;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(TextEntry, TheBoxIsDrawnIntoTheBitmapOverItsRectangleAndNowhereElse)
+{
+    DrawnEntryFixture f;
+    if (!Font_IsInstalled("Oxanium SemiBold")) GTEST_SKIP() << "no Oxanium fonts";
+    f.g.OnTimer();
+    const PixelRect box{10, 12, 90, 28};
+    EXPECT_EQ(f.count(f.back, {0, 0, 100, 80}) + f.count(f.ink, {0, 0, 100, 80}), box.W() * box.H())
+        << "only entry colours inside, not a pixel of them outside";
+    EXPECT_EQ(Lice_GetPixel(f.g.GetDrawBitmap(), 10, 12), f.back);
+    EXPECT_EQ(Lice_GetPixel(f.g.GetDrawBitmap(), 9, 12), LICE_ARGB(255, 1, 2, 3));
+    const int32_t selected = f.count(f.ink, box);
+    EXPECT_GT(selected, box.H() * 10) << "the text opens selected: a block in the text colour";
+
+    f.g.OnEntryText("ab");
+    f.g.OnTimer(); // every other tick paints while an entry is open
+    f.g.OnTimer();
+    EXPECT_LT(f.count(f.ink, box), selected) << "typing replaced the selection";
+    int32_t caretColumns = 0;
+    for (int32_t x = box.L; x < box.R; ++x)
+        caretColumns += f.count(f.ink, {x, box.T, x + 1, box.B}) == box.H();
+    EXPECT_EQ(caretColumns, 1) << "a caret after the text";
+}
+
+TEST(TextEntry, OnlyTheEntryColoursAreUsedWithoutAntiAliasing)
+{
+    DrawnEntryFixture f;
+    if (!Font_IsInstalled("Oxanium SemiBold")) GTEST_SKIP() << "no Oxanium fonts";
+    f.g.OnEntryText("Wavy Ag");
+    f.g.OnTimer();
+    const PixelRect box{10, 12, 90, 28};
+    EXPECT_EQ(f.count(f.back, box) + f.count(f.ink, box), box.W() * box.H());
+    EXPECT_GT(f.count(f.ink, box), box.H()) << "text and caret";
 }

@@ -1,13 +1,16 @@
-// A Linux host's side of a plug-in's view: the frame it gives the view (resize requests)
-// and the run loop the frame offers (descriptors and timers on a PollLoop), recording what
-// the plug-in asks of both. For the shell's tests, the check tool and the benchmarks.
-// Owned by the caller; reference counting is a no-op. The host's UI thread.
+// A Linux host's side of a plug-in's view: the frame it gives the view (resize requests),
+// the run loop the frame offers (descriptors and timers on a PollLoop) and a component
+// handler with the host's context menus, recording what the plug-in asks of them. For the
+// shell's tests, the check tool and the benchmarks. Owned by the caller; reference counting
+// is a no-op. The host's UI thread.
 #pragma once
 
 #include "framework/platform/x11/testing/poll_loop.h"
 #include "shell/testing/host_objects.h"
+#include "shell/testing/menu_component_handler.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
 
 #include <functional>
 #include <map>

@@ -53,15 +53,7 @@ struct Recorded
     std::vector<Event> Process(int32 samples, host::EventList* in = nullptr,
                                host::ParamChanges* params = nullptr, host::ParamChanges* outParams = nullptr)
     {
-        host::EventList out;
-        ProcessData data;
-        data.numSamples = samples;
-        data.inputEvents = in;
-        data.outputEvents = &out;
-        data.inputParameterChanges = params;
-        data.outputParameterChanges = outParams;
-        EXPECT_EQ(processor->process(data), kResultOk);
-        return out.events;
+        return ProcessBlock(processor, samples, in, nullptr, params, outParams);
     }
 };
 

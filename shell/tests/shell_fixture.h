@@ -27,6 +27,24 @@ inline std::string ToUtf8(const char16* text)
     return s;
 }
 
+// One block as a host's audio thread calls it; returns the output events.
+inline std::vector<Event> ProcessBlock(IAudioProcessor* processor, int32 samples,
+                                       host::EventList* in = nullptr, ProcessContext* context = nullptr,
+                                       host::ParamChanges* params = nullptr,
+                                       host::ParamChanges* outParams = nullptr)
+{
+    host::EventList out;
+    ProcessData data;
+    data.numSamples = samples;
+    data.inputEvents = in;
+    data.outputEvents = &out;
+    data.processContext = context;
+    data.inputParameterChanges = params;
+    data.outputParameterChanges = outParams;
+    EXPECT_EQ(processor->process(data), kResultOk);
+    return out.events;
+}
+
 struct Plugin
 {
     IComponent* component = nullptr;
@@ -75,16 +93,7 @@ struct Plugin
                                ProcessContext* context = nullptr, host::ParamChanges* params = nullptr,
                                host::ParamChanges* outParams = nullptr)
     {
-        host::EventList out;
-        ProcessData data;
-        data.numSamples = samples;
-        data.inputEvents = in;
-        data.outputEvents = &out;
-        data.processContext = context;
-        data.inputParameterChanges = params;
-        data.outputParameterChanges = outParams;
-        EXPECT_EQ(processor->process(data), kResultOk);
-        return out.events;
+        return ProcessBlock(processor, samples, in, context, params, outParams);
     }
 
     std::vector<uint8_t> SaveState()

@@ -36,9 +36,10 @@ constexpr int64_t kSettleMs = 300; // a few ticks of the editor
 // One plug-in object as the host holds it, with its view, frame and window.
 struct Instance
 {
-    PluginInstance plugin;
-    host::ComponentHandler handler;
+    // The handler and the frame outlive the object and its view, which release them.
+    host::MenuComponentHandler handler;
     host::Frame frame;
+    PluginInstance plugin;
     IPlugView* view = nullptr;
     unsigned long window = 0;
     bool attached = false;
@@ -254,7 +255,8 @@ int EditorRun::Run()
     printLoop("");
     Instance& first = *mInstances.front();
     if (!mOptions.input.empty()) playInput(first);
-    EditorReport_PrintAfterInput(first.plugin.controller, first.handler, mOptions);
+    EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler.calls,
+                                 mOptions);
     if (mOptions.pngPath)
     {
         LICE_SysBitmap picture;

@@ -20,7 +20,8 @@ struct EditorOptions
     int instances = 1;             // editors open at once
     double cpuSeconds = 0;         // measured with the editor open and the transport playing
     std::vector<int> params;       // normalised values printed after the input
-    bool printEdits = false;       // the host edits the input caused
+    std::vector<int> programNames; // program names printed after the input
+    bool printHostCalls = false;   // the host edits and context menus the plug-in asked for
 };
 
 // The number of failures.

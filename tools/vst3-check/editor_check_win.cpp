@@ -2,6 +2,7 @@
 // top-level window of the tool's own with the view's HWND inside, the host's frame, input
 // posted to the editor's window, the picture's colours, removal and reattachment while the
 // audio thread plays, a host window destroyed under the editor, several editors at once.
+#include "shell/testing/menu_component_handler.h"
 #include "tools/vst3-check/audio_thread.h"
 #include "tools/vst3-check/editor_check.h"
 #include "tools/vst3-check/editor_report.h"
@@ -53,9 +54,10 @@ class Frame final : public IPlugFrame
 
 struct Instance
 {
-    PluginInstance plugin;
-    host::ComponentHandler handler;
+    // The handler and the frame outlive the object and its view, which release them.
+    host::MenuComponentHandler handler;
     Frame frame;
+    PluginInstance plugin;
     IPlugView* view = nullptr;
     HWND window = nullptr;
     bool attached = false;
@@ -303,7 +305,8 @@ int EditorRun::Run()
     if (!onlyChild(first.window)) return mReport.failures;
     printPicture(first);
     if (!mOptions.input.empty()) playInput(first);
-    EditorReport_PrintAfterInput(first.plugin.controller, first.handler, mOptions);
+    EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler.calls,
+                                 mOptions);
     if (mOptions.cycles > 0) cycle(first);
     if (mOptions.cpuSeconds > 0) measureCpu(first);
     if (mOptions.destroyParent) destroyParent(first);

@@ -2,6 +2,8 @@
 
 #include "tools/vst3-check/editor_input.h"
 
+#include "pluginterfaces/vst/ivstunits.h"
+
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -23,8 +25,11 @@ IPlugView* EditorReport_MakeView(IEditController* controller, const char* ourTyp
     for (const char* name : {"Editor", "", static_cast<const char*>(nullptr)})
     {
         IPlugView* other = controller->createView(name);
-        names +=
-            std::string(name ? "\"" + std::string(name) + "\"" : "null") + (other ? " view" : " none") + "; ";
+        if (name)
+            names.append("\"").append(name).append("\"");
+        else
+            names.append("null");
+        names.append(other ? " view; " : " none; ");
         if (other)
         {
             report->Fail(std::string("createView gave a view for ") + (name ? name : "null"));
@@ -73,14 +78,27 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
         std::printf("editor: input played (%zu actions)\n", actions.size());
 }
 
-void EditorReport_PrintAfterInput(IEditController* controller, const host::ComponentHandler& handler,
-                                  const EditorOptions& options)
+void EditorReport_PrintAfterInput(IComponent* component, IEditController* controller,
+                                  const std::vector<std::string>& hostCalls, const EditorOptions& options)
 {
+    constexpr ProgramListID kProgramList = 0x70727374; // 'prst', the program list
     for (int id : options.params)
         std::printf("editor: parameter %d = %.6f\n", id, controller->getParamNormalized(ParamID(id)));
-    if (options.printEdits)
-        for (const host::HandlerCall& c : handler.calls)
-            std::printf("editor: host edit %s %u\n", c.what.c_str(), unsigned(c.id));
+    if (options.printHostCalls)
+        for (const std::string& c : hostCalls)
+            std::printf("editor: host call %s\n", c.c_str());
+    IUnitInfo* units = nullptr;
+    component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units));
+    for (int program : options.programNames)
+    {
+        String128 name{};
+        if (!units || units->getProgramName(kProgramList, program, name) != kResultOk) continue;
+        std::string text;
+        for (const char16* c = name; *c; ++c)
+            text += *c < 128 ? char(*c) : '?';
+        std::printf("editor: program %d name \"%s\"\n", program, text.c_str());
+    }
+    if (units) units->release();
 }
 
 void EditorReport_PrintCycles(int cycles, int32_t blocks, bool bad)

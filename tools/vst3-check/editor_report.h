@@ -3,15 +3,16 @@
 // parameters and host edits after it, and the CPU and cycle figures. The host's UI thread.
 #pragma once
 
-#include "shell/testing/host_objects.h"
 #include "tools/vst3-check/editor_check.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct EditorReport
 {
@@ -30,9 +31,10 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
                             const std::function<void(const std::function<bool()>&)>& runUntil,
                             EditorReport* report);
 
-// The parameters asked for and the host edits the input caused.
-void EditorReport_PrintAfterInput(Steinberg::Vst::IEditController* controller,
-                                  const host::ComponentHandler& handler, const EditorOptions& options);
+// The parameters and program names asked for, and the host calls the input caused.
+void EditorReport_PrintAfterInput(Steinberg::Vst::IComponent* component,
+                                  Steinberg::Vst::IEditController* controller,
+                                  const std::vector<std::string>& hostCalls, const EditorOptions& options);
 
 void EditorReport_PrintCycles(int cycles, int32_t blocks, bool bad);
 void EditorReport_PrintCpu(double open, double closed, double seconds);

@@ -20,7 +20,8 @@
 //     --png FILE        the picture of the first editor
 //     --input SCRIPT    synthetic mouse and key actions (tools/vst3-check/editor_input.h)
 //     --param ID        prints that parameter's value after the input (repeatable)
-//     --print-edits     prints the host edits the plug-in sent
+//     --program-name N  prints program N's name after the input (repeatable)
+//     --print-host-calls  prints the host edits and context menus the plug-in asked for
 //     --cycles N        removed and attached N times while the audio thread plays
 //     --cpu-seconds S   the process's CPU time with the editor open and the transport playing
 //     --destroy-parent  the host window is destroyed before removed
@@ -192,8 +193,10 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->editor.input = argv[++i];
         else if (std::strcmp(argv[i], "--param") == 0 && hasValue)
             options->editor.params.push_back(std::atoi(argv[++i]));
-        else if (std::strcmp(argv[i], "--print-edits") == 0)
-            options->editor.printEdits = true;
+        else if (std::strcmp(argv[i], "--program-name") == 0 && hasValue)
+            options->editor.programNames.push_back(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--print-host-calls") == 0)
+            options->editor.printHostCalls = true;
         else if (std::strcmp(argv[i], "--cycles") == 0 && hasValue)
             options->editor.cycles = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--cpu-seconds") == 0 && hasValue)
@@ -249,7 +252,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] "
                      "[--smf FILE] "
-                     "[--editor [--gui-size N] [--png FILE] [--input SCRIPT] [--param ID] [--print-edits] "
+                     "[--editor [--gui-size N] [--png FILE] [--input SCRIPT] [--param ID] [--program-name N] "
+                     "[--print-host-calls] "
                      "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "
                      "BUNDLE.vst3|MODULE\n");
         return 2;
@@ -261,6 +265,7 @@ int main(int argc, char** argv)
         std::string path;
         ~SettingsFolder() { Editor_RemoveSettingsFolder(path); }
     } settings{options.guiSize >= 0 ? Editor_UseSettingsFolder(options.guiSize) : ""};
+    Module_PrepareHost(options.editor.run);
     LoadedModule module;
     std::string error;
     if (!Module_Load(Module_PathInBundle(options.path), &module, &error))

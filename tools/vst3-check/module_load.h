@@ -19,6 +19,9 @@ struct LoadedModule
 // module's own path.
 std::string Module_PathInBundle(const std::string& path);
 
+// What a desktop host of this system has loaded before any plug-in, when the editor will open.
+void Module_PrepareHost(bool editor);
+
 // Loads the module and runs its entry; false with the reason when it cannot be used.
 bool Module_Load(const std::string& path, LoadedModule* out, std::string* error);
 

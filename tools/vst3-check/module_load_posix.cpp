@@ -17,6 +17,13 @@ std::string Module_PathInBundle(const std::string& path)
     return name + "/Contents/x86_64-linux/" + base + ".so";
 }
 
+void Module_PrepareHost(bool editor)
+{
+    // A desktop host has the font library loaded before any editor opens and keeps it to the
+    // end: its process-wide caches must not count as the plug-in's once the module is unloaded.
+    if (editor) dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
+}
+
 void* Library_Open(const std::string& path, std::string* error)
 {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -18,6 +18,8 @@ std::string Module_PathInBundle(const std::string& path)
     return std::string(module.begin(), module.end());
 }
 
+void Module_PrepareHost(bool) {}
+
 void* Library_Open(const std::string& path, std::string* error)
 {
     HMODULE handle = LoadLibraryW(fs::u8path(path).wstring().c_str());

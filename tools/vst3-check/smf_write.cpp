@@ -15,6 +15,12 @@ void Put32(std::vector<uint8_t>& b, uint32_t v)
         b.push_back(uint8_t(v >> shift));
 }
 
+void PutTag(std::vector<uint8_t>& b, const char* tag)
+{
+    for (int i = 0; i < 4; i++)
+        b.push_back(uint8_t(tag[i]));
+}
+
 void PutVarLen(std::vector<uint8_t>& b, uint32_t v)
 {
     uint8_t groups[5];
@@ -60,7 +66,8 @@ std::vector<uint8_t> Smf_Encode(const std::vector<OutMessage>& messages, const S
                                   uint8_t(microsPerQuarter >> 16),
                                   uint8_t(microsPerQuarter >> 8),
                                   uint8_t(microsPerQuarter)};
-    track.insert(track.end(), tempoEvent, tempoEvent + sizeof tempoEvent);
+    for (uint8_t b : tempoEvent)
+        track.push_back(b);
 
     uint32_t now = 0;
     for (const OutMessage& m : messages)
@@ -92,7 +99,7 @@ std::vector<uint8_t> Smf_Encode(const std::vector<OutMessage>& messages, const S
                                  1,
                                  uint8_t(kSmfTicksPerQuarter >> 8),
                                  uint8_t(kSmfTicksPerQuarter & 0xFF)};
-    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    PutTag(file, "MTrk");
     Put32(file, uint32_t(track.size()));
     file.insert(file.end(), track.begin(), track.end());
     return file;

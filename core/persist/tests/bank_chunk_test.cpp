@@ -164,8 +164,10 @@ TEST(BankChunkWriter, WritesTheVersion17LayoutRecordByRecord)
             EXPECT_EQ(std::memcmp(&b[at + 122 + 72 * size_t(k)], &f->LaneSteps[p][64 * k], 64), 0);
         }
     }
-    EXPECT_EQ(f->BankParams[Par::PatchVer], 17);
-    EXPECT_EQ(f->ProgParams[9][0], 17);
+    // Regression: the writer set the engine's own version bytes to 17, so a save on one
+    // thread changed the bank another thread read. Saving changes nothing in the bank.
+    EXPECT_EQ(f->BankParams[Par::PatchVer], 3);
+    EXPECT_EQ(f->ProgParams[9][0], 5);
 }
 
 TEST(BankChunkWriter, BehindAnFxbHeaderTheBankLengthCountsOnlyItsOwnRecords)
@@ -292,7 +294,7 @@ TEST(BankChunkReader, AChunkWithoutChainNamesKeepsTheEnginesNames)
     ChunkBuilder c;
     c.bankHead(fixp, false);
     for (int p = 0; p < kProgramCount; ++p)
-        c.program("P" + std::to_string(p));
+        c.program(std::string("P").append(std::to_string(p)));
     c.end();
     EXPECT_EQ(Load(f, c.chunk.get()), "");
     EXPECT_STREQ(f->ChainNames[4], "Mine");
@@ -630,7 +632,8 @@ TEST(ProgramChunk, AProgramRecordReadsBackByteForByte)
     char error[kErrorTextLength] = "x";
     EXPECT_EQ(Program_SetChunk(b.get(), chunk.get(), 3, 60, 1, error), 60 + 546);
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(std::memcmp(a->ProgParams[42], b->ProgParams[3], kProgParamCount), 0);
+    EXPECT_EQ(b->ProgParams[3][0], 17) << "the record's format version";
+    EXPECT_EQ(std::memcmp(a->ProgParams[42] + 1, b->ProgParams[3] + 1, kProgParamCount - 1), 0);
     EXPECT_EQ(std::memcmp(a->LaneSteps[42], b->LaneSteps[3], sizeof a->LaneSteps[3]), 0);
     EXPECT_EQ(std::memcmp(a->ProgNames[42], b->ProgNames[3], kNameLength), 0);
     EXPECT_EQ(b.plug.callNames("GUI_"), (std::vector<std::string>{"GUI_UpdateProgram"}));

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 // The big-endian 32-bit number at b[at], as the file headers hold them.
 inline int32_t BE(const Bytes& b, size_t at)
@@ -31,4 +33,16 @@ inline Bytes BankBytes(const ArpEngine* e)
     add(e->ProgNames, sizeof e->ProgNames);
     add(e->ChainNames, sizeof e->ChainNames);
     return b;
+}
+
+// The bank as its saved chunk holds it: the same values with the format version 17 in the
+// version bytes, which saving writes into the chunk only.
+inline Bytes SavedBankBytes(const ArpEngine* e)
+{
+    auto saved = std::make_unique<ArpEngine>();
+    std::memcpy(saved.get(), e, sizeof(ArpEngine));
+    saved->BankParams[0] = 17;
+    for (int32_t p = 0; p < kProgramCount; p++)
+        saved->ProgParams[p][0] = 17;
+    return BankBytes(saved.get());
 }

@@ -6,6 +6,7 @@
 #include "core/persist/preset_file.h"
 #include "core/persist/tests/old_chunks.h"
 #include "core/persist/tests/preset_bytes.h"
+#include "core/persist/tests/preset_file_fixture.h"
 #include "core/testing/fake_plug.h"
 
 #include <gtest/gtest.h>
@@ -62,38 +63,11 @@ void MakeOwnBank(ArpEngine* e)
     }
 }
 
-class PresetRoundTrip : public ::testing::Test
+class PresetRoundTrip : public PresetFolderTest
 {
   protected:
     EngineFixture a, b;
-    PresetFile file;
-    char error[kErrorTextLength] = {};
-    std::filesystem::path dir;
 
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("nimbrel-roundtrip-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(file.handle, nullptr);
-        std::filesystem::remove_all(dir);
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    std::string Write(const std::string& name, const Bytes& bytes) const
-    {
-        std::ofstream out(Path(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return Path(name);
-    }
-    Bytes Read(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
     Bytes ExportBank(ArpEngine* e)
     {
         FxbFile_Write(e, &file, Path("bank.fxb").c_str(), error);
@@ -121,7 +95,7 @@ TEST_F(PresetRoundTrip, ABankInAFolderOfAnyNameExportsAndImports)
     int32_t position = 0;
     FxbFile_Read(b.get(), &file, path.c_str(), &position, error);
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(BankBytes(b.get()), BankBytes(a.get()));
+    EXPECT_EQ(BankBytes(b.get()), SavedBankBytes(a.get()));
 }
 
 TEST_F(PresetRoundTrip, AnExportedBankImportsIntoAnotherEngineWithTheSameState)
@@ -139,7 +113,7 @@ TEST_F(PresetRoundTrip, AnExportedBankImportsIntoAnotherEngineWithTheSameState)
     EXPECT_STREQ(error, "");
     EXPECT_EQ(position, 160);
     EXPECT_EQ(b->PatchVer_loaded, 17);
-    EXPECT_EQ(BankBytes(b.get()), BankBytes(a.get()));
+    EXPECT_EQ(BankBytes(b.get()), SavedBankBytes(a.get()));
     EXPECT_EQ(b->ActiveProgram, a->ActiveProgram);
 
     // And the second engine writes the same file again.
@@ -165,7 +139,9 @@ TEST_F(PresetRoundTrip, AnExportedProgramImportsIntoTheCurrentProgramOfAnotherEn
     b.plug.clear();
     FxpFile_Read(b.get(), &file, Path("p.fxp").c_str(), error);
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(ProgramBytes(b.get(), 9), ProgramBytes(a.get(), 3));
+    Bytes saved = ProgramBytes(a.get(), 3);
+    saved[0] = 17; // the program's format version, as the file holds it
+    EXPECT_EQ(ProgramBytes(b.get(), 9), saved);
     EXPECT_STREQ(b->ProgNames[9], "A name of forty characters, all of them!");
     EXPECT_EQ(b.plug.callNames("GUI_UpdateProgram"), std::vector<std::string>{"GUI_UpdateProgram"});
     EXPECT_EQ(b->ActiveProgram, 9) << "a program import selects nothing";
@@ -181,7 +157,7 @@ TEST_F(PresetRoundTrip, ABankFileOfTheOlderIdAndVersionLoads)
     SetBE(bank, 156, 1);
     ImportBank(b.get(), bank);
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(BankBytes(b.get()), BankBytes(a.get()));
+    EXPECT_EQ(BankBytes(b.get()), SavedBankBytes(a.get()));
 }
 
 TEST_F(PresetRoundTrip, AVersion12BankInsideABankFileIsConvertedAndLoads)
@@ -277,7 +253,7 @@ TEST_F(PresetRoundTrip, AnImportIsNotDisturbedByAPlugInObjectBuiltOnAnotherThrea
 {
     MakeOwnBank(a.get());
     Bytes bank = ExportBank(a.get());
-    const Bytes expected = BankBytes(a.get());
+    const Bytes expected = SavedBankBytes(a.get());
     Bytes factory;
     {
         EngineFixture f;
@@ -368,7 +344,7 @@ TEST_F(FactoryBuildPath, ABankWrittenThereIsCodedAndReadsBackTheSame)
     int32_t position = 0;
     FxbFile_Read(b.get(), &file, kFactoryBankBuildPath, &position, error);
     EXPECT_STREQ(error, "");
-    EXPECT_EQ(BankBytes(b.get()), BankBytes(a.get()));
+    EXPECT_EQ(BankBytes(b.get()), SavedBankBytes(a.get()));
 }
 
 TEST_F(FactoryBuildPath, ACodeThatWouldPassTheBufferIsRefused)

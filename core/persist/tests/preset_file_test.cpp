@@ -5,16 +5,10 @@
 #include "core/persist/rle.h"
 #include "core/persist/tests/old_chunks.h"
 #include "core/persist/tests/preset_bytes.h"
+#include "core/persist/tests/preset_file_fixture.h"
 #include "core/testing/fake_plug.h"
 
 #include <gtest/gtest.h>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dirent.h>
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 #include <fstream>
@@ -67,71 +61,6 @@ Bytes FxpHeader(const char* chunkMagic = "CcnK", int32_t version = 1, const char
     return b;
 }
 
-#ifdef _WIN32
-// Every open file holds a handle of the process.
-int OpenFileCount()
-{
-    DWORD n = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &n);
-    return int(n);
-}
-#else
-int OpenFileCount()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd"))
-    {
-        while (readdir(d))
-            n++;
-        closedir(d);
-    }
-    return n;
-}
-#endif
-
-// A folder opens as a file on Linux and fails at the read; Windows refuses to open it.
-#ifdef _WIN32
-constexpr const char* kFolderReadError = "error: fopen()";
-#else
-constexpr const char* kFolderReadError = "error: fread()";
-#endif
-
-class PresetFileTest : public ::testing::Test
-{
-  protected:
-    EngineFixture f;
-    PresetFile file;
-    char error[kErrorTextLength] = {};
-    std::filesystem::path dir;
-    int openFiles = 0;
-
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("nimbrel-preset-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        openFiles = OpenFileCount();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(file.handle, nullptr) << "the preset file was left open";
-        EXPECT_EQ(OpenFileCount(), openFiles) << "a file descriptor leaked";
-        std::filesystem::remove_all(dir);
-    }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    std::string Write(const std::string& name, const Bytes& bytes) const
-    {
-        std::ofstream out(Path(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return Path(name);
-    }
-    Bytes Read(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-};
 } // namespace
 
 TEST(PresetFileHeader, TheBankHeaderHoldsTheFieldsOfTheBankFileFormat)

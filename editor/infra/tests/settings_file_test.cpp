@@ -97,7 +97,7 @@ TEST_F(SettingsFile, TheLastPathIsTheValueAfterTheSpacesThatFollowTheEqualsSign)
 
 TEST_F(SettingsFile, OverlongLinesAreCutNeverSplitOrOverrun)
 {
-    const std::string longPath = "/" + std::string(600, 'p');
+    const std::string longPath = std::string(600, 'p').insert(0, 1, '/');
     load("last_path=" + longPath + "\ngui_size=2\n");
     EXPECT_EQ(std::string(g_Settings.last_path), longPath.substr(0, 259));
     EXPECT_EQ(g_Settings.gui_size, 2) << "the line after a long one is read";

@@ -193,7 +193,10 @@ TEST_F(Skins, LongNamesAndLinesAreCutNeverOverrun)
 TEST_F(Skins, FilesPast16AndSkinsPast128AreIgnored)
 {
     for (int i = 0; i < 20; ++i)
-        skinFile("f" + std::to_string(10 + i) + ".ini", "[s" + std::to_string(10 + i) + "]\n");
+    {
+        const std::string n = std::to_string(10 + i);
+        skinFile("f" + n + ".ini", "[s" + n + "]\n");
+    }
     Skins_Scan();
     EXPECT_EQ(g_SkinManager->mFileCount, 16);
     EXPECT_EQ(g_SkinManager->mCount, 17);

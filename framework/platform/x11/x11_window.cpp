@@ -299,9 +299,16 @@ void X11Window::onButton(const xcb_button_press_event_t* e, bool press)
     const MouseMods mods = modsOf(e->state, b, press);
     if (!press)
     {
+        // The release a modal part's end stood in for, read before the modal part ran.
+        if (b == mReleaseGiven)
+        {
+            mReleaseGiven = 0;
+            return;
+        }
         mGraphics->OnMouseUp(x, y, mods);
         return;
     }
+    mReleaseGiven = 0;
     const bool doubleClick = b != 2 && b == mLastButton && e->time - mLastTime <= kDoubleClickMs &&
                              std::abs(x - mLastX) <= kDoubleClickDistance &&
                              std::abs(y - mLastY) <= kDoubleClickDistance;
@@ -323,8 +330,9 @@ void X11Window::releaseIfUp(uint8_t button, int32_t x, int32_t y)
     // ends here, as it would have with the release.
     std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
         xcb_query_pointer_reply(mConn, xcb_query_pointer(mConn, mWindow), nullptr), &std::free);
-    if (p && !(p->mask & buttonMask(button)) && mGraphics)
-        mGraphics->OnMouseUp(x, y, modsOf(p->mask, 0, false));
+    if (!p || (p->mask & buttonMask(button)) || !mGraphics) return;
+    mReleaseGiven = button;
+    mGraphics->OnMouseUp(x, y, modsOf(p->mask, 0, false));
 }
 
 void X11Window::onMotion(const xcb_motion_notify_event_t* e)

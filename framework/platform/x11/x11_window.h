@@ -105,6 +105,7 @@ class X11Window : public WindowBackend, public RunLoopClient
     uint32_t mLastTime = 0;
     int32_t mLastX = 0, mLastY = 0;
     bool mModalRan = false;
+    uint8_t mReleaseGiven = 0; // a button whose release was given when a modal part ended
 
     bool mFocusTaken = false;
     xcb_window_t mPreviousFocus = 0;

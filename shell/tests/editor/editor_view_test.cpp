@@ -10,8 +10,6 @@
 #include "shell/testing/host_frame.h"
 #include "shell/tests/shell_fixture.h"
 
-#include "pluginterfaces/vst/ivstcontextmenu.h"
-
 #include <atomic>
 #include <thread>
 
@@ -20,64 +18,7 @@ using namespace shelltest;
 namespace
 {
 
-// A component handler with the host's context menus, recording what the plug-in asks.
-class MenuHost final : public IComponentHandler, public IComponentHandler3
-{
-  public:
-    struct Menu final : public IContextMenu
-    {
-        explicit Menu(MenuHost* h) : host(h) {}
-        MenuHost* host;
-        int32 getItemCount() override { return 0; }
-        tresult getItem(int32, Item&, IContextMenuTarget**) override { return kResultFalse; }
-        tresult addItem(const Item&, IContextMenuTarget*) override { return kResultOk; }
-        tresult removeItem(const Item&, IContextMenuTarget*) override { return kResultOk; }
-        tresult popup(UCoord x, UCoord y) override
-        {
-            host->calls.push_back("popup(" + std::to_string(x) + "," + std::to_string(y) + ")");
-            return kResultOk;
-        }
-        HOST_OBJECT_REFS(IContextMenu)
-    } menu{this};
-    std::vector<std::string> calls;
-    IPlugView* menuView = nullptr;
-
-    tresult beginEdit(ParamID id) override { return note("begin", id); }
-    tresult performEdit(ParamID id, ParamValue) override { return note("perform", id); }
-    tresult endEdit(ParamID id) override { return note("end", id); }
-    tresult restartComponent(int32) override { return kResultOk; }
-    IContextMenu* createContextMenu(IPlugView* view, const ParamID* id) override
-    {
-        menuView = view;
-        calls.push_back("createContextMenu(" + std::to_string(id ? int64_t(*id) : -1) + ")");
-        return &menu;
-    }
-    tresult queryInterface(const TUID iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, IComponentHandler3::iid))
-        {
-            *obj = static_cast<IComponentHandler3*>(this);
-            return kResultOk;
-        }
-        if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) ||
-            FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *obj = static_cast<IComponentHandler*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-
-  private:
-    tresult note(const char* what, ParamID id)
-    {
-        calls.push_back(std::string(what) + "(" + std::to_string(id) + ")");
-        return kResultOk;
-    }
-};
+using MenuHost = host::MenuComponentHandler;
 
 void* asParent(unsigned long window)
 {
@@ -145,8 +86,8 @@ TEST(EditorView, AHostWithoutARunLoopGetsNoWindowAndNothingRegistered)
 
 TEST(EditorView, WithoutAViewShowingTheEditorResizeRequestsAndParameterMenusDoNothing)
 {
+    MenuHost handler; // outlives the object, which releases it at terminate
     Plugin p;
-    MenuHost handler;
     p.controller->setComponentHandler(&handler);
     host::Frame frame;
     IPlugView* v = p.controller->createView(ViewType::kEditor);
@@ -161,8 +102,8 @@ TEST(EditorView, WithoutAViewShowingTheEditorResizeRequestsAndParameterMenusDoNo
 
 TEST_F(EditorHost, ASecondViewIsRefusedWhileOneShowsTheEditorAndWorksOnceTheFirstIsGone)
 {
+    MenuHost handler; // outlives the object, which releases it at terminate
     Plugin p;
-    MenuHost handler;
     p.controller->setComponentHandler(&handler);
     IPlugView* first = view(p);
     IPlugView* second = view(p);
@@ -262,8 +203,8 @@ TEST_F(EditorHost, ARightClickOnAControlWithAParameterOpensTheHostsMenuAndChange
         bool Draw(IGraphics*) override { return true; }
         void MouseDown(int32_t, int32_t, const MouseMods*) override { ++presses; }
     };
+    MenuHost handler; // outlives the object, which releases it at terminate
     Plugin p;
-    MenuHost handler;
     p.controller->setComponentHandler(&handler);
     IPlugView* v = view(p);
     ASSERT_EQ(v->attached(asParent(window), kX11), kResultOk);

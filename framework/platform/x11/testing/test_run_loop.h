@@ -8,7 +8,8 @@ class TestRunLoop : public PlatformRunLoop
 {
   public:
     PollLoop loop;
-    bool refuse = false; // a host that offers no loop
+    bool refuse = false;   // a host that offers no loop
+    bool tickless = false; // the timer is registered but never fires
 
     bool Watch(int fd, RunLoopClient* client) override
     {
@@ -24,7 +25,11 @@ class TestRunLoop : public PlatformRunLoop
     bool StartTimer(int32_t ms, RunLoopClient* client) override
     {
         if (refuse || mTimerId) return false;
-        mTimerId = loop.AddTimer(ms, [client] { client->OnTick(); });
+        mTimerId = loop.AddTimer(ms,
+                                 [this, client]
+                                 {
+                                     if (!tickless) client->OnTick();
+                                 });
         return true;
     }
     void StopTimer(RunLoopClient*) override

@@ -65,16 +65,19 @@ bool XDesktop_DisplayAvailable()
 {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return false;
-    ::Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    XCloseDisplay(d);
-    return true;
+    const XDesktop probe;
+    return probe.Ok();
 }
 
 XDesktop::XDesktop()
 {
     XInitThreads();
-    mDisplay = XOpenDisplay(nullptr);
+    // A server busy with other test processes can refuse a connection for a moment.
+    for (int attempt = 0; attempt < 50 && !mDisplay; ++attempt)
+    {
+        mDisplay = XOpenDisplay(nullptr);
+        if (!mDisplay) usleep(20000);
+    }
 }
 
 XDesktop::~XDesktop()
@@ -268,6 +271,15 @@ void XDesktop::DoubleClickAt(int32_t x, int32_t y)
         XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
         XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
     }
+    XSync(mDisplay, False);
+    settle();
+}
+
+void XDesktop::QuickClickAt(int32_t x, int32_t y)
+{
+    MoveTo(x, y);
+    XTestFakeButtonEvent(mDisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent(mDisplay, 1, False, CurrentTime);
     XSync(mDisplay, False);
     settle();
 }

@@ -71,6 +71,8 @@ class XDesktop
     void Release(int32_t button);
     void ClickAt(int32_t x, int32_t y, int32_t button = 1);
     void DoubleClickAt(int32_t x, int32_t y);
+    // Press and release sent at once, so that a receiver reads both together.
+    void QuickClickAt(int32_t x, int32_t y);
     // notches > 0 turn the wheel up (away from the user).
     void Wheel(int32_t x, int32_t y, int32_t notches);
     // A key by its X name ("Return", "Escape", "Down", "a").

@@ -194,6 +194,23 @@ TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureWhenTheMenuHasTakenTheR
     EXPECT_EQ(g->Captured(), nullptr);
 }
 
+TEST_F(ModalEditor, AReleaseReadWithThePressThatOpenedADialogReachesTheControlOnce)
+{
+    button->onDown = [&] { g->MessageDialog("Sure?", "Nimbrel", 0); };
+    // Both wait on the socket until the loop runs, so the editor reads them together.
+    desk.QuickClickAt(rootX(60), rootY(45));
+    asUser(
+        [&](XDesktop& u)
+        {
+            const XDesktop::Window box = u.WaitForTopLevel(
+                [&](const XDesktop::Window& w) { return w.mapped && !w.overrideRedirect && w.id != parent; },
+                3000);
+            u.Key("Return");
+            u.WaitUntilGone(box.id, 3000);
+        });
+    EXPECT_EQ(take(), (std::vector<std::string>{"Down(60,45,l)", "Up(60,45,)"}));
+}
+
 TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
 {
     struct Row

@@ -71,6 +71,15 @@ TEST_F(X11Editor, ShowsThePaintedControlsThroughSharedMemoryOrPlainUploadsAlike)
     }
 }
 
+TEST_F(X11Editor, AnOpenedWindowShowsItsPictureOnItsExposureWithoutWaitingForATick)
+{
+    run.tickless = true;
+    add(PixelRect{0, 0, 320, 200}, kGreen);
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(run.loop.RunUntil([&] { return window->mWholePictures > 0; }, 3000));
+    EXPECT_EQ(at(capture(), 100, 100), kGreen);
+}
+
 TEST_F(X11Editor, ATickCopiesOnlyTheDirtyControlsAreaToTheWindow)
 {
     SwatchControl* left = add(PixelRect{0, 0, 100, 200}, kRed);

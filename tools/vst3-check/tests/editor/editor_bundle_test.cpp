@@ -28,12 +28,13 @@ struct EditorRun : ToolRun
             if (l.rfind(head, 0) == 0) return std::atof(l.c_str() + head.size());
         return std::nan("");
     }
-    // The host edits the plug-in sent, as "begin 55", "perform 55", "end 55".
-    std::vector<std::string> edits() const
+    // What the plug-in asked of the host, in order: "begin(55)", "perform(55)", "end(55)",
+    // "createContextMenu(55)", "popup(150,120)".
+    std::vector<std::string> hostCalls() const
     {
         std::vector<std::string> out;
-        for (const std::string& l : Matching(lines, "editor: host edit "))
-            out.push_back(l.substr(std::string("editor: host edit ").size()));
+        for (const std::string& l : Matching(lines, "editor: host call "))
+            out.push_back(l.substr(std::string("editor: host call ").size()));
         return out;
     }
 };
@@ -49,23 +50,25 @@ EditorRun Editor(const std::string& args)
 #define NEED_DISPLAY()                                                                                       \
     if (!XDesktop_DisplayAvailable()) GTEST_SKIP() << "no X display"
 
-bool PngSize(const std::string& path, uint32_t* w, uint32_t* h)
+// A picture the tool saved, as 0xAARRGGBB pixels.
+struct Picture
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (!setjmp(png_jmpbuf(png)))
-    {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        *w = png_get_image_width(png, info);
-        *h = png_get_image_height(png, info);
-        ok = true;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
+};
+
+bool ReadPng(const std::string& path, Picture* out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB words
+    out->width = image.width;
+    out->height = image.height;
+    out->pixels.resize(size_t(image.width) * image.height);
+    const bool ok = png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr) != 0;
+    png_image_free(&image);
     return ok;
 }
 
@@ -101,20 +104,23 @@ TEST(EditorBundle, AttachedMapsAChildWindowOnTheHostsLoopAndRemovedLeavesNothing
     const std::string png = TempPath("editor.png");
     const EditorRun run =
         Editor("--png '" + png +
-               "' --print-edits --input 'move 300 200; click 400 300; "
-               "click 400 300 right; wheel 400 300 1; double 100 100; type ab; key Escape'");
+               "' --print-host-calls --program-name 0 --input 'move 300 200; "
+               "click 400 300; click 400 300 right; wheel 400 300 1; double 100 100; type ab; "
+               "key Escape'");
     EXPECT_TRUE(run.has("editor: attached ok"));
     EXPECT_TRUE(run.has("editor: child window 991x581 mapped"));
     EXPECT_TRUE(run.has("editor: run loop: 1 event handlers, 1 timers (timers asked for: 33 ms)"));
     EXPECT_TRUE(run.has("editor: input played (7 actions)"));
-    EXPECT_TRUE(run.edits().empty()); // no control yet: the clicks change nothing
+    EXPECT_TRUE(run.hostCalls().empty()); // no control yet: the clicks change nothing
+    EXPECT_EQ(Matching(run.lines, "editor: program 0 name \"").size(), 1u);
     EXPECT_TRUE(
         run.has("editor: run loop after removed: 0 event handlers, 0 timers (timers asked for: 33 ms)"));
     EXPECT_TRUE(run.has("editor: host error handler in place, 0 X errors on the host's connection"));
-    uint32_t w = 0, h = 0;
-    ASSERT_TRUE(PngSize(png, &w, &h));
-    EXPECT_EQ(w, 991u);
-    EXPECT_EQ(h, 581u);
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, &picture));
+    EXPECT_EQ(picture.width, 991u);
+    EXPECT_EQ(picture.height, 581u);
+    EXPECT_EQ(picture.at(500, 300), 0xFF000000u); // no control draws yet
     std::remove(png.c_str());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
 }

@@ -1,0 +1,62 @@
+// The colour slots of SkinManager by their skin keys, as the controls name what they draw.
+#pragma once
+
+#include <cstdint>
+
+namespace Slot
+{
+enum : int32_t
+{
+    box_LineColorNrm = 1,
+    box_LineColorSel = 2,
+    box_FillColorNrm = 3,
+    box_FillColorSel = 4,
+    box_FontColorDef = 5,
+    box_FontColorNrm = 6,
+    box_LabelFontColorNrm = 7,
+    box_LabelFontColorSel = 8,
+    boxArw_LineColorNrm = 10,
+    boxArw_LineColorSel = 11,
+    boxArw_FillColorNrm = 12,
+    boxArw_FillColorSel = 13,
+    boxArw_MarkColorNrm = 14,
+    boxArw_MarkColorSel = 15,
+    box_MarkColorProg = 16,
+    box_MarkColorBank = 17,
+    bar_FillColor = 20,
+    bar_LabelFontColorNrm = 21,
+    bar_LabelFontColorSel = 22,
+    editBox_FontColor = 25,
+    editBox_UnderlineColor = 26,
+    btn_FillColorNrm = 30,
+    btn_FillColorSel = 31,
+    btn_LineColorNrm = 32,
+    btn_LineColorSel = 33,
+    btn_FontColorNrm = 34,
+    btn_FontColorSel = 35,
+    led_BackColor = 40,
+    led_OnColorOuter = 41,
+    led_OnColorInner = 42,
+    led_OffColorOuter = 43,
+    led_OffColorInner = 44,
+    scr_BackColor = 50,
+    scr_GridBackColor = 51,
+    scr_LineColorBright = 52,
+    scr_LineColorDark = 53,
+    scr_LabelColorBright = 54,
+    scr_LabelColorDark = 55,
+    scr_BrickColorOn = 56,
+    scr_BrickColorOff = 57,
+    gui_BackColor = 65,
+    gui_OutlineColor = 66,
+    gui_BlockLabelColor = 67,
+    gui_TopPanelColor = 68,
+    gui_LeftPanelColor = 69,
+    gui_MainPanelColor = 70,
+    gui_ChainsPanelColor = 71,
+    gui_InfoPanelColor = 72,
+    gui_InfoPanelFontColor = 73,
+    gui_AuthorPanelColor = 74,
+    gui_MChainPanelColor = 75,
+};
+} // namespace Slot

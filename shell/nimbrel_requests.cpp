@@ -1,0 +1,311 @@
+// The editor's requests: the program menu, the preset files, initialising all chains, and
+// the editing operations of the core on the engine of an engine index. Each takes the
+// plug-in's lock for the engine's change alone; the dialogs, the menu, the file I/O and the
+// calls into the host happen outside it.
+#include "shell/nimbrel.h"
+
+#include "core/bank/chain_edit.h"
+#include "core/bank/edit_clipboard.h"
+#include "core/bank/page_edit.h"
+#include "core/bank/program_edit.h"
+#include "core/engine/chain.h"
+#include "core/engine/lane.h"
+#include "core/engine/program.h"
+#include "core/params/settings.h"
+#include "core/persist/preset_file.h"
+#include "core/persist/rle.h"
+#include "editor/infra/settings_file.h"
+#include "editor/menus/program_menu.h"
+#include "framework/icontrol.h"
+#include "framework/igraphics.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+// The requests refresh the editor and post the operation's status text.
+constexpr uint8_t kRequestFlags = Edit_Refresh | Edit_Status;
+constexpr int32_t kDialogOpen = 0;
+constexpr int32_t kDialogSave = 1;
+constexpr int32_t kKeySelectLane = 3;
+
+// Runs op on the engine of the index under the plug-in's lock.
+template <typename Op> void OnEngine(Nimbrel* plug, int32_t engineIndex, Op&& op)
+{
+    ::ArpEngine* engine = plug->EngineAt(engineIndex);
+    if (!engine) return;
+    EngineLock hold(plug);
+    op(engine);
+}
+
+// Where a preset-file dialog starts: the folder of the file chosen last, else the module's.
+void StartFolder(IGraphics* graphics, char* out, int32_t capacity)
+{
+    const char* last = g_Settings.last_path;
+    const char* slash = std::strrchr(last, '/');
+    if (const char* back = std::strrchr(last, '\\'); back && (!slash || back > slash)) slash = back;
+    if (slash && slash - last + 1 < capacity)
+    {
+        std::snprintf(out, size_t(capacity), "%.*s", int(slash - last + 1), last);
+        return;
+    }
+    if (!graphics->PluginPath(out, capacity)) out[0] = 0;
+}
+
+// A preset-file request: the dialog, then (with FileChunkLock held) the file operation,
+// then the chosen path kept for the next dialog and in the settings file, also when the
+// operation failed, whose message stays in the editor until replaced. A cancelled dialog
+// changes nothing.
+template <typename FileOp>
+void PresetFileRequest(Nimbrel* plug, int32_t mode, const char* proposedName, const char* extension,
+                       FileOp&& fileOp)
+{
+    IGraphics* graphics = plug->mGraphics;
+    if (!graphics) return;
+    char folder[kPathLength];
+    StartFolder(graphics, folder, sizeof folder);
+    char path[kPathLength];
+    if (!graphics->FileDialog(mode, folder, proposedName, extension, path, sizeof path)) return;
+
+    char error[kErrorTextLength] = "";
+    {
+        std::lock_guard<std::mutex> files(FileChunkLock);
+        fileOp(path, error);
+    }
+    std::snprintf(g_Settings.last_path, sizeof g_Settings.last_path, "%s", path);
+    Settings_Save(&g_Settings);
+    if (error[0]) plug->GUI_ShowMessage(error);
+}
+
+// The current program as a selection makes it, without a selection's side effects or
+// notifications.
+struct CurrentProgram
+{
+    int32_t program;
+    int32_t patternShift;
+};
+
+void CurrentProgram_Set(::ArpEngine* engine, const CurrentProgram& current)
+{
+    engine->ActiveProgram = current.program;
+    engine->BankParams[Par::CurProgram] = int8_t(current.program);
+    engine->CurProgParams = engine->ProgParams[current.program];
+    engine->PatternShiftAcc = current.patternShift;
+}
+
+} // namespace
+
+::ArpEngine* Nimbrel::EngineAt(int32_t engineIndex) const
+{
+    return engineIndex == 0 ? mEngines[0] : nullptr;
+}
+
+int32_t Nimbrel::Menu_Programs(IControl* control, int32_t load)
+{
+    if (!control || !control->mGraphics) return -1;
+    ProgramList list;
+    {
+        EngineLock hold(this);
+        ProgramList_Take(ArpEngine, &list);
+    }
+    const int32_t chosen = ProgramMenu_Popup(control->mGraphics, control->mDrawRect, list);
+    if (chosen < 0 || !load) return chosen;
+    EngineLock hold(this);
+    ::Chain_Leave(ArpEngine);
+    ::Program_Select(ArpEngine, int16_t(chosen), ProgramSelect_Refresh | ProgramSelect_Hook);
+    return chosen;
+}
+
+void Nimbrel::Bank_LoadFxb()
+{
+    PresetFileRequest(this, kDialogOpen, "", "fxb",
+                      [this](const char* path, char* error)
+                      {
+                          if (!FxbFile_ReadFileChunk(&mPresetFile, path, error)) return;
+                          EngineLock hold(this);
+                          // The load starts from program 0; a failed one leaves the current
+                          // program as the editor shows it.
+                          const CurrentProgram before{ArpEngine->ActiveProgram, ArpEngine->PatternShiftAcc};
+                          CurrentProgram_Set(ArpEngine, {0, 0});
+                          int32_t position = 0;
+                          FxbFile_LoadFileChunk(ArpEngine, &position, error);
+                          if (error[0]) CurrentProgram_Set(ArpEngine, before);
+                      });
+}
+
+void Nimbrel::Bank_SaveFxb()
+{
+    PresetFileRequest(this, kDialogSave, "Nimbrel_Bank", "fxb",
+                      [this](const char* path, char* error)
+                      {
+                          {
+                              EngineLock hold(this);
+                              FxbFile_BuildFileChunk(ArpEngine);
+                          }
+                          FxbFile_WriteFileChunk(&mPresetFile, path, error);
+                      });
+}
+
+void Nimbrel::Program_LoadFxp()
+{
+    PresetFileRequest(this, kDialogOpen, "", "fxp",
+                      [this](const char* path, char* error)
+                      {
+                          if (!FxpFile_ReadFileChunk(&mPresetFile, path, error)) return;
+                          EngineLock hold(this);
+                          FxpFile_LoadFileChunk(ArpEngine, error);
+                      });
+}
+
+void Nimbrel::Program_SaveFxp()
+{
+    char name[kNameLength + 1] = "";
+    {
+        EngineLock hold(this);
+        const int32_t p = ArpEngine->ActiveProgram;
+        if (p >= 0 && p < kProgramCount) std::memcpy(name, ArpEngine->ProgNames[p], kNameLength);
+    }
+    PresetFileRequest(this, kDialogSave, name, "fxp",
+                      [this](const char* path, char* error)
+                      {
+                          {
+                              EngineLock hold(this);
+                              FxpFile_BuildFileChunk(ArpEngine);
+                          }
+                          FxpFile_WriteFileChunk(&mPresetFile, path, error);
+                      });
+}
+
+void Nimbrel::Chain_InitAll(int32_t engineIndex)
+{
+    ::ArpEngine* engine = EngineAt(engineIndex);
+    if (!engine) return;
+    {
+        EngineLock hold(this);
+        for (int32_t c = 0; c < kChainCount; ++c)
+            ::Chain_Init(engine, int8_t(c), 0);
+        GUI_UpdateGlobals();
+        GUI_UpdateProgram();
+        GUI_UpdateChains();
+        char text[64];
+        std::snprintf(text, sizeof text, "All chains for Instance i%d were initialized", engineIndex + 1);
+        GUI_ShowMessageTimed(text);
+    }
+    // A chain copied or cut before is gone.
+    EditClipboard_Clear();
+}
+
+// --- Forwarding requests: one editing operation each, on the engine of the index.
+
+void Nimbrel::Bank_Init(int32_t e)
+{
+    OnEngine(this, e, [](::ArpEngine* engine) { ::Bank_Init(engine, kRequestFlags); });
+}
+
+void Nimbrel::Program_Copy(int32_t p, int32_t e)
+{
+    OnEngine(this, e, [p](::ArpEngine* engine) { ::Program_Copy(engine, int8_t(p)); });
+}
+
+void Nimbrel::Program_Cut(int32_t p, int32_t e)
+{
+    OnEngine(this, e, [p](::ArpEngine* engine) { ::Program_Cut(engine, int8_t(p)); });
+}
+
+void Nimbrel::Program_Paste(int32_t p, int32_t e)
+{
+    OnEngine(this, e, [p](::ArpEngine* engine) { ::Program_Paste(engine, int8_t(p)); });
+}
+
+void Nimbrel::Program_Init(int32_t p, int32_t e)
+{
+    OnEngine(this, e, [p](::ArpEngine* engine) { ::Program_Init(engine, int8_t(p), 0, kRequestFlags); });
+}
+
+void Nimbrel::Program_Insert(int32_t p, int32_t e)
+{
+    OnEngine(this, e, [p](::ArpEngine* engine) { ::Program_Insert(engine, int8_t(p), kRequestFlags); });
+}
+
+void Nimbrel::Program_Delete(int32_t p, int32_t e)
+{
+    OnEngine(this, e, [p](::ArpEngine* engine) { ::Program_Delete(engine, int8_t(p), kRequestFlags); });
+}
+
+void Nimbrel::Program_ShuffleSteps()
+{
+    OnEngine(this, 0, [](::ArpEngine* engine) { ::Program_ShuffleSteps(engine); });
+}
+
+void Nimbrel::Chain_Copy(int32_t c, int32_t e)
+{
+    OnEngine(this, e, [c](::ArpEngine* engine) { ::Chain_Copy(engine, int8_t(c)); });
+}
+
+void Nimbrel::Chain_Cut(int32_t c, int32_t e)
+{
+    OnEngine(this, e, [c](::ArpEngine* engine) { ::Chain_Cut(engine, int8_t(c)); });
+}
+
+void Nimbrel::Chain_Paste(int32_t c, int32_t e)
+{
+    OnEngine(this, e, [c](::ArpEngine* engine) { ::Chain_Paste(engine, int8_t(c)); });
+}
+
+void Nimbrel::Chain_Insert(int32_t c, int32_t e)
+{
+    OnEngine(this, e, [c](::ArpEngine* engine) { ::Chain_Insert(engine, int8_t(c), kRequestFlags); });
+}
+
+void Nimbrel::Chain_Delete(int32_t c, int32_t e)
+{
+    OnEngine(this, e, [c](::ArpEngine* engine) { ::Chain_Delete(engine, int8_t(c), kRequestFlags); });
+}
+
+void Nimbrel::Chain_Init(int32_t c, int32_t e)
+{
+    OnEngine(this, e, [c](::ArpEngine* engine) { ::Chain_Init(engine, int8_t(c), kRequestFlags); });
+}
+
+void Nimbrel::Page_Copy(int32_t page, int32_t p, int32_t e)
+{
+    OnEngine(this, e, [page, p](::ArpEngine* engine) { ::Page_Copy(engine, int8_t(page), int8_t(p)); });
+}
+
+void Nimbrel::Page_Paste(int32_t page, int32_t p, int32_t e)
+{
+    OnEngine(this, e, [page, p](::ArpEngine* engine) { ::Page_Paste(engine, int8_t(page), int8_t(p)); });
+}
+
+void Nimbrel::Page_Init(int32_t page, int32_t p, int32_t e)
+{
+    OnEngine(this, e, [page, p](::ArpEngine* engine) { ::Page_Init(engine, int8_t(page), int8_t(p)); });
+}
+
+void Nimbrel::Lane_SetDefault(int32_t lane, int32_t p, int32_t e)
+{
+    OnEngine(this, e, [lane, p](::ArpEngine* engine) { ::Lane_SetDefault(engine, int8_t(lane), int8_t(p)); });
+}
+
+void Nimbrel::Lane_Flip(int32_t lane, int32_t p, int32_t e)
+{
+    // Only the key-select lane has a flip.
+    if (lane != kKeySelectLane) return;
+    OnEngine(this, e, [p](::ArpEngine* engine) { ::Lane_Flip(engine, int8_t(p)); });
+}
+
+void Nimbrel::Lane_Transpose(int32_t lane, int32_t p, int32_t e, int32_t delta)
+{
+    OnEngine(this, e,
+             [lane, p, delta](::ArpEngine* engine)
+             { ::Lane_Transpose(engine, int8_t(lane), int8_t(p), int8_t(delta)); });
+}
+
+void Nimbrel::Lane_SetAll(int32_t lane, int32_t p, int32_t e, int32_t value)
+{
+    OnEngine(this, e,
+             [lane, p, value](::ArpEngine* engine)
+             { ::Lane_SetAll(engine, int8_t(lane), int8_t(p), int8_t(value)); });
+}

@@ -1,0 +1,189 @@
+// The editor's four preset-file requests on a real plug-in object: the dialog, the file,
+// the path kept for the next dialog and the error shown in the editor.
+#include "editor_requests_fixture.h"
+
+#include "core/engine/program.h"
+#include "core/params/param_store.h"
+#include "core/persist/preset_file.h"
+
+#include <cstring>
+
+using namespace shelltest;
+
+namespace
+{
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Describe(const HeadlessScript::FileRequest& r)
+{
+    return std::to_string(r.mode) + " [" + r.folder + "] [" + r.proposedName + "] " + r.extension;
+}
+
+struct PresetRequests : EditorRequests
+{
+    std::string module() const { return path("module/"); }
+    std::string lastPath() const { return g_Settings.last_path; }
+};
+
+} // namespace
+
+TEST_F(PresetRequests, TheDialogsStartInTheModulesFolderWithTheirModesAndProposedNames)
+{
+    ::Program_Select(engine(), 6, 0);
+    std::snprintf(engine()->ProgNames[6], kNameLength, "Lead");
+    for (auto request : {&Nimbrel::Bank_LoadFxb, &Nimbrel::Bank_SaveFxb, &Nimbrel::Program_LoadFxp,
+                         &Nimbrel::Program_SaveFxp})
+        (plug->*request)(); // each one cancelled
+    std::vector<std::string> seen;
+    for (const auto& r : script().fileRequests)
+        seen.push_back(Describe(r));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "0 [" + module() + "] [] fxb", "1 [" + module() + "] [Nimbrel_Bank] fxb",
+                        "0 [" + module() + "] [] fxp", "1 [" + module() + "] [Lead] fxp"}));
+}
+
+TEST_F(PresetRequests, AProgramSaveProposesNoNameForAnUnnamedProgramAndAWholeNameOf48)
+{
+    engine()->ProgNames[0][0] = 0;
+    plug->Program_SaveFxp();
+    std::memset(engine()->ProgNames[0], 'n', kNameLength); // no terminator in the engine
+    plug->Program_SaveFxp();
+    ASSERT_EQ(script().fileRequests.size(), 2u);
+    EXPECT_EQ(script().fileRequests[0].proposedName, "");
+    EXPECT_EQ(script().fileRequests[1].proposedName, std::string(kNameLength, 'n'));
+}
+
+TEST_F(PresetRequests, ABankSavedAndLoadedAgainGivesBackTheBankAndItsCurrentProgram)
+{
+    ::Program_Select(engine(), 9, 0);
+    std::snprintf(engine()->ProgNames[9], kNameLength, "Kept");
+    const std::string file = path("my.fxb");
+    script().fileAnswers.push_back(file);
+    plug->Bank_SaveFxb();
+    EXPECT_EQ(FileBytes(file).size(), 71494u);
+    EXPECT_EQ(lastPath(), file);
+    EXPECT_NE(settingsText().find("last_path=" + file), std::string::npos);
+    EXPECT_TRUE(plug->what("GUI_ShowMessage").empty());
+
+    plug->Bank_Init(0);
+    ASSERT_EQ(engine()->ActiveProgram, 0);
+    plug->notes.clear();
+    script().fileAnswers.push_back(file);
+    plug->Bank_LoadFxb();
+    EXPECT_STREQ(engine()->ProgNames[9], "Kept");
+    EXPECT_EQ(engine()->ActiveProgram, 9); // the file's current program
+    EXPECT_EQ(plug->what(), (std::vector<std::string>{"GUI_UpdateParam(10)", "GUI_UpdateGlobals",
+                                                      "GUI_UpdateProgram", "GUI_UpdateChains"}));
+    for (const auto& n : plug->notes)
+        EXPECT_TRUE(n.locked) << n.what;
+    EXPECT_FALSE(LockHeld(plug));
+}
+
+TEST_F(PresetRequests, AProgramFileLoadsIntoTheCurrentProgram)
+{
+    ::Program_Select(engine(), 2, 0);
+    std::snprintf(engine()->ProgNames[2], kNameLength, "Bass");
+    Param_Set(engine(), Par::Gate, 2, 77, 0);
+    const std::string file = path("bass.fxp");
+    script().fileAnswers.push_back(file);
+    plug->Program_SaveFxp();
+    EXPECT_EQ(FileBytes(file).size(), 606u);
+
+    ::Program_Select(engine(), 11, 0);
+    script().fileAnswers.push_back(file);
+    plug->Program_LoadFxp();
+    EXPECT_STREQ(engine()->ProgNames[11], "Bass");
+    EXPECT_EQ(Param_Get(engine(), Par::Gate, 11, 0), 77);
+    EXPECT_EQ(engine()->ActiveProgram, 11);
+    EXPECT_TRUE(plug->what("GUI_ShowMessage").empty());
+}
+
+TEST_F(PresetRequests, ANonFxbFileShowsInvalidHeaderAndStillStoresThePath)
+{
+    ::Program_Select(engine(), 5, 0);
+    const std::string file = path("notes.txt");
+    WriteFile(file, "These are not the presets you are looking for.\n");
+    std::snprintf(engine()->ProgNames[5], kNameLength, "Mine");
+    script().fileAnswers.push_back(file);
+    plug->notes.clear();
+    plug->Bank_LoadFxb();
+    EXPECT_EQ(plug->what(), std::vector<std::string>{"GUI_ShowMessage(error: invalid FXB header)"});
+    EXPECT_FALSE(plug->notes[0].locked);
+    EXPECT_EQ(lastPath(), file);
+    EXPECT_NE(settingsText().find("last_path=" + file), std::string::npos);
+    EXPECT_STREQ(engine()->ProgNames[5], "Mine");
+    EXPECT_EQ(engine()->ActiveProgram, 5);
+}
+
+TEST_F(PresetRequests, ABankFileWhoseChunkFailsToLoadLeavesTheBankAndTheCurrentProgram)
+{
+    // The header is ours, the bank behind it is not: the load fails inside the chunk reader.
+    // The current program stays the one the editor shows, not program 0.
+    ::Program_Select(engine(), 5, 0);
+    std::snprintf(engine()->ProgNames[5], kNameLength, "Mine");
+    std::string bytes = "CcnK";
+    bytes += std::string("\0\0\0\0", 4) + "FBCh" + std::string("\0\0\0\2", 4) + "Nmbl";
+    bytes.resize(160, '\0');
+    bytes += "bbnk and then nothing that reads as a bank";
+    const std::string file = path("broken.fxb");
+    WriteFile(file, bytes);
+    script().fileAnswers.push_back(file);
+    plug->notes.clear();
+    plug->Bank_LoadFxb();
+    const auto shown = plug->what("GUI_ShowMessage(");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("GUI_ShowMessage(error loading bank", 0), 0u) << shown[0];
+    EXPECT_EQ(engine()->ActiveProgram, 5);
+    EXPECT_EQ(engine()->CurProgParams, engine()->ProgParams[5]);
+    EXPECT_EQ(Param_Get(engine(), Par::CurProgram, 0, 0), 5);
+    EXPECT_STREQ(engine()->ProgNames[5], "Mine");
+    EXPECT_EQ(lastPath(), file);
+}
+
+TEST_F(PresetRequests, ACancelledBankLoadLeavesTheCurrentProgramThePathAndTheSettingsFile)
+{
+    ::Program_Select(engine(), 5, 0);
+    std::snprintf(g_Settings.last_path, sizeof g_Settings.last_path, "%s", path("older.fxb").c_str());
+    for (const char* answer :
+         {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) // cancel; no answer
+    {
+        if (answer) script().fileAnswers.push_back(answer);
+        plug->Bank_LoadFxb();
+        EXPECT_EQ(engine()->ActiveProgram, 5);
+        EXPECT_EQ(engine()->CurProgParams, engine()->ProgParams[5]);
+        EXPECT_EQ(Param_Get(engine(), Par::CurProgram, 0, 0), 5);
+        EXPECT_EQ(lastPath(), path("older.fxb"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "Nimbrel.ini"));
+        EXPECT_TRUE(plug->notes.empty());
+    }
+}
+
+TEST_F(PresetRequests, TheNextDialogStartsInTheFolderOfTheFileChosenLast)
+{
+    std::filesystem::create_directories(folder / "banks");
+    const std::string file = path("banks/a.fxb");
+    script().fileAnswers.push_back(file);
+    plug->Bank_SaveFxb();
+    plug->Program_LoadFxp();
+    ASSERT_EQ(script().fileRequests.size(), 2u);
+    EXPECT_EQ(script().fileRequests[1].folder, path("banks/"));
+}
+
+TEST_F(PresetRequests, AFileThatCannotBeWrittenSaysSoAndStillStoresThePath)
+{
+    const std::string file = path("no-such-folder/a.fxp");
+    script().fileAnswers.push_back(file);
+    plug->Program_SaveFxp();
+    EXPECT_EQ(plug->what(), std::vector<std::string>{"GUI_ShowMessage(error: fopen())"});
+    EXPECT_EQ(lastPath(), file);
+}
