@@ -250,9 +250,14 @@ void IGraphics::SetPluginPath(const char* folder)
     mPluginPath[0] = 0;
     if (!folder || !*folder) return;
     const size_t n = std::strlen(folder);
-    const bool slash = folder[n - 1] == '/';
+    const bool ends = folder[n - 1] == '/' || folder[n - 1] == kPathSeparator;
     if (n + 2 > sizeof mPluginPath) return;
-    std::snprintf(mPluginPath, sizeof mPluginPath, "%s%s", folder, slash ? "" : "/");
+    std::memcpy(mPluginPath, folder, n + 1);
+    if (!ends)
+    {
+        mPluginPath[n] = kPathSeparator;
+        mPluginPath[n + 1] = 0;
+    }
 }
 
 int32_t IGraphics::ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity) const

@@ -1,4 +1,5 @@
-// Text through FreeType, faces found through fontconfig.
+// Text, rendered by the platform's rasteriser (FreeType with fontconfig, or GDI) and
+// placed, cached and blended here.
 //
 // The unit of a TextStyle size: the height in pixels of one text line, the face's ascent
 // plus descent (its Windows ascent and descent when the face gives them). The em size is
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 class LICE_CachedFont;
+struct FontFace;
 
 enum TextAlign : int32_t
 {
@@ -77,9 +79,7 @@ class LICE_CachedFont
     LICE_CachedFont() = default;
     const Glyph* glyph(uint8_t c);
 
-    void* mFace = nullptr; // FT_Face
-    bool mEmbolden = false;
-    bool mSlant = false;
+    FontFace* mFace = nullptr;
     char mFile[512] = {};
     char mName[kFontNameLength] = {};
     int32_t mSize = 0;

@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libx11-dev libxext-dev libxtst-dev
   juce-modules-source-data
   xvfb xauth xdg-utils
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine64
   nodejs npm
 )
 # The file chooser the editor runs. Its recommendations (spell checkers among them) are not

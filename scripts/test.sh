@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the whole test suite three times: a Release build (-O3, where
-# g++ warns and fails differently), an AddressSanitizer + UndefinedBehaviorSanitizer build and
-# a ThreadSanitizer build (the host's threads at once on one plug-in object), all with
-# warnings as errors; then a short run of every fuzz target.
+# Sets everything up and runs the whole test suite: a Release build (-O3, where g++ warns and
+# fails differently), the Windows build (MinGW-w64, its tests and the bundle under Wine,
+# compared with the Release build's bundle), an AddressSanitizer + UndefinedBehaviorSanitizer
+# build and a ThreadSanitizer build (the host's threads at once on one plug-in object), all
+# with warnings as errors; then a short run of every fuzz target.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -29,6 +30,9 @@ fi
 echo "== release build"
 "$top/scripts/build.sh" "$top/build/test-release" -DCMAKE_BUILD_TYPE=Release -DNIMBREL_WERROR=ON
 ctest --test-dir "$top/build/test-release" --output-on-failure -j "$jobs"
+
+echo "== Windows build (MinGW-w64) under Wine"
+"$top/scripts/test_windows.sh" "$top/build/test-win" "$top/build/test-release"
 
 echo "== sanitizer build"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1

@@ -40,28 +40,7 @@ void SendHostEdit(IPlugVST3* plug, int32_t index, ParamValue value)
     handler->endEdit(ParamID(index));
 }
 
-void ReleaseRunLoop(IPlugVST3* plug)
-{
-    if (!plug->mRunLoop) return;
-    plug->mRunLoop->unregisterTimer(&plug->mNotifyTimer);
-    plug->mRunLoop->release();
-    plug->mRunLoop = nullptr;
-}
-
 } // namespace
-
-void PLUGIN_API HostNotifyTimer::onTimer()
-{
-    PluginShell_DeliverHostNotifications(mPlug);
-}
-
-tresult PLUGIN_API HostNotifyTimer::queryInterface(const TUID iid, void** obj)
-{
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, Linux::ITimerHandler)
-    QUERY_INTERFACE(iid, obj, Linux::ITimerHandler::iid, Linux::ITimerHandler)
-    *obj = nullptr;
-    return kNoInterface;
-}
 
 IPlugVST3::IPlugVST3()
 {
@@ -79,7 +58,8 @@ IPlugVST3::IPlugVST3()
 IPlugVST3::~IPlugVST3()
 {
     // A host that releases without terminate must not keep a timer into freed memory.
-    ReleaseRunLoop(this);
+    HostTimer_Stop(mHostTimer);
+    mHostTimer = nullptr;
     MidiOutQueue_Free(&mMidiOut);
 }
 
@@ -199,7 +179,8 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 
 tresult PLUGIN_API IPlugVST3::terminate()
 {
-    ReleaseRunLoop(this);
+    HostTimer_Stop(mHostTimer);
+    mHostTimer = nullptr;
     std::memset(mOpenEdits, 0, sizeof mOpenEdits);
     mInitialized = false;
     return SingleComponentEffect::terminate();

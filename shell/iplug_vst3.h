@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/host_param_flags.h"
+#include "shell/host_timer.h"
 #include "shell/iplug_base.h"
 #include "shell/midi_out_inbox.h"
 #include "shell/midi_out_queue.h"
@@ -19,21 +20,6 @@
 
 class IPlugVST3;
 class IPlugVST3View;
-
-// Delivers pending host notifications from the host's run loop where it offers one.
-class HostNotifyTimer : public Steinberg::Linux::ITimerHandler
-{
-  public:
-    explicit HostNotifyTimer(IPlugVST3* plug) : mPlug(plug) {}
-    void PLUGIN_API onTimer() override;
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    // Owned by the plug-in object: the host's references do not decide its life.
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-  private:
-    IPlugVST3* mPlug;
-};
 
 class IPlugVST3 : public IPlugBase, public SingleComponentEffect
 {
@@ -164,6 +150,5 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // Keeps the state calls out of each other while they use the host-state chunk; held
     // across the host's stream, so never taken under the plug-in's lock, nor by processing.
     std::mutex mStateMutex;
-    HostNotifyTimer mNotifyTimer{this};
-    Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+    HostTimer* mHostTimer = nullptr; // from initialize to terminate, where the host allows one
 };

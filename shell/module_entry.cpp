@@ -4,7 +4,12 @@
 
 #include <atomic>
 
+#ifdef _WIN32
+// exports.def lists what the DLL exports.
+#define NIMBREL_EXPORT extern "C"
+#else
 #define NIMBREL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace
 {
@@ -39,6 +44,7 @@ NIMBREL_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
     return PluginFactory_Get();
 }
 
+#ifndef _WIN32
 // Linux hosts call these around the module's life.
 NIMBREL_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
 {
@@ -48,6 +54,7 @@ NIMBREL_EXPORT bool ModuleExit()
 {
     return DeinitModule();
 }
+#endif
 
 // The load-counting pair other hosts call.
 NIMBREL_EXPORT bool InitDll()

@@ -71,21 +71,9 @@ tresult PluginShell_Initialize(IPlugVST3* plug, FUnknown* context)
     plug->mInitialized = true;
     PluginShell_RegisterBuses(plug);
     RegisterParameters(plug);
-    // Where the host offers a run loop, notifications recorded during processing reach
-    // it within a tick even while no controller call comes.
-    if (context &&
-        context->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&plug->mRunLoop)) ==
-            kResultOk &&
-        plug->mRunLoop)
-    {
-        if (plug->mRunLoop->registerTimer(&plug->mNotifyTimer, 33) != kResultOk)
-        {
-            plug->mRunLoop->release();
-            plug->mRunLoop = nullptr;
-        }
-    }
-    else
-        plug->mRunLoop = nullptr;
+    // Notifications recorded during processing reach the host within a tick even while no
+    // controller call comes.
+    plug->mHostTimer = HostTimer_Start(plug, context);
     plug->InitializedHook();
     return kResultOk;
 }

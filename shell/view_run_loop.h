@@ -1,5 +1,7 @@
 // The host's run loop, as the view's frame offers it, adapted to the window's run-loop
 // seam: the window's descriptor as the host's event handler, its tick as the host's timer.
+// Linux only: a Windows window runs on its thread's own message loop, so there Connect
+// always succeeds and nothing is ever watched.
 // What is registered is unregistered by Unwatch / StopTimer, by Disconnect, and when the
 // object goes. During each call from the host the view is held, so neither it nor the
 // window can go away under the call. UI thread.
@@ -14,7 +16,7 @@ class ViewRunLoop : public PlatformRunLoop
 {
   public:
     // owner: the object held during the host's calls (the view).
-    explicit ViewRunLoop(Steinberg::FUnknown* owner) : mOwner(owner), mFd(this), mTimer(this) {}
+    explicit ViewRunLoop(Steinberg::FUnknown* owner);
     ~ViewRunLoop() override { Disconnect(); }
     ViewRunLoop(const ViewRunLoop&) = delete;
     ViewRunLoop& operator=(const ViewRunLoop&) = delete;
@@ -23,7 +25,7 @@ class ViewRunLoop : public PlatformRunLoop
     bool Connect(Steinberg::IPlugFrame* frame);
     // Unregisters whatever is still registered and lets the host's loop go.
     void Disconnect();
-    bool Connected() const { return mLoop != nullptr; }
+    bool Connected() const;
 
     bool Watch(int fd, RunLoopClient* client) override;
     void Unwatch(RunLoopClient* client) override;
@@ -31,6 +33,7 @@ class ViewRunLoop : public PlatformRunLoop
     void StopTimer(RunLoopClient* client) override;
 
   private:
+#if SMTG_OS_LINUX
     // The two handler objects the host calls; they live as long as this object, which
     // unregisters them before it goes, so the host's references do not decide their life.
     class FdHandler : public Steinberg::Linux::IEventHandler
@@ -64,4 +67,7 @@ class ViewRunLoop : public PlatformRunLoop
     TimerHandler mTimer;
     RunLoopClient* mFdClient = nullptr;
     RunLoopClient* mTimerClient = nullptr;
+#else
+    bool mConnected = false;
+#endif
 };

@@ -15,7 +15,7 @@ struct ArpEngine;
 
 class PlugInterface
 {
-public:
+  public:
     virtual ~PlugInterface() = default;
 
     // Audio thread, inside processing.

@@ -15,8 +15,8 @@ struct ParamDef
     int16_t max; // below 1: the index holds no parameter
     int16_t step;
     int16_t def;
-    int8_t ref;     // value drawn in the default colour; -127 for none
-    uint8_t group;  // 0 internal, 1 per program, 2 bank, 4 chain, 6 setting (3, 5 occur)
+    int8_t ref;    // value drawn in the default colour; -127 for none
+    uint8_t group; // 0 internal, 1 per program, 2 bank, 4 chain, 6 setting (3, 5 occur)
     char name[32];
     int16_t valueList; // 1..45 list, 0 number, -1 note name, -2 skin name, -3 program count
     int32_t kind;      // ParamKind
@@ -154,9 +154,18 @@ constexpr int32_t kChainSlots = 8;
 constexpr int32_t kProgParamCount = 42; // indices 39..80
 constexpr int32_t kNameLength = 48;
 
-constexpr int32_t Lane_StepIndex(int32_t lane, int32_t step) { return Par::LaneFirst + kLaneSteps * lane + step; }
-constexpr bool Param_IsLaneIndex(int32_t index) { return index >= Par::LaneFirst && index < Par::LaneEnd; }
-constexpr int32_t Param_LaneOf(int32_t index) { return (index - Par::LaneFirst) / kLaneSteps; }
+constexpr int32_t Lane_StepIndex(int32_t lane, int32_t step)
+{
+    return Par::LaneFirst + kLaneSteps * lane + step;
+}
+constexpr bool Param_IsLaneIndex(int32_t index)
+{
+    return index >= Par::LaneFirst && index < Par::LaneEnd;
+}
+constexpr int32_t Param_LaneOf(int32_t index)
+{
+    return (index - Par::LaneFirst) / kLaneSteps;
+}
 
 // The constant definition of an index; never fails (unused indices get "- not used -").
 // Any thread.

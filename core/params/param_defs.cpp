@@ -17,8 +17,9 @@ constexpr void copy_text(char* out, int capacity, const char* text)
         out[i] = 0;
 }
 
-constexpr ParamDef make_def(int16_t min, int16_t max, int16_t def, int8_t ref, uint8_t group, const char* name,
-                            int16_t list, int32_t kind = ParamKind_Plain, const char* unit = "")
+constexpr ParamDef make_def(int16_t min, int16_t max, int16_t def, int8_t ref, uint8_t group,
+                            const char* name, int16_t list, int32_t kind = ParamKind_Plain,
+                            const char* unit = "")
 {
     ParamDef d{};
     d.min = min;
@@ -34,7 +35,10 @@ constexpr ParamDef make_def(int16_t min, int16_t max, int16_t def, int8_t ref, u
     return d;
 }
 
-constexpr ParamDef empty_def(uint8_t group = 0) { return make_def(0, 0, 0, 0, group, "", 0); }
+constexpr ParamDef empty_def(uint8_t group = 0)
+{
+    return make_def(0, 0, 0, 0, group, "", 0);
+}
 
 constexpr std::array<ParamDef, 128> build_main_table()
 {
@@ -157,10 +161,8 @@ constinit ParamDef g_SettingsDefs[6] = {
 
 const ParamDef& Param_GetDef(int32_t index)
 {
-    if (index >= 0 && index < 128)
-        return kMainDefs[index];
-    if (Param_IsLaneIndex(index))
-        return kLaneDefs[Param_LaneOf(index)];
+    if (index >= 0 && index < 128) return kMainDefs[index];
+    if (Param_IsLaneIndex(index)) return kLaneDefs[Param_LaneOf(index)];
     if (index >= Par::SettingReserved && index <= Par::DummyOutsVst3)
         return g_SettingsDefs[index - Par::SettingReserved];
     return kNotUsedDef;
@@ -174,23 +176,23 @@ ParamDef Param_GetDefEx(const ArpEngine* engine, int32_t index)
 ParamDef Param_GetDefFor(const ArpEngine* engine, int32_t index, int32_t program)
 {
     ParamDef d = Param_GetDef(index);
-    if (!engine)
-        return d;
+    if (!engine) return d;
     if (index == Par::CurChain)
     {
         d.max = int16_t(engine->BankParams[Par::NumChains] - 1);
     }
     else if (index >= Lane_StepIndex(Lane_Gate, 0) && index < Par::LaneEnd)
     {
-        if (Param_Get(engine, Par::GateLaneMode, program, 0) == 1)
-            d = kChanStepDef;
+        if (Param_Get(engine, Par::GateLaneMode, program, 0) == 1) d = kChanStepDef;
     }
     else if (index >= Lane_StepIndex(Lane_Velocity, 0) && index < Lane_StepIndex(Lane_Gate, 0))
     {
-        if (engine->BankParams[Par::FineVelocity] != 1)
-            d.step = 16;
+        if (engine->BankParams[Par::FineVelocity] != 1) d.step = 16;
     }
     return d;
 }
 
-void Param_SetSkinMax(int16_t max) { g_SettingsDefs[Par::GuiSkin - Par::SettingReserved].max = max; }
+void Param_SetSkinMax(int16_t max)
+{
+    g_SettingsDefs[Par::GuiSkin - Par::SettingReserved].max = max;
+}

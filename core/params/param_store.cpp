@@ -12,14 +12,15 @@ namespace
 
 int32_t clamp_value(int32_t v, int32_t lo, int32_t hi)
 {
-    if (v > hi)
-        v = hi;
-    if (v < lo)
-        v = lo;
+    if (v > hi) v = hi;
+    if (v < lo) v = lo;
     return v;
 }
 
-bool valid_program(int32_t program) { return program >= 0 && program < kProgramCount; }
+bool valid_program(int32_t program)
+{
+    return program >= 0 && program < kProgramCount;
+}
 
 // The chain the chain values address: any value outside 0..15 means no chain.
 int32_t current_chain(const ArpEngine* engine)
@@ -32,20 +33,25 @@ int32_t* settings_field(int32_t index)
 {
     switch (index)
     {
-    case Par::GuiSkin: return &g_Settings.skin_index;
-    case Par::GuiScale: return &g_Settings.gui_size;
-    case Par::OctNumbering: return &g_Settings.octave_numbering;
-    case Par::DummyOutsVst2: return &g_Settings.dummy_audio_outs_vst2;
-    case Par::DummyOutsVst3: return &g_Settings.dummy_audio_outs_vst3;
-    default: return nullptr;
+    case Par::GuiSkin:
+        return &g_Settings.skin_index;
+    case Par::GuiScale:
+        return &g_Settings.gui_size;
+    case Par::OctNumbering:
+        return &g_Settings.octave_numbering;
+    case Par::DummyOutsVst2:
+        return &g_Settings.dummy_audio_outs_vst2;
+    case Par::DummyOutsVst3:
+        return &g_Settings.dummy_audio_outs_vst3;
+    default:
+        return nullptr;
     }
 }
 
 // Where the byte of an index lives, or nullptr when it has no storage.
 const int8_t* storage_of(const ArpEngine* engine, int32_t index, int32_t program)
 {
-    if (index >= 0 && index < 20)
-        return &engine->BankParams[index];
+    if (index >= 0 && index < 20) return &engine->BankParams[index];
     if (index >= Par::ChainInitFlag && index <= Par::NextChain)
     {
         int32_t chain = current_chain(engine);
@@ -68,12 +74,14 @@ const int8_t* storage_of(const ArpEngine* engine, int32_t index, int32_t program
 }
 
 // Host values outside 0..1 (or NaN) must not reach the float-to-int conversion.
-float clamp_unit(float x) { return x >= 0.0f ? (x <= 1.0f ? x : 1.0f) : 0.0f; }
+float clamp_unit(float x)
+{
+    return x >= 0.0f ? (x <= 1.0f ? x : 1.0f) : 0.0f;
+}
 
 bool is_polyphonic_mask_step(const ArpEngine* engine, int32_t index, int32_t program)
 {
-    if (!Param_IsLaneIndex(index) || Param_GetDef(index).kind != ParamKind_BitMask)
-        return false;
+    if (!Param_IsLaneIndex(index) || Param_GetDef(index).kind != ParamKind_BitMask) return false;
     int32_t sw = Param_LaneOf(index) == Lane_Octave ? Par::PolyOctave : Par::PolyKeySelect;
     return Param_Get(engine, sw, program, 0) != 0;
 }
@@ -82,14 +90,11 @@ bool is_polyphonic_mask_step(const ArpEngine* engine, int32_t index, int32_t pro
 void store_value(ArpEngine* engine, int32_t index, int32_t program, int32_t v, int32_t indexToBit,
                  const ParamDef& d, bool current)
 {
-    if (index == Par::PatchVer || index == Par::PatchVerProg)
-        return;
+    if (index == Par::PatchVer || index == Par::PatchVerProg) return;
     // Whether the index holds a parameter is the definition's own word: with one chain the
     // engine's Cur_Chain range is -1..0.
-    if (Param_GetDef(index).max < 1)
-        return;
-    if (index == Par::NumPrograms && (v < d.min || v > d.max))
-        v = d.max;
+    if (Param_GetDef(index).max < 1) return;
+    if (index == Par::NumPrograms && (v < d.min || v > d.max)) v = d.max;
     if (d.kind == ParamKind_Plain)
         v = clamp_value(v, d.min, d.max);
     else if (indexToBit)
@@ -97,8 +102,7 @@ void store_value(ArpEngine* engine, int32_t index, int32_t program, int32_t v, i
     if (d.step == 16 && index >= Lane_StepIndex(Lane_Velocity, 0) && index < Lane_StepIndex(Lane_Gate, 0))
     {
         v = (v + 8) & ~15;
-        if (v > 127)
-            v = 127;
+        if (v > 127) v = 127;
     }
     if (int32_t* s = settings_field(index))
     {
@@ -106,8 +110,7 @@ void store_value(ArpEngine* engine, int32_t index, int32_t program, int32_t v, i
         return;
     }
     int8_t* p = const_cast<int8_t*>(storage_of(engine, index, program));
-    if (!p)
-        return;
+    if (!p) return;
     if (index == Par::GateLaneMode && current)
         engine->GateLaneModeSeen = Lane_EncodeGateMode(program, *p == 1);
     *p = int8_t(v);
@@ -116,10 +119,8 @@ void store_value(ArpEngine* engine, int32_t index, int32_t program, int32_t v, i
 float normalized(const ArpEngine* engine, int32_t index, int32_t program, const ParamDef& d)
 {
     int32_t v = Param_Get(engine, index, program, 0);
-    if (d.kind == ParamKind_BitMask)
-        return float(v) / 128.0f;
-    if (Param_GetDef(index).max < 1)
-        return 0.0f;
+    if (d.kind == ParamKind_BitMask) return float(v) / 128.0f;
+    if (Param_GetDef(index).max < 1) return 0.0f;
     return float(v - d.min) / float(d.max - d.min + 1);
 }
 
@@ -139,8 +140,7 @@ void set_normalized(ArpEngine* engine, int32_t index, int32_t program, float x)
 int32_t highest_bit_value(int32_t mask, int32_t min)
 {
     for (int32_t b = 7; b >= 0; --b)
-        if (mask & (1 << b))
-            return min + b;
+        if (mask & (1 << b)) return min + b;
     return 0;
 }
 
@@ -149,15 +149,11 @@ int32_t highest_bit_value(int32_t mask, int32_t min)
 int32_t Param_Get(const ArpEngine* engine, int32_t index, int32_t program, int32_t bitMode)
 {
     const ParamDef& d = Param_GetDef(index);
-    if (d.max < 1)
-        return 0;
-    if (index == Par::NumPrograms)
-        return d.max;
-    if (const int32_t* s = settings_field(index))
-        return *s;
+    if (d.max < 1) return 0;
+    if (index == Par::NumPrograms) return d.max;
+    if (const int32_t* s = settings_field(index)) return *s;
     const int8_t* p = storage_of(engine, index, program);
-    if (!p)
-        return (index >= Par::ChainInitFlag && index < Par::ChainProg1 + kChainSlots) ? d.min : 0;
+    if (!p) return (index >= Par::ChainInitFlag && index < Par::ChainProg1 + kChainSlots) ? d.min : 0;
     int32_t v = *p;
     if (d.kind == ParamKind_BitMask)
     {
@@ -181,14 +177,11 @@ void Param_ToggleBit(ArpEngine* engine, int32_t index, int32_t k)
         Param_Set(engine, index, program, Param_GetDefEx(engine, index).min + k, 0);
         return;
     }
-    if (k < 0 || k >= 8)
-        return;
+    if (k < 0 || k >= 8) return;
     int32_t m = Param_Get(engine, index, program, 0);
-    if (!is_polyphonic_mask_step(engine, index, program))
-        m = 0;
+    if (!is_polyphonic_mask_step(engine, index, program)) m = 0;
     m ^= 1 << k;
-    if (m == 0)
-        return; // the last set row of a polyphonic step stays
+    if (m == 0) return; // the last set row of a polyphonic step stays
     Param_Set(engine, index, program, m, 0);
 }
 
@@ -203,10 +196,8 @@ float Param_GetNormalizedForHost(const ArpEngine* engine, int32_t index)
 {
     const int32_t program = engine->ActiveProgram;
     const ParamDef d = Param_GetDefFor(engine, index, program);
-    if (is_polyphonic_mask_step(engine, index, program))
-        return normalized(engine, index, program, d);
-    if (Param_GetDef(index).max < 1)
-        return 0.0f;
+    if (is_polyphonic_mask_step(engine, index, program)) return normalized(engine, index, program, d);
+    if (Param_GetDef(index).max < 1) return 0.0f;
     int32_t v = Param_Get(engine, index, program, 1);
     // Definitions without storage (120..122) read 0 below their minimum; the host must
     // still get a value inside 0..1.
@@ -246,10 +237,17 @@ void Param_GetRange(const ArpEngine* engine, int32_t index, ParamRange* out)
     {
         switch (engine->BankParams[Par::SemitoneRange])
         {
-        case 1: *out = {0, 12, 12, 13, 13, d.step}; break;
-        case 2: *out = {-7, 7, 5, 15, 15, d.step}; break;
-        case 3: *out = {0, 7, 12, 8, 8, d.step}; break;
-        default: break;
+        case 1:
+            *out = {0, 12, 12, 13, 13, d.step};
+            break;
+        case 2:
+            *out = {-7, 7, 5, 15, 15, d.step};
+            break;
+        case 3:
+            *out = {0, 7, 12, 8, 8, d.step};
+            break;
+        default:
+            break;
         }
     }
 }

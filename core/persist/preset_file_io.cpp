@@ -2,16 +2,9 @@
 // new bytes go to a temporary file in the same folder, reach the disk, and only then replace
 // the old file by a rename, so a full disk or a removed drive leaves the old file whole.
 #include "core/persist/bank_chunk.h"
+#include "core/persist/crt_file.h"
 #include "core/persist/preset_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -21,71 +14,18 @@ void Error_Set(char* errorText, const char* text)
     std::snprintf(errorText, kErrorTextLength, "%s", text);
 }
 
-bool Path_Copy(char* to, const char* from)
-{
-    return std::snprintf(to, kPresetPathLength, "%s", from) < kPresetPathLength;
-}
-
-// Where an export to path is put by a rename: path, or the target of the symbolic link path
-// is. False for anything else (a device, a pipe, a folder, a dangling link): written in place.
-bool File_ReplaceTarget(const char* path, char* target, struct stat* old, bool* exists)
-{
-    *exists = false;
-    if (lstat(path, old) != 0) return errno == ENOENT && Path_Copy(target, path);
-    if (S_ISLNK(old->st_mode))
-    {
-        static_assert(kPresetPathLength >= PATH_MAX, "realpath writes up to PATH_MAX bytes");
-        if (!realpath(path, target) || stat(target, old) != 0) return false;
-    }
-    else if (!Path_Copy(target, path))
-        return false;
-    *exists = true;
-    return S_ISREG(old->st_mode);
-}
-
-// Creates a new file beside target, with the old file's permissions when there is one.
-int File_CreateTemporary(const char* target, const struct stat* old, bool exists, char* temporary)
-{
-    static std::atomic<unsigned> serial{0};
-    const char* slash = std::strrchr(target, '/');
-    const int folderLength = slash ? int(slash - target) + 1 : 0;
-    for (int attempt = 0; attempt < 100; attempt++)
-    {
-        int n = std::snprintf(temporary, kPresetPathLength, "%.*s.nimbrel-%ld-%u.tmp", folderLength, target,
-                              long(getpid()), serial++);
-        if (n >= kPresetPathLength) break;
-        int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-        {
-            if (exists) fchmod(fd, old->st_mode & 07777);
-            return fd;
-        }
-        if (errno != EEXIST) break;
-    }
-    temporary[0] = 0;
-    return -1;
-}
 } // namespace
 
 bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
 {
     File_Close(file);
-    struct stat old;
-    bool exists = false;
-    if (!File_ReplaceTarget(path, file->replaced, &old, &exists))
+    if (!Crt_ReplacementTarget(path, file->replaced, kPresetPathLength))
     {
         file->replaced[0] = 0;
-        file->handle = std::fopen(path, "wb");
+        file->handle = Crt_OpenFile(path, "wb");
     }
     else
-    {
-        int fd = File_CreateTemporary(file->replaced, &old, exists, file->temporary);
-        if (fd >= 0)
-        {
-            file->handle = fdopen(fd, "wb");
-            if (!file->handle) close(fd);
-        }
-    }
+        file->handle = Crt_CreateBeside(file->replaced, file->temporary, kPresetPathLength);
     if (!file->handle)
     {
         File_Close(file);
@@ -100,7 +40,7 @@ bool File_Commit(PresetFile* file, char* errorText)
     const char* failed = nullptr;
     if (!file->handle || std::fflush(file->handle) != 0)
         failed = "error: fclose()";
-    else if (file->temporary[0] && fsync(fileno(file->handle)) != 0)
+    else if (file->temporary[0] && !Crt_SyncFile(file->handle))
         failed = "error: fsync()";
     else
     {
@@ -108,7 +48,7 @@ bool File_Commit(PresetFile* file, char* errorText)
         file->handle = nullptr;
         if (!closed)
             failed = "error: fclose()";
-        else if (file->temporary[0] && std::rename(file->temporary, file->replaced) != 0)
+        else if (file->temporary[0] && !Crt_ReplaceFile(file->temporary, file->replaced))
             failed = "error: rename()";
         else
             file->temporary[0] = 0;
@@ -121,7 +61,7 @@ bool File_Commit(PresetFile* file, char* errorText)
 int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
 {
     File_Close(file);
-    file->handle = std::fopen(path, "rb");
+    file->handle = Crt_OpenFile(path, "rb");
     if (!file->handle)
     {
         Error_Set(errorText, "error: fopen()");
@@ -184,7 +124,7 @@ bool File_Close(PresetFile* file)
     }
     if (file->temporary[0])
     {
-        unlink(file->temporary);
+        Crt_RemoveFile(file->temporary);
         file->temporary[0] = 0;
     }
     return ok;

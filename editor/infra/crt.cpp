@@ -1,15 +1,7 @@
 #include "editor/infra/crt.h"
 
-#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
-
-int32_t Crt_MakeDirectory(const char* path)
-{
-    if (!path || !*path) return ENOENT;
-    return mkdir(path, 0755) == 0 ? 0 : errno;
-}
 
 int32_t Crt_ParseInt(const char* text)
 {
@@ -67,8 +59,10 @@ bool Crt_ReadLine(FILE* f, char* buf, int32_t capacity)
         buf[0] = 0;
         return false;
     }
-    const char* end = static_cast<const char*>(memrchr(buf, 0, size_t(capacity)));
-    const size_t n = end ? size_t(end - buf) : std::strlen(buf);
+    size_t n = size_t(capacity);
+    while (n > 0 && buf[n - 1] != 0)
+        --n;
+    n = n > 0 ? n - 1 : std::strlen(buf);
     if (n > 0 && buf[n - 1] != '\n' && n + 1 == size_t(capacity))
     {
         int c;

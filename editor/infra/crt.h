@@ -1,12 +1,10 @@
 // The few C run-time helpers the editor's files need, with the bounds made explicit.
 #pragma once
 
+#include "core/persist/crt_file.h"
+
 #include <cstdint>
 #include <cstdio>
-
-// Creates one folder (not its parents). 0 on success, else the error number (EEXIST when
-// it exists already). Never while processing runs.
-int32_t Crt_MakeDirectory(const char* path);
 
 // Leading spaces, an optional sign, decimal digits up to the first other character; no
 // digits gives 0. Values beyond 32 bits saturate instead of wrapping. Any thread.

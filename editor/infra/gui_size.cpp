@@ -164,7 +164,7 @@ void Fonts_Register(IGraphics* graphics)
     char path[1100];
     // Without a module folder a bare file name would be looked up in the host's working folder.
     if (!graphics->PluginPath(folder, int32_t(sizeof folder) - 8)) return;
-    std::snprintf(folder + std::strlen(folder), 8, "fonts/");
+    std::snprintf(folder + std::strlen(folder), 8, "fonts%c", kPathSeparator);
     for (int i = 0; i < 5; ++i)
         if (!installed[i])
         {

@@ -4,47 +4,41 @@
 #include "editor/infra/crt.h"
 #include "editor/infra/ini_line.h"
 
+#include "framework/platform/platform.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace
 {
 
 constexpr int32_t kLineCapacity = 512; // 511 characters and the terminator
 
+// Whether snprintf's answer n fit; an empty out when not.
+bool fits(int n, char* out, int32_t capacity)
+{
+    if (n >= 0 && n < capacity) return true;
+    out[0] = 0;
+    return false;
+}
+
 bool joinPath(char* out, int32_t capacity, const char* a, const char* b)
 {
-    const int n = std::snprintf(out, size_t(capacity), "%s%s", a, b);
-    if (n < 0 || n >= capacity)
-    {
-        out[0] = 0;
-        return false;
-    }
-    return true;
+    return fits(std::snprintf(out, size_t(capacity), "%s%s", a, b), out, capacity);
+}
+
+// folder, the platform's separator, name.
+bool joinName(char* out, int32_t capacity, const char* folder, const char* name)
+{
+    return fits(std::snprintf(out, size_t(capacity), "%s%c%s", folder, kPathSeparator, name), out, capacity);
 }
 
 } // namespace
 
 bool Settings_AppDataFolder(char* out, int32_t capacity)
 {
-    if (!out || capacity <= 0) return false;
-    out[0] = 0;
-    // Only an absolute XDG folder counts; a relative one would depend on the host's
-    // working folder.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return joinPath(out, capacity, xdg, "");
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/')
-    {
-        const passwd* pw = getpwuid(getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return false;
-    return joinPath(out, capacity, home, "/.config");
+    return Platform_AppDataFolder(out, capacity);
 }
 
 void Settings_StaticInit()
@@ -99,8 +93,8 @@ void Settings_Load()
     if (!Settings_AppDataFolder(appData, kPathLength)) return;
     // ~/.config itself may not exist yet on a fresh account.
     Crt_MakeDirectory(appData);
-    if (!joinPath(s.settings_folder, kPathLength, appData, "/Nimbrel") ||
-        !joinPath(s.settings_file, kPathLength, s.settings_folder, "/Nimbrel.ini"))
+    if (!joinName(s.settings_folder, kPathLength, appData, "Nimbrel") ||
+        !joinName(s.settings_file, kPathLength, s.settings_folder, "Nimbrel.ini"))
     {
         s.settings_folder[0] = 0;
         s.settings_file[0] = 0;
@@ -108,7 +102,7 @@ void Settings_Load()
     }
     Crt_MakeDirectory(s.settings_folder);
 
-    if (FILE* f = std::fopen(s.settings_file, "r"))
+    if (FILE* f = Crt_OpenFile(s.settings_file, "r"))
     {
         Settings_ReadFile(&s, f);
         std::fclose(f);
@@ -128,7 +122,7 @@ void Settings_Save(Settings* s)
     if (!s || !s->settings_file[0]) return;
     char temp[kPathLength + 8];
     if (!joinPath(temp, int32_t(sizeof temp), s->settings_file, ".tmp")) return;
-    FILE* f = std::fopen(temp, "w");
+    FILE* f = Crt_OpenFile(temp, "w");
     if (!f) return;
     const char* path = s->last_path;
     const int n = std::fprintf(
@@ -138,5 +132,5 @@ void Settings_Save(Settings* s)
         s->skin_index, s->gui_size, s->octave_numbering, s->dummy_audio_outs_vst2, s->dummy_audio_outs_vst3,
         int(std::min(strnlen(path, kPathLength - 1), std::strcspn(path, "\r\n"))), path);
     const bool written = std::fclose(f) == 0 && n > 0;
-    if (!written || std::rename(temp, s->settings_file) != 0) std::remove(temp);
+    if (!written || !Crt_ReplaceFile(temp, s->settings_file)) Crt_RemoveFile(temp);
 }

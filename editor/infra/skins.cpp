@@ -175,7 +175,8 @@ FILE* Skin_OpenFile(int32_t j)
     const SkinManager* m = g_SkinManager;
     if (!m || j < 0 || j >= m->mFileCount || j >= kMaxSkinFiles) return nullptr;
     const std::string path = m->mFolder + m->mFileNames[j];
-    return std::fopen(path.c_str(), "r");
+    // Binary: the section offsets are byte offsets, whatever the line ends.
+    return Crt_OpenFile(path.c_str(), "rb");
 }
 
 void Skins_ScanFile(FILE* f, int32_t j)
@@ -203,8 +204,9 @@ void Skins_Scan()
     if (m->mFileCount == -1 && m->mGraphics)
     {
         char folder[1024];
-        m->mFolder =
-            m->mGraphics->PluginPath(folder, int32_t(sizeof folder)) ? std::string(folder) + "skins/" : "";
+        m->mFolder = m->mGraphics->PluginPath(folder, int32_t(sizeof folder))
+                         ? std::string(folder) + "skins" + kPathSeparator
+                         : "";
         m->mFileCount = m->mFolder.empty() ? 0
                                            : m->mGraphics->ListFiles((m->mFolder + "*.ini").c_str(),
                                                                      m->mFileNames, kMaxSkinFiles);

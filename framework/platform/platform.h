@@ -8,9 +8,21 @@ class WindowBackend;
 
 constexpr int32_t kFileNameSlot = 64;
 
+// Between a folder and what lies in it, in the paths this platform gives out.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
 // The folder of the module that holds this code, with a trailing separator; false and an
 // empty text when it cannot be found. Any thread.
 bool Platform_ModuleFolder(char* out, int32_t capacity);
+
+// The user's application-data folder (Windows: the roaming one; elsewhere
+// $XDG_CONFIG_HOME, else ~/.config), without a trailing separator; false and "" when
+// unknown. Any thread.
+bool Platform_AppDataFolder(char* out, int32_t capacity);
 
 // Names (without folder) of the files, not folders, in the pattern's folder that match its
 // wildcard part ("/path/skins/*.ini"), sorted by byte value so their order never depends

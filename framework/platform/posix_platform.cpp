@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fnmatch.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,11 +14,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 extern char** environ;
+
+namespace
+{
+
+bool copyText(char* out, int32_t capacity, const std::string& text)
+{
+    if (text.size() >= size_t(capacity)) return false;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return true;
+}
+
+} // namespace
 
 bool Platform_ModuleFolder(char* out, int32_t capacity)
 {
@@ -28,9 +42,25 @@ bool Platform_ModuleFolder(char* out, int32_t capacity)
     std::string path = info.dli_fname;
     if (path.find('/') == std::string::npos) return false;
     path.erase(path.rfind('/') + 1);
-    if (path.size() >= size_t(capacity)) return false;
-    std::memcpy(out, path.c_str(), path.size() + 1);
-    return true;
+    return copyText(out, capacity, path);
+}
+
+bool Platform_AppDataFolder(char* out, int32_t capacity)
+{
+    if (!out || capacity <= 0) return false;
+    out[0] = 0;
+    // Only an absolute XDG folder counts; a relative one would depend on the host's
+    // working folder.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return copyText(out, capacity, xdg);
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/')
+    {
+        const passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') return false;
+    return copyText(out, capacity, std::string(home) + "/.config");
 }
 
 int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity)

@@ -136,7 +136,7 @@ TEST(HostFolder, EndsInASeparator)
     char folder[1024];
     ASSERT_TRUE(IGraphics(nullptr, 1, 1).HostPath(folder, sizeof folder));
     const std::string s = folder;
-    EXPECT_EQ(s.back(), '/');
+    EXPECT_EQ(s.back(), kPathSeparator);
     char tiny[2];
     EXPECT_FALSE(IGraphics(nullptr, 1, 1).HostPath(tiny, sizeof tiny));
     EXPECT_STREQ(tiny, "");

@@ -162,5 +162,9 @@ TEST_F(TextTest, TheSameStyleGivesTheSameCachedFont)
     EXPECT_EQ(Font_Get(a), Font_Get(b)) << "colour and alignment do not make another font";
     b.mSize = 15;
     EXPECT_NE(Font_Get(a), Font_Get(b));
+#ifdef _WIN32
+    EXPECT_EQ(std::string(Font_Get(a)->File()), "Oxanium Medium") << "GDI names the face it chose";
+#else
     EXPECT_NE(std::string(Font_Get(a)->File()).find("Oxanium-Medium.ttf"), std::string::npos);
+#endif
 }

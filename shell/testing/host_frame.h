@@ -7,6 +7,7 @@
 
 #include "framework/platform/x11/testing/poll_loop.h"
 #include "shell/testing/host_objects.h"
+#include "shell/testing/menu_component_handler.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
@@ -110,83 +111,6 @@ class Frame final : public Steinberg::IPlugFrame
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
-};
-
-// Records the edits and the context menus asked for and popped up, in order: "begin(55)",
-// "perform(55)", "end(55)", "createContextMenu(55)", "popup(150,120)".
-class MenuComponentHandler final : public Steinberg::Vst::IComponentHandler,
-                                   public Steinberg::Vst::IComponentHandler3
-{
-  public:
-    std::vector<std::string> calls;
-    Steinberg::IPlugView* menuView = nullptr; // the view of the last menu
-
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override { return note("begin", id); }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue) override
-    {
-        return note("perform", id);
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override { return note("end", id); }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
-    Steinberg::Vst::IContextMenu* PLUGIN_API createContextMenu(Steinberg::IPlugView* view,
-                                                               const Steinberg::Vst::ParamID* id) override
-    {
-        menuView = view;
-        calls.push_back("createContextMenu(" + std::to_string(id ? int64_t(*id) : -1) + ")");
-        return &mMenu;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IComponentHandler3::iid))
-        {
-            *obj = static_cast<Steinberg::Vst::IComponentHandler3*>(this);
-            return Steinberg::kResultOk;
-        }
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IComponentHandler::iid) ||
-            Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
-        {
-            *obj = static_cast<Steinberg::Vst::IComponentHandler*>(this);
-            return Steinberg::kResultOk;
-        }
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-  private:
-    // The host's menu: it holds the host's own items only; popping it up is recorded.
-    struct Menu final : public Steinberg::Vst::IContextMenu
-    {
-        explicit Menu(MenuComponentHandler* h) : handler(h) {}
-        MenuComponentHandler* handler;
-        Steinberg::int32 PLUGIN_API getItemCount() override { return 0; }
-        Steinberg::tresult PLUGIN_API getItem(Steinberg::int32, Item&,
-                                              Steinberg::Vst::IContextMenuTarget**) override
-        {
-            return Steinberg::kResultFalse;
-        }
-        Steinberg::tresult PLUGIN_API addItem(const Item&, Steinberg::Vst::IContextMenuTarget*) override
-        {
-            return Steinberg::kResultOk;
-        }
-        Steinberg::tresult PLUGIN_API removeItem(const Item&, Steinberg::Vst::IContextMenuTarget*) override
-        {
-            return Steinberg::kResultOk;
-        }
-        Steinberg::tresult PLUGIN_API popup(Steinberg::UCoord x, Steinberg::UCoord y) override
-        {
-            handler->calls.push_back("popup(" + std::to_string(x) + "," + std::to_string(y) + ")");
-            return Steinberg::kResultOk;
-        }
-        HOST_OBJECT_REFS(Steinberg::Vst::IContextMenu)
-    } mMenu{this};
-
-    Steinberg::tresult note(const char* what, Steinberg::Vst::ParamID id)
-    {
-        calls.push_back(std::string(what) + "(" + std::to_string(id) + ")");
-        return Steinberg::kResultOk;
-    }
 };
 
 } // namespace host

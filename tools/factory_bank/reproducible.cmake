@@ -1,8 +1,9 @@
-# Builds the factory bank twice more from its source; both must equal the embedded image.
+# Builds the factory bank twice more from its source (run through RUN, when given); both
+# must equal the embedded image.
 file(MAKE_DIRECTORY ${WORK})
 foreach(run 1 2)
   file(REMOVE ${WORK}/run${run}.cpp)
-  execute_process(COMMAND ${TOOL} ${SOURCE} ${WORK}/run${run}.cpp RESULT_VARIABLE rc)
+  execute_process(COMMAND ${RUN} ${TOOL} ${SOURCE} ${WORK}/run${run}.cpp RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the factory bank tool failed: ${rc}")
   endif()

@@ -149,7 +149,7 @@ bool Demo_PlayAndPrint(IComponent* component, IAudioProcessor* processor, bool t
 // The state of one instance, changed through the host's automation of the step length
 // (Sync) and the order algorithm, restored into a second: the second must save the same
 // bytes and play the same events.
-int Demo_CheckState(IPluginFactory* factory, const TUID cid)
+int Demo_CheckState(IPluginFactory* factory, const TUID cid, const char* statePath)
 {
     constexpr ParamID kSync = 42, kOrderAlgorithm = 49;
     PluginInstance a, b;
@@ -177,9 +177,17 @@ int Demo_CheckState(IPluginFactory* factory, const TUID cid)
     Processing_Stop(b.component, b.processor);
 
     bool sameBytes = saved && resaved && again == bytes;
+    bool written = true;
+    if (statePath)
+    {
+        std::FILE* f = std::fopen(statePath, "wb");
+        written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (f && std::fclose(f) != 0) written = false;
+        if (!written) std::printf("state: cannot write %s\n", statePath);
+    }
     bool sameOutput = fromA.lines == fromB.lines && !fromA.lines.empty();
     std::printf("state: %zu bytes, restore %s, saved again %s, played %s (%zu events)\n", bytes.size(),
                 restored ? "ok" : "refused", sameBytes ? "identical" : "different",
                 sameOutput ? "identical" : "different", fromA.lines.size());
-    return (restored && sameBytes && sameOutput) ? 0 : 1;
+    return (restored && sameBytes && sameOutput && written) ? 0 : 1;
 }

@@ -32,5 +32,6 @@ struct DemoPlayed
 bool Demo_PlayAndPrint(Steinberg::Vst::IComponent* component, Steinberg::Vst::IAudioProcessor* processor,
                        bool transportRunning, const ScriptBlocks& blocks, DemoPlayed* played);
 
-// The state round trip between two new instances of a class; the number of failures.
-int Demo_CheckState(Steinberg::IPluginFactory* factory, const Steinberg::TUID cid);
+// The state round trip between two new instances of a class, the saved bytes written to
+// statePath when given; the number of failures.
+int Demo_CheckState(Steinberg::IPluginFactory* factory, const Steinberg::TUID cid, const char* statePath);

@@ -3,13 +3,13 @@
 #include "framework/platform/x11/testing/x_desktop.h"
 #include "framework/png_writer.h"
 #include "shell/testing/host_frame.h"
-#include "tools/vst3-check/editor_input.h"
+#include "tools/vst3-check/audio_thread.h"
+#include "tools/vst3-check/editor_report.h"
 #include "tools/vst3-check/processing.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "pluginterfaces/vst/ivstunits.h"
 
 #include <ftw.h>
 #include <sys/resource.h>
@@ -31,8 +31,7 @@ namespace
 {
 
 constexpr char kWindowType[] = "X11EmbedWindowID";
-constexpr ProgramListID kProgramList = 0x70727374; // 'prst', the program list
-constexpr int64_t kSettleMs = 300;                 // a few ticks of the editor
+constexpr int64_t kSettleMs = 300; // a few ticks of the editor
 
 // One plug-in object as the host holds it, with its view, frame and window.
 struct Instance
@@ -61,55 +60,6 @@ struct Instance
     }
 };
 
-// The audio thread: a held chord over a running transport, block by block in real time.
-class AudioThread
-{
-  public:
-    bool Start(Instance& in)
-    {
-        mProcessor = in.plugin.processor;
-        mComponent = in.plugin.component;
-        if (!Processing_Start(mComponent, mProcessor, kRate, kBlock)) return false;
-        mRunning = true;
-        mThread = std::thread([this] { play(); });
-        return true;
-    }
-    void Stop()
-    {
-        if (!mRunning) return;
-        mRunning = false;
-        mThread.join();
-        Processing_Stop(mComponent, mProcessor);
-    }
-    int32_t Blocks() const { return mBlocks; }
-
-  private:
-    static constexpr double kRate = 48000.0;
-    static constexpr int32_t kBlock = 512;
-    void play()
-    {
-        const int64_t start = PollLoop::Now();
-        for (int32_t b = 0; mRunning; ++b)
-        {
-            host::EventList events;
-            if (b == 0)
-                for (int16 pitch : {60, 64, 67})
-                    events.NoteOn(0, 0, pitch, 0.8f);
-            const double seconds = double(b) * kBlock / kRate;
-            Processing_Block(mProcessor, kBlock, HostTransport{kRate, 120.0, seconds * 2.0, true}, events);
-            mBlocks = b + 1;
-            const int64_t due = start + int64_t((seconds + kBlock / kRate) * 1000.0);
-            const int64_t wait = due - PollLoop::Now();
-            if (wait > 0) usleep(useconds_t(wait * 1000));
-        }
-    }
-    IComponent* mComponent = nullptr;
-    IAudioProcessor* mProcessor = nullptr;
-    std::atomic<bool> mRunning{false};
-    std::atomic<int32_t> mBlocks{0};
-    std::thread mThread;
-};
-
 class EditorRun
 {
   public:
@@ -121,11 +71,7 @@ class EditorRun
     int Run();
 
   private:
-    void fail(const std::string& what)
-    {
-        std::printf("editor: FAILED: %s\n", what.c_str());
-        ++mFailures;
-    }
+    void fail(const std::string& what) { mReport.Fail(what); }
     void pump(int64_t ms) { mLoop.loop.RunFor(ms); }
     bool checkNames(Instance& in);
     bool open(Instance& in, int index);
@@ -145,42 +91,13 @@ class EditorRun
     XDesktop mDesk;
     host::RunLoop mLoop;
     std::vector<std::unique_ptr<Instance>> mInstances;
-    int mFailures = 0;
+    EditorReport mReport;
 };
 
 bool EditorRun::checkNames(Instance& in)
 {
-    IPlugView* other = nullptr;
-    std::string report;
-    for (const char* name : {"Editor", "", static_cast<const char*>(nullptr)})
-    {
-        other = in.plugin.controller->createView(name);
-        if (name)
-        {
-            report.append("\"").append(name).append("\"");
-        }
-        else
-            report.append("null");
-        report.append(other ? " view; " : " none; ");
-        if (other)
-        {
-            fail(std::string("createView gave a view for ") + (name ? name : "null"));
-            other->release();
-        }
-    }
-    in.view = in.plugin.controller->createView(ViewType::kEditor);
-    std::printf("editor: createView(\"editor\") %s; %s\n", in.view ? "view" : "none", report.c_str());
-    if (!in.view)
-    {
-        fail("no view for \"editor\"");
-        return false;
-    }
-    const bool ours = in.view->isPlatformTypeSupported(kWindowType) == kResultOk;
-    const bool hwnd = in.view->isPlatformTypeSupported("HWND") == kResultOk;
-    std::printf("editor: platform type %s %s, HWND %s\n", kWindowType, ours ? "ok" : "refused",
-                hwnd ? "ok" : "refused");
-    if (!ours || hwnd) fail("platform types");
-    return true;
+    in.view = EditorReport_MakeView(in.plugin.controller, kWindowType, "HWND", &mReport);
+    return in.view != nullptr;
 }
 
 bool EditorRun::open(Instance& in, int index)
@@ -225,35 +142,16 @@ void EditorRun::printLoop(const char* when)
 
 void EditorRun::playInput(Instance& in)
 {
-    std::vector<InputAction> actions;
-    std::string error;
-    if (!EditorInput_Parse(mOptions.input, &actions, &error))
-    {
-        fail(error);
-        return;
-    }
-    const unsigned long editor = child(in, false);
-    std::atomic<bool> done{false};
-    bool played = false;
-    std::thread user(
-        [&]
-        {
-            played = EditorInput_Play(actions, editor, &error);
-            done = true;
-        });
-    mLoop.loop.RunUntil([&] { return done.load(); }, 60000);
-    user.join();
+    EditorReport_PlayInput(
+        mOptions.input, child(in, false),
+        [this](const std::function<bool()>& done) { mLoop.loop.RunUntil(done, 60000); }, &mReport);
     pump(kSettleMs);
-    if (!played)
-        fail(error);
-    else
-        std::printf("editor: input played (%zu actions)\n", actions.size());
 }
 
 void EditorRun::cycle(Instance& in)
 {
     AudioThread audio;
-    if (!audio.Start(in))
+    if (!audio.Start(in.plugin))
     {
         fail("the processing set-up was refused");
         return;
@@ -276,9 +174,8 @@ void EditorRun::cycle(Instance& in)
                child(in, false) == 0;
     }
     audio.Stop();
-    std::printf("editor: %d removed/attached cycles with the audio thread playing (%d blocks): %s\n",
-                mOptions.cycles, audio.Blocks(), bad ? "FAILED" : "ok");
-    if (bad) ++mFailures;
+    EditorReport_PrintCycles(mOptions.cycles, audio.Blocks(), bad);
+    if (bad) ++mReport.failures;
 }
 
 double EditorRun::cpuPerSecond(double seconds)
@@ -299,7 +196,7 @@ double EditorRun::cpuPerSecond(double seconds)
 void EditorRun::measureCpu(Instance& in)
 {
     AudioThread audio;
-    if (!audio.Start(in))
+    if (!audio.Start(in.plugin))
     {
         fail("the processing set-up was refused");
         return;
@@ -312,10 +209,7 @@ void EditorRun::measureCpu(Instance& in)
     pump(500);
     const double open = cpuPerSecond(mOptions.cpuSeconds);
     audio.Stop();
-    std::printf(
-        "editor: cpu %.2f ms per second of wall time (%.3f %% of one core) over %.1f s with the editor "
-        "open and the transport playing; %.2f ms with the editor closed\n",
-        open * 1000.0, open * 100.0, mOptions.cpuSeconds, closed * 1000.0);
+    EditorReport_PrintCpu(open, closed, mOptions.cpuSeconds);
 }
 
 void EditorRun::destroyParent(Instance& in)
@@ -330,7 +224,7 @@ void EditorRun::destroyParent(Instance& in)
     const size_t left = mLoop.EventHandlers() + mLoop.Timers() - others;
     std::printf("editor: host window destroyed before removed: removed %s, %zu of its registrations left\n",
                 r == kResultOk ? "ok" : "refused", left);
-    if (r != kResultOk || left != 0) ++mFailures;
+    if (r != kResultOk || left != 0) ++mReport.failures;
 }
 
 int EditorRun::Run()
@@ -338,7 +232,7 @@ int EditorRun::Run()
     if (!mDesk.Ok())
     {
         fail("no X display");
-        return mFailures;
+        return mReport.failures;
     }
     // Our own error handler, as a host has one: the plug-in must neither replace it nor feed it.
     XDesktop_InstallHostErrorHandler();
@@ -349,12 +243,12 @@ int EditorRun::Run()
         if (!in->Create(mFactory, mCid))
         {
             fail("no instance could be created");
-            return mFailures;
+            return mReport.failures;
         }
         mInstances.push_back(std::move(in));
     }
     for (size_t i = 0; i < mInstances.size(); ++i)
-        if (!checkNames(*mInstances[i]) || !open(*mInstances[i], int(i))) return mFailures;
+        if (!checkNames(*mInstances[i]) || !open(*mInstances[i], int(i))) return mReport.failures;
     pump(kSettleMs);
     for (auto& in : mInstances)
         if (!child(*in, true)) fail("no editor window in the host window");
@@ -364,24 +258,8 @@ int EditorRun::Run()
     for (const host::Frame::Resize& r : first.frame.resizes)
         std::printf("editor: host resized the view to %dx%d\n", r.rect.getWidth(), r.rect.getHeight());
     if (!first.frame.resizes.empty()) child(first, true);
-    for (int id : mOptions.params)
-        std::printf("editor: parameter %d = %.6f\n", id,
-                    first.plugin.controller->getParamNormalized(ParamID(id)));
-    if (mOptions.printHostCalls)
-        for (const std::string& c : first.handler.calls)
-            std::printf("editor: host call %s\n", c.c_str());
-    IUnitInfo* units = nullptr;
-    first.plugin.component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units));
-    for (int program : mOptions.programNames)
-    {
-        String128 name{};
-        if (!units || units->getProgramName(kProgramList, program, name) != kResultOk) continue;
-        std::string text;
-        for (const char16* c = name; *c; ++c)
-            text += *c < 128 ? char(*c) : '?';
-        std::printf("editor: program %d name \"%s\"\n", program, text.c_str());
-    }
-    if (units) units->release();
+    EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler.calls,
+                                 mOptions);
     if (mOptions.pngPath)
     {
         LICE_SysBitmap picture;
@@ -411,8 +289,8 @@ int EditorRun::Run()
     const bool handler = XDesktop_HostErrorHandlerInPlace();
     std::printf("editor: host error handler %s, %d X errors on the host's connection\n",
                 handler ? "in place" : "REPLACED", XDesktop_HostErrors());
-    if (!handler || XDesktop_HostErrors() != 0) ++mFailures;
-    return mFailures;
+    if (!handler || XDesktop_HostErrors() != 0) ++mReport.failures;
+    return mReport.failures;
 }
 
 int removeEntry(const char* path, const struct stat*, int, FTW*)

@@ -1,5 +1,6 @@
 // The user's side of an editor check: a short script of mouse and key actions at points of
-// the editor window, played through the XTest extension on a connection of its own.
+// the editor window, played through the XTest extension on a connection of its own (Linux)
+// or posted to the editor's window as the system's mouse and key messages (Windows).
 //
 //   move X Y                 the pointer to (X, Y) of the editor
 //   click X Y [right|middle] a click (left unless said)
@@ -7,7 +8,8 @@
 //   double X Y               a left double click
 //   wheel X Y N              N notches, up for N > 0
 //   type TEXT                the rest of the line, typed
-//   key NAME                 one key by its X name (Return, Escape, Down, BackSpace)
+//   key NAME                 one key by its X name (Return, Escape, Down, BackSpace, or a
+//                            letter or digit)
 //   menu-row K               a click on row K of the last popup menu opened (rows as laid
 //                            out without separators)
 //   wait MS                  a pause
@@ -29,7 +31,6 @@ struct InputAction
 // False with a message naming the bad action.
 bool EditorInput_Parse(const std::string& script, std::vector<InputAction>* out, std::string* error);
 
-// Plays the actions on the editor window (an X window id); false when a popup menu that an
-// action needed never came.
-bool EditorInput_Play(const std::vector<InputAction>& actions, unsigned long editorWindow,
-                      std::string* error);
+// Plays the actions on the editor window (an X window id, or an HWND); false when a popup
+// menu that an action needed never came.
+bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow, std::string* error);

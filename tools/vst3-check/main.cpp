@@ -1,4 +1,4 @@
-// Loads a VST3 bundle the way a Linux host does and reports what it offers: the factory,
+// Loads a VST3 bundle the way a host of this platform does and reports what it offers: the factory,
 // its classes, and for each audio module class the buses and the parameter count. Then,
 // as asked:
 //   --play          holds a C major chord over a running 120 BPM transport for two bars and
@@ -7,6 +7,7 @@
 //   --state         saves one instance's state after a host parameter change, restores it
 //                   into a second instance and checks that the second saves the same bytes
 //                   and plays the same events
+//   --state-out FILE  with --state: writes the saved state's bytes (to compare builds)
 //   --script FILE   plays a script of the core driver (tools/cli/script.h) and prints the
 //                   driver's lines; the report of the bundle then goes to standard error, so
 //                   standard output compares with the driver's
@@ -33,12 +34,13 @@
 //     --destroy-parent  the host window is destroyed before removed
 //     --instances N     N editors open at once
 //
-//   vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] [--block N]
-//              [--vary-blocks SEED] [--rate HZ] [--preroll N] [--editor ...]
-//              BUNDLE.vst3 | MODULE.so
+//   vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] [--smf FILE]
+//              [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] [--editor ...]
+//              BUNDLE.vst3 | MODULE
 #include "tools/cli/script.h"
 #include "tools/vst3-check/demo_play.h"
 #include "tools/vst3-check/editor_check.h"
+#include "tools/vst3-check/module_load.h"
 #include "tools/vst3-check/script_play.h"
 #include "tools/vst3-check/smf_write.h"
 
@@ -49,11 +51,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace Steinberg;
@@ -70,23 +70,6 @@ std::string Narrow(const char16* t)
     return s;
 }
 
-std::string ModulePath(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    {
-        std::string name = path;
-        while (!name.empty() && name.back() == '/')
-            name.pop_back();
-        std::string base = name.substr(name.find_last_of('/') + 1);
-        if (base.size() > 5 && base.compare(base.size() - 5, 5, ".vst3") == 0) base.resize(base.size() - 5);
-        return name + "/Contents/x86_64-linux/" + base + ".so";
-    }
-    return path;
-}
-
 struct Options
 {
     bool play = false;
@@ -94,6 +77,7 @@ struct Options
     bool state = false;
     const char* scriptPath = nullptr;
     const char* smfPath = nullptr;
+    const char* stateOutPath = nullptr;
     const char* path = nullptr;
     Script script;
     ScriptBlocks blocks;
@@ -189,7 +173,7 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
     if (controller) controller->release();
     component->terminate();
     component->release();
-    if (options.state) failures += Demo_CheckState(factory, info.cid);
+    if (options.state) failures += Demo_CheckState(factory, info.cid, options.stateOutPath);
     if (options.editor.run) failures += Editor_Check(factory, info.cid, options.editor);
     return failures;
 }
@@ -221,6 +205,8 @@ bool ParseOptions(int argc, char** argv, Options* options)
             }
             ++i;
         }
+        else if (std::strcmp(argv[i], "--state-out") == 0 && hasValue)
+            options->stateOutPath = argv[++i];
         else if (std::strcmp(argv[i], "--editor") == 0)
             options->editor.run = true;
         else if (std::strcmp(argv[i], "--gui-size") == 0 && hasValue)
@@ -256,6 +242,11 @@ bool ParseOptions(int argc, char** argv, Options* options)
         std::fprintf(stderr, "vst3-check: --smf writes one run: give one of --script, --play, --stopped\n");
         return false;
     }
+    if (options->stateOutPath && !options->state)
+    {
+        std::fprintf(stderr, "vst3-check: --state-out needs --state\n");
+        return false;
+    }
     return options->path != nullptr;
 }
 
@@ -284,13 +275,13 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, &options))
     {
-        std::fprintf(stderr, "usage: vst3-check [--play] [--stopped] [--state] [--script FILE] [--smf FILE] "
-                             "[--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] "
-                             "[--editor [--gui-size N] [--skin N] [--png FILE] [--input SCRIPT] [--param ID] "
-                             "[--program-name N] "
-                             "[--print-host-calls] "
-                             "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "
-                             "BUNDLE.vst3|MODULE.so\n");
+        std::fprintf(stderr,
+                     "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] "
+                     "[--smf FILE] [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] "
+                     "[--editor [--gui-size N] [--skin N] [--png FILE] [--input SCRIPT] [--param ID] "
+                     "[--program-name N] [--print-host-calls] "
+                     "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "
+                     "BUNDLE.vst3|MODULE\n");
         return 2;
     }
     if (options.scriptPath && !ReadScript(&options)) return 1;
@@ -302,34 +293,16 @@ int main(int argc, char** argv)
     } settings{options.guiSize >= 0 || options.skin >= 0
                    ? Editor_UseSettingsFolder(options.guiSize, options.skin)
                    : ""};
-    // A desktop host has the font library loaded before any editor opens and keeps it to the
-    // end: its process-wide caches must not count as the plug-in's once the module is unloaded.
-    if (options.editor.run) dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
-    std::string module = ModulePath(options.path);
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    Module_PrepareHost(options.editor.run);
+    LoadedModule module;
+    std::string error;
+    if (!Module_Load(Module_PathInBundle(options.path), &module, &error))
     {
-        std::fprintf(stderr, "vst3-check: cannot load %s: %s\n", module.c_str(), dlerror());
-        return 1;
-    }
-    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
-    auto exit = reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(handle, "GetPluginFactory"));
-    if (!entry || !exit || !getFactory)
-    {
-        std::fprintf(stderr, "vst3-check: %s lacks ModuleEntry, ModuleExit or GetPluginFactory\n",
-                     module.c_str());
-        dlclose(handle);
+        std::fprintf(stderr, "vst3-check: %s\n", error.c_str());
         return 1;
     }
     int failures = 0;
-    if (!entry(handle))
-    {
-        std::fprintf(stderr, "vst3-check: ModuleEntry failed\n");
-        dlclose(handle);
-        return 1;
-    }
-    IPluginFactory* factory = getFactory();
+    IPluginFactory* factory = module.getFactory();
     if (!factory)
     {
         std::fprintf(stderr, "vst3-check: GetPluginFactory gave no factory\n");
@@ -341,7 +314,7 @@ int main(int argc, char** argv)
         factory->getFactoryInfo(&fi);
         std::fprintf(options.info,
                      "module: %s\nfactory: vendor \"%s\", url \"%s\", e-mail \"%s\", flags %d\n",
-                     module.c_str(), fi.vendor, fi.url, fi.email, fi.flags);
+                     module.path.c_str(), fi.vendor, fi.url, fi.email, fi.flags);
         IPluginFactory2* f2 = nullptr;
         factory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&f2));
         for (int32 i = 0; i < factory->countClasses(); ++i)
@@ -365,7 +338,6 @@ int main(int argc, char** argv)
         if (f2) f2->release();
         factory->release();
     }
-    exit();
-    dlclose(handle);
+    Module_Unload(&module);
     return failures ? 1 : 0;
 }

@@ -7,13 +7,26 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#ifdef _WIN32
+// Every open file holds a handle of the process.
+inline int OpenFileCount()
+{
+    DWORD n = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &n);
+    return int(n);
+}
+#else
 inline int OpenFileCount()
 {
     int n = 0;
@@ -25,6 +38,14 @@ inline int OpenFileCount()
     }
     return n;
 }
+#endif
+
+// A folder opens as a file on Linux and fails at the read; Windows refuses to open it.
+#ifdef _WIN32
+constexpr const char* kFolderReadError = "error: fopen()";
+#else
+constexpr const char* kFolderReadError = "error: fread()";
+#endif
 
 // A folder of the test's own for preset files; the preset file must be closed at the end.
 class PresetFolderTest : public ::testing::Test

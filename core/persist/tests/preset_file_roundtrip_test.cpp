@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -77,6 +81,22 @@ class PresetRoundTrip : public PresetFolderTest
     }
 };
 } // namespace
+
+TEST_F(PresetRoundTrip, ABankInAFolderOfAnyNameExportsAndImports)
+{
+    // The file dialog gives UTF-8 paths; Windows opens them as wide ones.
+    const std::filesystem::path folder = dir / std::u8string(u8"B\u00e4nke \u2013 \u65e5\u672c");
+    std::filesystem::create_directory(folder);
+    const std::u8string u = (folder / u8"M\u00fcde.fxb").u8string();
+    const std::string path(u.begin(), u.end());
+    MakeOwnBank(a.get());
+    FxbFile_Write(a.get(), &file, path.c_str(), error);
+    EXPECT_STREQ(error, "");
+    int32_t position = 0;
+    FxbFile_Read(b.get(), &file, path.c_str(), &position, error);
+    EXPECT_STREQ(error, "");
+    EXPECT_EQ(BankBytes(b.get()), SavedBankBytes(a.get()));
+}
 
 TEST_F(PresetRoundTrip, AnExportedBankImportsIntoAnotherEngineWithTheSameState)
 {
@@ -273,22 +293,44 @@ TEST_F(PresetRoundTrip, AnImportIsNotDisturbedByAPlugInObjectBuiltOnAnotherThrea
 class FactoryBuildPath : public PresetRoundTrip
 {
   protected:
+#ifdef _WIN32
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    bool Lock(const std::filesystem::path& file)
+    {
+        lock = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, 0, nullptr);
+        OVERLAPPED at{};
+        return lock != INVALID_HANDLE_VALUE && LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+    }
+    void Unlock()
+    {
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock); // releases the lock
+    }
+#else
     int lock = -1;
+    bool Lock(const std::filesystem::path& file)
+    {
+        lock = open(file.c_str(), O_RDWR | O_CREAT, 0666);
+        return lock >= 0 && flock(lock, LOCK_EX) == 0;
+    }
+    void Unlock()
+    {
+        if (lock >= 0) close(lock); // releases the lock
+    }
+#endif
 
     void SetUp() override
     {
         PresetRoundTrip::SetUp();
         const std::filesystem::path folder = std::filesystem::path(kFactoryBankBuildPath).parent_path();
         std::filesystem::create_directories(folder);
-        lock = open((folder / ".test-lock").c_str(), O_RDWR | O_CREAT, 0666);
-        ASSERT_GE(lock, 0);
-        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        ASSERT_TRUE(Lock(folder / ".test-lock"));
     }
     void TearDown() override
     {
         std::filesystem::remove(kFactoryBankBuildPath);
         PresetRoundTrip::TearDown();
-        if (lock >= 0) close(lock); // releases the lock
+        Unlock();
     }
 };
 

@@ -185,10 +185,10 @@ TEST_F(PresetFileTest, AnEmptyFileOrAFolderIsAnErrorNotASuccess)
     FxpFile_Read(f.get(), &file, empty.c_str(), error);
     EXPECT_STREQ(error, "error: empty file");
 
-    FxbFile_Read(f.get(), &file, dir.c_str(), &position, error);
-    EXPECT_STREQ(error, "error: fread()");
-    FxpFile_Read(f.get(), &file, dir.c_str(), error);
-    EXPECT_STREQ(error, "error: fread()");
+    FxbFile_Read(f.get(), &file, dir.string().c_str(), &position, error);
+    EXPECT_STREQ(error, kFolderReadError);
+    FxpFile_Read(f.get(), &file, dir.string().c_str(), error);
+    EXPECT_STREQ(error, kFolderReadError);
     EXPECT_EQ(BankBytes(f.get()), before);
 }
 

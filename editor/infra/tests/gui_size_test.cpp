@@ -198,6 +198,7 @@ TEST_F(GuiSize, WithoutAModuleFolderNoFontFileIsTried)
     none.SetPluginPath("/opt/nimbrel");
     Fonts_Register(&none);
     ASSERT_EQ(none.added.size(), 5u);
-    EXPECT_EQ(none.added[0], "/opt/nimbrel/fonts/Oxanium-Regular.ttf");
-    EXPECT_EQ(none.added[4], "/opt/nimbrel/fonts/Oxanium-ExtraBold.ttf");
+    const std::string fonts = std::string("/opt/nimbrel") + kPathSeparator + "fonts" + kPathSeparator;
+    EXPECT_EQ(none.added[0], fonts + "Oxanium-Regular.ttf");
+    EXPECT_EQ(none.added[4], fonts + "Oxanium-ExtraBold.ttf");
 }

@@ -24,7 +24,7 @@ class Skins : public ::testing::Test
     void SetUp() override
     {
         SkinManager_Construct(SkinManager_Create());
-        graphics.SetPluginPath(module.path.c_str());
+        graphics.SetPluginPath(module.path.string().c_str());
         g_SkinManager->mGraphics = &graphics;
     }
     void skinFile(const std::string& name, const std::string& content) const

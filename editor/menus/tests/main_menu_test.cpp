@@ -37,7 +37,8 @@ struct MainMenuTest : ::testing::Test
         fx.engine->PatchVer_loaded = 15;
         std::snprintf(g_Settings.settings_folder, sizeof g_Settings.settings_folder,
                       "/home/u/.config/Nimbrel");
-        fx.graphics->SetPluginPath("/opt/vst3/Nimbrel.vst3/Contents/x86_64-linux");
+        fx.graphics->SetPluginPath(
+            "/opt/vst3/Nimbrel.vst3/Contents/x86_64-linux/"); // the separator given, on any system
     }
     ~MainMenuTest() override { g_Settings = saved; }
 

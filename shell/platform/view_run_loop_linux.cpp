@@ -2,6 +2,13 @@
 
 using namespace Steinberg;
 
+ViewRunLoop::ViewRunLoop(FUnknown* owner) : mOwner(owner), mFd(this), mTimer(this) {}
+
+bool ViewRunLoop::Connected() const
+{
+    return mLoop != nullptr;
+}
+
 void PLUGIN_API ViewRunLoop::FdHandler::onFDIsSet(Linux::FileDescriptor fd)
 {
     IPtr<FUnknown> hold(mLoop->mOwner);

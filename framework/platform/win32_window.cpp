@@ -1,0 +1,440 @@
+// The editor's Win32 window: a child of the host's HWND showing the context's bitmap with
+// GDI, its 33 ms timer, the mouse with capture, double clicks and the wheel, keys, and the
+// modal parts (native popup menus, message boxes, the common file dialogs). Text entry is
+// the context's own, drawn into the bitmap: the window takes the keyboard focus while one
+// is open and hands typed characters to it.
+#include "framework/igraphics.h"
+#include "framework/platform/win32_utf8.h"
+#include "framework/platform/window_backend.h"
+#include "framework/popup_menu.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <windowsx.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr UINT_PTR kTimerId = 1;
+
+HINSTANCE moduleInstance()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&moduleInstance), &module);
+    return module;
+}
+
+// Texts of the system are UTF-8; a byte sequence that is not is read as Latin-1.
+std::wstring wide(const char* text)
+{
+    std::wstring w;
+    if (Utf8_ToWide(text, &w)) return w;
+    for (const char* p = text; p && *p; ++p)
+        w += wchar_t(uint8_t(*p));
+    return w;
+}
+
+MouseMods modsOf(WPARAM w)
+{
+    MouseMods m;
+    m.l = (w & MK_LBUTTON) ? 1 : 0;
+    m.r = (w & MK_RBUTTON) ? 1 : 0;
+    m.s = (w & MK_SHIFT) ? 1 : 0;
+    m.c = (w & MK_CONTROL) ? 1 : 0;
+    m.a = GetKeyState(VK_MENU) < 0 ? 1 : 0;
+    return m;
+}
+
+// The key codes the context offers its controls; 0 for any other key.
+int32_t keyOf(WPARAM vk)
+{
+    if (vk >= 'A' && vk <= 'Z') return int32_t('a' + (vk - 'A'));
+    if (vk >= '0' && vk <= '9') return int32_t(vk);
+    switch (vk)
+    {
+    case VK_SPACE:
+        return kKeySpace;
+    case VK_LEFT:
+        return kKeyLeft;
+    case VK_UP:
+        return kKeyUp;
+    case VK_RIGHT:
+        return kKeyRight;
+    case VK_DOWN:
+        return kKeyDown;
+    default:
+        return 0;
+    }
+}
+
+class Win32Window;
+
+// One class for the module's editor windows, registered while one is open. A DLL's classes
+// outlive it, so the first window registers the class anew (a module loaded again brings
+// its own window procedure) and the last one closed unregisters it.
+int g_OpenWindows = 0;
+const wchar_t kClassName[] = L"NimbrelEditorWindow";
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+
+bool registerClass()
+{
+    if (g_OpenWindows == 0)
+    {
+        UnregisterClassW(kClassName, moduleInstance());
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = moduleInstance();
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        wc.lpszClassName = kClassName;
+        if (!RegisterClassExW(&wc)) return false;
+    }
+    ++g_OpenWindows;
+    return true;
+}
+
+void unregisterClassWhenUnused()
+{
+    if (g_OpenWindows == 0) UnregisterClassW(kClassName, moduleInstance());
+}
+
+class Win32Window : public WindowBackend
+{
+  public:
+    ~Win32Window() override { Close(); }
+
+    bool Open(void* parent, int32_t width, int32_t height) override
+    {
+        if (mHwnd || !parent || !registerClass()) return false;
+        mHwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, width,
+                                height, static_cast<HWND>(parent), nullptr, moduleInstance(), this);
+        if (!mHwnd)
+        {
+            --g_OpenWindows;
+            unregisterClassWhenUnused();
+            return false;
+        }
+        SetTimer(mHwnd, kTimerId, UINT(kTimerMs), nullptr);
+        return true;
+    }
+
+    void Close() override
+    {
+        if (!mHwnd) return;
+        HWND hwnd = mHwnd;
+        KillTimer(hwnd, kTimerId);
+        DestroyWindow(hwnd); // WM_NCDESTROY forgets the window
+        unregisterClassWhenUnused();
+    }
+
+    bool IsOpen() const override { return mHwnd != nullptr; }
+
+    void Resize(int32_t width, int32_t height) override
+    {
+        if (mHwnd)
+            SetWindowPos(mHwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void Present(const LICE_SysBitmap& bitmap, const PixelRect& area) override
+    {
+        if (!mHwnd) return;
+        if (HDC dc = GetDC(mHwnd))
+        {
+            copy(dc, bitmap, area);
+            ReleaseDC(mHwnd, dc);
+        }
+    }
+
+    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override
+    {
+        if (!root || !mHwnd) return nullptr;
+        std::vector<std::pair<PopupMenuDef*, int32_t>> ids; // command id - 1 -> record and item
+        HMENU menu = buildMenu(root, &ids, 0);
+        if (!menu) return nullptr;
+        POINT at{x, y};
+        ClientToScreen(mHwnd, &at);
+        const UINT id = UINT(TrackPopupMenuEx(
+            menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, mHwnd, nullptr));
+        DestroyMenu(menu);
+        if (id == 0 || id > ids.size()) return nullptr;
+        PopupMenuDef* chosen = ids[id - 1].first;
+        chosen->mChosen = ids[id - 1].second;
+        return chosen;
+    }
+
+    bool MessageDialog(const char* text, const char* caption, int32_t type) override
+    {
+        const int answer = MessageBoxW(owner(), wide(text).c_str(), wide(caption).c_str(),
+                                       type == 1 ? MB_YESNO | MB_ICONQUESTION : MB_OK);
+        return answer == IDOK || answer == IDYES;
+    }
+
+    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    char* out, int32_t capacity) override
+    {
+        if (!out || capacity <= 0) return false;
+        out[0] = 0;
+        const std::wstring ext = wide(extension), dir = wide(folder);
+        // "Bank (*.fxb)\0*.fxb\0", then all files.
+        std::wstring filter;
+        if (!ext.empty()) filter += L"*." + ext + L'\0' + L"*." + ext + L'\0';
+        filter += std::wstring(L"*.*") + L'\0' + L"*.*" + L'\0';
+        std::vector<wchar_t> file(32768, L'\0');
+        const std::wstring name = wide(proposedName);
+        if (name.size() < file.size()) name.copy(file.data(), name.size());
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = owner();
+        ofn.lpstrFilter = filter.c_str();
+        ofn.lpstrFile = file.data();
+        ofn.nMaxFile = DWORD(file.size());
+        ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+        ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+        ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
+                    (mode == 1 ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+        const BOOL chosen = mode == 1 ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+        // A path too long for the caller is no path: a shortened one would name another file.
+        return chosen && Utf8_CopyOut(Utf8_FromWide(file.data()), out, capacity);
+    }
+
+    bool OpenPath(const char* path) override { return Platform_OpenPath(path); }
+    bool HasInternetConnection() override { return Platform_HasInternetConnection(); }
+    const char* GuiApiName() const override { return "Windows GDI"; }
+
+    void TextEntryFocus(bool open) override
+    {
+        if (!mHwnd) return;
+        if (open)
+        {
+            mFocusBefore = GetFocus();
+            SetFocus(mHwnd);
+        }
+        else if (GetFocus() == mHwnd && mFocusBefore && IsWindow(mFocusBefore))
+            SetFocus(mFocusBefore);
+    }
+
+    LRESULT handle(UINT msg, WPARAM w, LPARAM l);
+
+    HWND mHwnd = nullptr;
+
+  private:
+    static void copy(HDC dc, const LICE_SysBitmap& bitmap, const PixelRect& area)
+    {
+        const PixelRect r = PixelRect_Intersect(area, PixelRect{0, 0, bitmap.getWidth(), bitmap.getHeight()});
+        if (r.Empty()) return;
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = bitmap.getRowSpan();
+        bi.bmiHeader.biHeight = -bitmap.getHeight(); // top-down, as the bitmap's rows lie
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        // The pixel A << 24 | R << 16 | G << 8 | B is a 32-bit DIB's B, G, R, x in memory.
+        StretchDIBits(dc, r.L, r.T, r.W(), r.H(), r.L, bitmap.getHeight() - r.B, r.W(), r.H(),
+                      bitmap.getBits(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    }
+
+    HWND owner() const { return mHwnd ? GetAncestor(mHwnd, GA_ROOT) : nullptr; }
+
+    // Appends the records' items; ids maps each command back to its record and index.
+    static HMENU buildMenu(PopupMenuDef* def, std::vector<std::pair<PopupMenuDef*, int32_t>>* ids, int depth)
+    {
+        HMENU menu = CreatePopupMenu();
+        if (!menu) return nullptr;
+        for (int32_t i = 0; i < def->NItems(); ++i)
+        {
+            const PopupMenuItem* item = def->GetItem(i);
+            if (item->IsSeparator())
+            {
+                AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+                continue;
+            }
+            // '&' would underline the next letter of a program's name.
+            std::wstring text;
+            for (wchar_t c : wide(item->text.c_str()))
+                text += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
+            if (item->submenu && depth < 16)
+            {
+                HMENU sub = buildMenu(item->submenu, ids, depth + 1);
+                if (sub)
+                    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), text.c_str());
+            }
+            else if (!item->submenu)
+            {
+                ids->emplace_back(def, i);
+                AppendMenuW(menu, MF_STRING, UINT_PTR(ids->size()), text.c_str());
+            }
+        }
+        return menu;
+    }
+
+    void mouse(UINT msg, WPARAM w, LPARAM l);
+
+    HWND mFocusBefore = nullptr;
+    bool mTracking = false; // asked for WM_MOUSELEAVE
+};
+
+void Win32Window::mouse(UINT msg, WPARAM w, LPARAM l)
+{
+    IGraphics* g = mGraphics;
+    const int32_t x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
+    MouseMods m = modsOf(w);
+    switch (msg)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    {
+        // A press takes the keyboard focus and the mouse capture; mods name the button pressed.
+        SetFocus(mHwnd);
+        SetCapture(mHwnd);
+        const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
+        m.l = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
+        m.r = !m.l;
+        if (dbl)
+            g->OnMouseDblClick(x, y, m);
+        else
+            g->OnMouseDown(x, y, m);
+        break;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        if (GetCapture() == mHwnd) ReleaseCapture();
+        m.l = msg == WM_LBUTTONUP;
+        m.r = msg == WM_RBUTTONUP;
+        g->OnMouseUp(x, y, m);
+        break;
+    case WM_MOUSEMOVE:
+        if (!mTracking)
+        {
+            TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, mHwnd, 0};
+            mTracking = TrackMouseEvent(&t) != FALSE;
+        }
+        g->OnMouseMove(x, y, m);
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT Win32Window::handle(UINT msg, WPARAM w, LPARAM l)
+{
+    IGraphics* g = mGraphics;
+    switch (msg)
+    {
+    case WM_TIMER:
+        if (w == kTimerId && g) g->OnTimer();
+        return 0;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(mHwnd, &ps);
+        if (g)
+            copy(dc, *g->GetDrawBitmap(),
+                 PixelRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+        EndPaint(mHwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1; // the bitmap covers the window
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE:
+        if (g) mouse(msg, w, l);
+        return 0;
+    case WM_MOUSELEAVE:
+        mTracking = false;
+        if (g) g->OnMouseLeave();
+        return 0;
+    case WM_MOUSEWHEEL:
+    {
+        POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)}; // screen coordinates
+        ScreenToClient(mHwnd, &p);
+        if (g) g->OnMouseWheel(p.x, p.y, modsOf(GET_KEYSTATE_WPARAM(w)), GET_WHEEL_DELTA_WPARAM(w));
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        // While an entry is open every key, Enter and Esc included, is the entry's.
+        return g && g->TextEntryIsOpen() ? DLGC_WANTALLKEYS | DLGC_WANTCHARS : 0;
+    case WM_KEYDOWN:
+    {
+        if (g && g->TextEntryIsOpen())
+        {
+            if (w == VK_RETURN) g->OnEntryKey(kKeyEnter);
+            if (w == VK_ESCAPE) g->OnEntryKey(kKeyEscape);
+            if (w == VK_BACK) g->OnEntryKey(kKeyBackspace);
+            return 0;
+        }
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(mHwnd, &p);
+        const int32_t key = keyOf(w);
+        if (g && key && g->OnKeyDown(p.x, p.y, key)) return 0;
+        // No control takes it: the host's window gets the key.
+        if (HWND parent = GetParent(mHwnd)) return SendMessageW(parent, msg, w, l);
+        return 0;
+    }
+    case WM_CHAR:
+        if (g && g->TextEntryIsOpen())
+        {
+            // The entry holds 8-bit texts, drawn as Latin-1: a character beyond it is left
+            // out. Enter, Esc and Backspace came as keys.
+            if (w >= 32 && w < 256) g->OnEntryKey(int32_t(w));
+            return 0;
+        }
+        if (HWND parent = GetParent(mHwnd)) return SendMessageW(parent, msg, w, l);
+        return 0;
+    case WM_KILLFOCUS:
+        if (g && g->TextEntryIsOpen()) g->OnEntryFocusLost();
+        return 0;
+    case WM_CAPTURECHANGED:
+        return 0;
+    default:
+        return DefWindowProcW(mHwnd, msg, w, l);
+    }
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_NCCREATE)
+    {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(l);
+        auto* window = static_cast<Win32Window*>(cs->lpCreateParams);
+        window->mHwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!window) return DefWindowProcW(hwnd, msg, w, l);
+    if (msg == WM_NCDESTROY)
+    {
+        // Closed by us or with the host's window: either way the window is gone.
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        window->mHwnd = nullptr;
+        --g_OpenWindows;
+        return DefWindowProcW(hwnd, msg, w, l);
+    }
+    return window->handle(msg, w, l);
+}
+
+} // namespace
+
+std::unique_ptr<WindowBackend> Platform_CreateWindow()
+{
+    return std::make_unique<Win32Window>();
+}
+
+const char* Platform_EditorWindowType()
+{
+    return "HWND";
+}

@@ -1,0 +1,297 @@
+// The Win32 window under a host window of our own (Wine with an X display in CI): the
+// bitmap reaches the screen, the timer ticks, mouse, wheel and keys reach the controls,
+// and the modal parts answer.
+#include "framework/igraphics.h"
+#include "framework/tests/graphics_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LICE_pixel kRed = LICE_ARGB(255, 200, 30, 40), kBlue = LICE_ARGB(255, 20, 60, 220);
+
+class FilledControl : public RecordingControl
+{
+  public:
+    FilledControl(IGraphics* g, std::vector<std::string>* log, const char* name, PixelRect r,
+                  LICE_pixel color, int32_t param = -1)
+        : RecordingControl(g, log, name, r, param), mColor(color)
+    {
+    }
+    bool Draw(IGraphics* g) override
+    {
+        g->FillRectangle(mColor, mDrawRect, nullptr);
+        return RecordingControl::Draw(g);
+    }
+    LICE_pixel mColor;
+};
+
+// Runs the thread's messages for ms milliseconds, or until done says so.
+void Pump(int ms, const std::function<bool()>& done = {})
+{
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(ms);
+    while (GetTickCount64() < end && !(done && done()))
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+}
+
+// What a modal loop should be told, found and told from a thread timer that its loop runs.
+std::function<bool()> g_Answer;
+int g_AnswerTries = 0;
+void CALLBACK AnswerTick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if ((g_Answer && g_Answer()) || ++g_AnswerTries > 200) KillTimer(nullptr, id);
+}
+void AnswerModal(std::function<bool()> answer)
+{
+    g_Answer = std::move(answer);
+    g_AnswerTries = 0;
+    SetTimer(nullptr, 0, 20, AnswerTick);
+}
+
+HWND FindOwnWindow(const wchar_t* className)
+{
+    struct Search
+    {
+        const wchar_t* cls;
+        HWND found;
+    } s{className, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM p) -> BOOL
+        {
+            auto* s = reinterpret_cast<Search*>(p);
+            wchar_t name[64] = {};
+            GetClassNameW(h, name, 64);
+            if (IsWindowVisible(h) && std::wstring(name) == s->cls) s->found = h;
+            return s->found == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+COLORREF ScreenPixel(HWND hwnd, int x, int y)
+{
+    HDC dc = GetDC(hwnd);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+COLORREF Ref(LICE_pixel p)
+{
+    return RGB(LICE_GETR(p), LICE_GETG(p), LICE_GETB(p));
+}
+
+class Win32Window : public ::testing::Test
+{
+  protected:
+    RecordingHost host;
+    std::vector<std::string> log;
+    std::unique_ptr<IGraphics> g;
+    HWND child = nullptr;
+    // One host window for all: without a window manager Wine waits seconds for each top-level
+    // window to go.
+    static HWND parent;
+
+    static void SetUpTestSuite()
+    {
+        parent = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 240,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        if (parent) DestroyWindow(parent);
+        parent = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!parent)
+        {
+            if (std::getenv("NIMBREL_REQUIRE_DISPLAY")) FAIL() << "no window could be made";
+            GTEST_SKIP() << "no display for windows";
+        }
+        g = std::make_unique<IGraphics>(&host, 200, 100, Platform_CreateWindow());
+        g->AddControl(new FilledControl(g.get(), &log, "a", {0, 0, 100, 100}, kRed, 7));
+        g->AddControl(new FilledControl(g.get(), &log, "b", {100, 0, 200, 100}, kBlue));
+        ASSERT_TRUE(g->OpenEditorWindow(parent));
+        child = GetWindow(parent, GW_CHILD);
+        ASSERT_NE(child, nullptr);
+        Pump(200, [&] { return ScreenPixel(child, 150, 50) == Ref(kBlue); });
+        log.clear();
+        host.calls.clear();
+    }
+    void TearDown() override
+    {
+        if (g) g->CloseEditorWindow();
+        g.reset();
+    }
+    bool Logged(const std::string& e) const { return std::find(log.begin(), log.end(), e) != log.end(); }
+};
+HWND Win32Window::parent = nullptr;
+
+} // namespace
+
+TEST_F(Win32Window, TheEditorIsAChildOfTheHostsWindowShowingTheBitmap)
+{
+    RECT r{};
+    GetClientRect(child, &r);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 100);
+    EXPECT_EQ(GetWindowLongW(child, GWL_STYLE) & WS_CHILD, WS_CHILD);
+    EXPECT_EQ(ScreenPixel(child, 10, 10), Ref(kRed));
+    EXPECT_EQ(ScreenPixel(child, 150, 50), Ref(kBlue));
+    EXPECT_STREQ(g->GetGUIAPI(), "Windows GDI");
+}
+
+TEST_F(Win32Window, TheTimerTicksAndPaintsWhatBecameDirty)
+{
+    static_cast<FilledControl*>(g->GetControl(1))->mColor = kRed;
+    g->GetControl(1)->SetDirty();
+    Pump(300);
+    EXPECT_EQ(ScreenPixel(child, 150, 50), Ref(kRed));
+    EXPECT_TRUE(std::count(host.calls.begin(), host.calls.end(), "Idle") >= 2) << "33 ms ticks";
+}
+
+TEST_F(Win32Window, PressesDoubleClicksAndTheWheelReachTheControls)
+{
+    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+    PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(12, 20));
+    PostMessageW(child, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150, 30));
+    PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(150, 30));
+    PostMessageW(child, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    PostMessageW(child, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    POINT screen{150, 40};
+    ClientToScreen(child, &screen);
+    PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, -240), MAKELPARAM(screen.x, screen.y));
+    Pump(100);
+    EXPECT_TRUE(Logged("a:Down(10,20)"));
+    EXPECT_TRUE(Logged("a:Up(12,20)"));
+    EXPECT_TRUE(Logged("b:Down(150,30)")) << "a double click arrives as a press";
+    EXPECT_TRUE(Logged("b:Wheel(-2)"));
+    EXPECT_FALSE(Logged("a:Down(20,20,r)")) << "a right press on a parameter goes to the host's menu";
+    EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "Menu(7,20,20)"), host.calls.end());
+    EXPECT_EQ(host.calls.front(), "Begin(7)");
+}
+
+TEST_F(Win32Window, AnEntryTakesTypedTextEnterCommitsAndEscCancels)
+{
+    g->TextEntry(g->GetControl(0), nullptr, {0, 0, 100, 20}, "old");
+    g->Window()->TextEntryFocus(true);
+    EXPECT_EQ(GetFocus(), child);
+    for (wchar_t c : std::wstring(L"N\u00e9w"))
+        PostMessageW(child, WM_CHAR, WPARAM(c), 0);
+    PostMessageW(child, WM_KEYDOWN, VK_RETURN, 0);
+    Pump(200, [&] { return !g->TextEntryIsOpen(); });
+    EXPECT_TRUE(Logged("a:Text(N\xe9w)")) << "8-bit text, Latin-1";
+
+    log.clear();
+    g->TextEntry(g->GetControl(0), nullptr, {0, 0, 100, 20}, "old");
+    PostMessageW(child, WM_CHAR, WPARAM('x'), 0);
+    PostMessageW(child, WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump(200, [&] { return !g->TextEntryIsOpen(); });
+    EXPECT_FALSE(g->TextEntryIsOpen());
+    for (const std::string& e : log)
+        EXPECT_EQ(e.find("Text("), std::string::npos) << e;
+}
+
+TEST_F(Win32Window, APickInASubmenuIsChosenInTheRecordThatHoldsIt)
+{
+    PopupMenuDef root, sub;
+    sub.AddItem("Load & go");
+    sub.AddSeparator();
+    sub.AddItem("Initialize");
+    root.AddItem("Bank", &sub);
+    root.AddItem("Program");
+    // Into "Bank", down past the separator to "Initialize", pick it.
+    AnswerModal(
+        []
+        {
+            HWND menu = FindOwnWindow(L"#32768");
+            if (!menu) return false;
+            for (WPARAM key : {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN})
+                PostMessageW(menu, WM_KEYDOWN, key, 0);
+            return true;
+        });
+    PopupMenuDef* chosen = g->PopupMenu(&root, {10, 10, 60, 30});
+    ASSERT_EQ(chosen, &sub);
+    EXPECT_EQ(sub.mChosen, 2);
+    EXPECT_EQ(root.mChosen, -1);
+
+    AnswerModal(
+        []
+        {
+            HWND menu = FindOwnWindow(L"#32768");
+            if (menu) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+            return menu != nullptr;
+        });
+    EXPECT_EQ(g->PopupMenu(&root, {10, 10, 60, 30}), nullptr) << "dismissed";
+}
+
+TEST_F(Win32Window, AMessageBoxAnswersWithItsButton)
+{
+    AnswerModal(
+        []
+        {
+            HWND box = FindOwnWindow(L"#32770");
+            if (box) PostMessageW(box, WM_COMMAND, IDNO, 0);
+            return box != nullptr;
+        });
+    EXPECT_FALSE(g->MessageDialog("Replace?", "Question", 1));
+    AnswerModal(
+        []
+        {
+            HWND box = FindOwnWindow(L"#32770");
+            if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return box != nullptr;
+        });
+    EXPECT_TRUE(g->MessageDialog("Windows GDI", "GUI API request", 0));
+}
+
+TEST_F(Win32Window, ACancelledFileDialogChoosesNothing)
+{
+    AnswerModal(
+        []
+        {
+            HWND dialog = FindOwnWindow(L"#32770");
+            if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return dialog != nullptr;
+        });
+    char out[260] = "x";
+    EXPECT_FALSE(g->FileDialog(0, "", "", "fxb", out, sizeof out));
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(Win32Window, ClosingDestroysTheChildAndTheHostsWindowCanTakeItAgain)
+{
+    g->CloseEditorWindow();
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+    EXPECT_FALSE(g->Window()->IsOpen());
+    ASSERT_TRUE(g->OpenEditorWindow(parent));
+    EXPECT_NE(GetWindow(parent, GW_CHILD), nullptr);
+    // The host destroying its window takes the editor's with it.
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    g->CloseEditorWindow();
+    ASSERT_TRUE(g->OpenEditorWindow(other));
+    DestroyWindow(other);
+    EXPECT_FALSE(g->Window()->IsOpen());
+    ASSERT_TRUE(g->OpenEditorWindow(parent)) << "and a new window opens afterwards";
+}

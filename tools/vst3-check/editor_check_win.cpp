@@ -1,0 +1,370 @@
+// The editor through the bundle as a Windows host shows it: the view and its refusals, a
+// top-level window of the tool's own with the view's HWND inside, the host's frame, input
+// posted to the editor's window, the picture's colours, removal and reattachment while the
+// audio thread plays, a host window destroyed under the editor, several editors at once.
+#include "shell/testing/menu_component_handler.h"
+#include "tools/vst3-check/audio_thread.h"
+#include "tools/vst3-check/editor_check.h"
+#include "tools/vst3-check/editor_report.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+constexpr char kWindowType[] = "HWND";
+constexpr int kSettleMs = 300; // a few ticks of the editor
+const wchar_t kHostClass[] = L"vst3-check host";
+
+// The host's window follows a resize the view asks for, then the view hears of it.
+class Frame final : public IPlugFrame
+{
+  public:
+    HWND window = nullptr;
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
+    {
+        if (!view || !rect) return kInvalidArgument;
+        RECT r{0, 0, rect->getWidth(), rect->getHeight()};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        if (window)
+            SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                         SWP_NOMOVE | SWP_NOZORDER);
+        return view->onSize(rect);
+    }
+    HOST_OBJECT_REFS(IPlugFrame)
+};
+
+struct Instance
+{
+    // The handler and the frame outlive the object and its view, which release them.
+    host::MenuComponentHandler handler;
+    Frame frame;
+    PluginInstance plugin;
+    IPlugView* view = nullptr;
+    HWND window = nullptr;
+    bool attached = false;
+
+    bool Create(IPluginFactory* factory, const TUID cid)
+    {
+        if (!plugin.Create(factory, cid) || !plugin.controller) return false;
+        plugin.controller->setComponentHandler(&handler);
+        return true;
+    }
+    ~Instance()
+    {
+        if (view)
+        {
+            if (attached) view->removed();
+            view->setFrame(nullptr);
+            view->release();
+        }
+        if (window) DestroyWindow(window);
+    }
+};
+
+void pump(int ms)
+{
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(ms);
+    do
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    } while (GetTickCount64() < end);
+}
+
+HWND onlyChild(HWND parent)
+{
+    HWND child = parent ? GetWindow(parent, GW_CHILD) : nullptr;
+    return child && !GetWindow(child, GW_HWNDNEXT) ? child : nullptr;
+}
+
+double cpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto seconds = [](const FILETIME& t)
+    { return double(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7; };
+    return seconds(kernel) + seconds(user);
+}
+
+class EditorRun
+{
+  public:
+    EditorRun(IPluginFactory* factory, const TUID cid, const EditorOptions& options)
+        : mFactory(factory), mOptions(options)
+    {
+        std::memcpy(mCid, cid, sizeof mCid);
+    }
+    int Run();
+
+  private:
+    void fail(const std::string& what) { mReport.Fail(what); }
+    bool checkNames(Instance& in);
+    bool open(Instance& in, int index);
+    bool attach(Instance& in)
+    {
+        in.attached = in.view->attached(in.window, kWindowType) == kResultOk;
+        return in.attached;
+    }
+    void printPicture(Instance& in);
+    void playInput(Instance& in);
+    void cycle(Instance& in);
+    void measureCpu(Instance& in);
+    void destroyParent(Instance& in);
+
+    IPluginFactory* mFactory;
+    TUID mCid;
+    const EditorOptions& mOptions;
+    std::vector<std::unique_ptr<Instance>> mInstances;
+    EditorReport mReport;
+};
+
+bool EditorRun::checkNames(Instance& in)
+{
+    in.view = EditorReport_MakeView(in.plugin.controller, kWindowType, "X11EmbedWindowID", &mReport);
+    return in.view != nullptr;
+}
+
+bool EditorRun::open(Instance& in, int index)
+{
+    ViewRect size;
+    in.view->getSize(&size);
+    std::printf("editor: size before opening %dx%d\n", size.getWidth(), size.getHeight());
+    RECT r{0, 0, size.getWidth(), size.getHeight()};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    in.window = CreateWindowExW(0, kHostClass, L"vst3-check", WS_OVERLAPPEDWINDOW | WS_VISIBLE, index * 60,
+                                index * 60, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    if (!in.window)
+    {
+        fail("no host window (no display?)");
+        return false;
+    }
+    in.frame.window = in.window;
+    in.view->setFrame(&in.frame);
+    const bool ok = attach(in);
+    std::printf("editor: attached %s\n", ok ? "ok" : "refused");
+    if (!ok) fail("attached");
+    return ok;
+}
+
+void EditorRun::printPicture(Instance& in)
+{
+    HWND editor = onlyChild(in.window);
+    RECT r{};
+    GetClientRect(editor, &r);
+    HDC dc = GetDC(editor);
+    // Fixed places: near the corners and the centre.
+    const POINT at[] = {{1, 1}, {r.right / 2, r.bottom / 2}, {r.right - 2, r.bottom - 2}};
+    std::string colours;
+    for (const POINT& p : at)
+    {
+        const COLORREF c = GetPixel(dc, p.x, p.y);
+        char text[48];
+        std::snprintf(text, sizeof text, "%s(%ld,%ld) #%02X%02X%02X", colours.empty() ? "" : ", ", p.x, p.y,
+                      GetRValue(c), GetGValue(c), GetBValue(c));
+        colours += text;
+    }
+    ReleaseDC(editor, dc);
+    std::printf("editor: picture %ldx%ld: %s\n", r.right, r.bottom, colours.c_str());
+    if (mOptions.pngPath) std::printf("editor: --png is written by the Linux build only\n");
+}
+
+void EditorRun::playInput(Instance& in)
+{
+    EditorReport_PlayInput(
+        mOptions.input, reinterpret_cast<uintptr_t>(onlyChild(in.window)),
+        [](const std::function<bool()>& done)
+        {
+            while (!done())
+                pump(10);
+        },
+        &mReport);
+    pump(kSettleMs);
+}
+
+void EditorRun::cycle(Instance& in)
+{
+    AudioThread audio;
+    if (!audio.Start(in.plugin))
+    {
+        fail("the processing set-up was refused");
+        return;
+    }
+    int bad = 0;
+    for (int k = 0; k < mOptions.cycles; ++k)
+    {
+        in.view->removed();
+        in.attached = false;
+        pump(30);
+        bad += GetWindow(in.window, GW_CHILD) != nullptr;
+        bad += !attach(in);
+        pump(60);
+        bad += onlyChild(in.window) == nullptr;
+    }
+    audio.Stop();
+    EditorReport_PrintCycles(mOptions.cycles, audio.Blocks(), bad);
+    if (bad) ++mReport.failures;
+}
+
+void EditorRun::measureCpu(Instance& in)
+{
+    AudioThread audio;
+    if (!audio.Start(in.plugin))
+    {
+        fail("the processing set-up was refused");
+        return;
+    }
+    auto perSecond = [&]
+    {
+        const double before = cpuSeconds();
+        const ULONGLONG start = GetTickCount64();
+        pump(int(mOptions.cpuSeconds * 1000.0));
+        return (cpuSeconds() - before) / (double(GetTickCount64() - start) / 1000.0);
+    };
+    in.view->removed();
+    pump(300);
+    const double closed = perSecond();
+    attach(in);
+    pump(500);
+    const double open = perSecond();
+    audio.Stop();
+    EditorReport_PrintCpu(open, closed, mOptions.cpuSeconds);
+}
+
+void EditorRun::destroyParent(Instance& in)
+{
+    DestroyWindow(in.window);
+    in.window = nullptr;
+    pump(150);
+    const tresult r = in.view->removed();
+    in.attached = false;
+    pump(50);
+    std::printf("editor: host window destroyed before removed: removed %s\n",
+                r == kResultOk ? "ok" : "refused");
+    if (r != kResultOk) ++mReport.failures;
+}
+
+int EditorRun::Run()
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kHostClass;
+    wc.hbrBackground = HBRUSH(GetStockObject(GRAY_BRUSH));
+    RegisterClassExW(&wc);
+    for (int i = 0; i < std::max(mOptions.instances, 1); ++i)
+    {
+        auto in = std::make_unique<Instance>();
+        if (!in->Create(mFactory, mCid))
+        {
+            fail("no instance could be created");
+            return mReport.failures;
+        }
+        mInstances.push_back(std::move(in));
+    }
+    for (size_t i = 0; i < mInstances.size(); ++i)
+        if (!checkNames(*mInstances[i]) || !open(*mInstances[i], int(i))) return mReport.failures;
+    pump(kSettleMs);
+    for (auto& in : mInstances)
+    {
+        HWND child = onlyChild(in->window);
+        RECT r{};
+        if (child) GetClientRect(child, &r);
+        if (child)
+            std::printf("editor: child window %ldx%ld %s\n", r.right, r.bottom,
+                        IsWindowVisible(child) ? "mapped" : "not mapped");
+        else
+            fail("no editor window in the host window");
+    }
+    Instance& first = *mInstances.front();
+    if (!onlyChild(first.window)) return mReport.failures;
+    printPicture(first);
+    if (!mOptions.input.empty()) playInput(first);
+    EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler.calls,
+                                 mOptions);
+    if (mOptions.cycles > 0) cycle(first);
+    if (mOptions.cpuSeconds > 0) measureCpu(first);
+    if (mOptions.destroyParent) destroyParent(first);
+    for (auto& in : mInstances)
+        if (in->attached)
+        {
+            in->view->removed();
+            in->attached = false;
+            if (GetWindow(in->window, GW_CHILD)) fail("an editor window is left after removed");
+        }
+    mInstances.clear();
+    pump(50);
+    return mReport.failures;
+}
+
+// The module's settings file, %APPDATA%\Nimbrel\Nimbrel.ini, and what it held before.
+std::filesystem::path settingsFile()
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return {};
+    return std::filesystem::path(folder) / L"Nimbrel" / L"Nimbrel.ini";
+}
+
+std::filesystem::path savedCopy(const std::filesystem::path& file)
+{
+    return file.wstring() + L".vst3-check";
+}
+
+} // namespace
+
+int Editor_Check(IPluginFactory* factory, const TUID cid, const EditorOptions& options)
+{
+    EditorRun run(factory, cid, options);
+    return run.Run();
+}
+
+// Windows has no folder variable to point the module elsewhere: the user's file is set
+// aside and put back afterwards.
+std::string Editor_UseSettingsFolder(int guiSize, int skin)
+{
+    const std::filesystem::path file = settingsFile();
+    if (file.empty()) return "";
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, savedCopy(file), ec);
+    std::ofstream out(file);
+    out << "[SETTINGS]\n";
+    if (guiSize >= 0) out << "gui_size=" << guiSize << "\n";
+    if (skin >= 0) out << "skin_index=" << skin << "\n";
+    const std::u8string path = file.u8string();
+    return std::string(path.begin(), path.end());
+}
+
+void Editor_RemoveSettingsFolder(const std::string& path)
+{
+    if (path.empty()) return;
+    const std::filesystem::path file = std::filesystem::path(std::u8string(path.begin(), path.end()));
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    if (std::filesystem::exists(savedCopy(file), ec)) std::filesystem::rename(savedCopy(file), file, ec);
+}

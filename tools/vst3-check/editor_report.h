@@ -1,0 +1,40 @@
+// What the editor checks of both platforms do and print alike: the view and its refusals,
+// the user's input played from a thread of its own while the host's loop runs, the
+// parameters and host edits after it, and the CPU and cycle figures. The host's UI thread.
+#pragma once
+
+#include "tools/vst3-check/editor_check.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct EditorReport
+{
+    int failures = 0;
+    void Fail(const std::string& what);
+};
+
+// The view for "editor", none for other names; the platform's window type taken and the
+// other platform's refused. nullptr (a failure reported) when there is no view.
+Steinberg::IPlugView* EditorReport_MakeView(Steinberg::Vst::IEditController* controller, const char* ourType,
+                                            const char* otherType, EditorReport* report);
+
+// Plays the options' input on the editor's window from a user thread; runUntil runs the
+// host's loop until its argument answers true.
+void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
+                            const std::function<void(const std::function<bool()>&)>& runUntil,
+                            EditorReport* report);
+
+// The parameters and program names asked for, and the host calls the input caused.
+void EditorReport_PrintAfterInput(Steinberg::Vst::IComponent* component,
+                                  Steinberg::Vst::IEditController* controller,
+                                  const std::vector<std::string>& hostCalls, const EditorOptions& options);
+
+void EditorReport_PrintCycles(int cycles, int32_t blocks, bool bad);
+void EditorReport_PrintCpu(double open, double closed, double seconds);
