@@ -96,7 +96,7 @@ void EditorReport_PrintPixels(const EditorOptions& options,
             std::printf("editor: pixel %d,%d = %d,%d,%d\n", x, y, c.r, c.g, c.b);
         else
             report->Fail("pixel " + std::to_string(x) + "," + std::to_string(y) +
-                         " lies outside the picture");
+                         " cannot be read (outside the picture?)");
     }
 }
 

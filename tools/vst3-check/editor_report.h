@@ -35,12 +35,13 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
 void EditorReport_PrintParamsBeforeInput(Steinberg::Vst::IEditController* controller,
                                          const EditorOptions& options);
 
-// The picture's colours at the places asked for; colourAt answers false for a place outside
-// the picture.
 struct PictureColour
 {
     uint8_t r, g, b;
 };
+
+// The picture's colours at the places asked for; colourAt answers false for a place it
+// cannot read (outside the picture).
 void EditorReport_PrintPixels(const EditorOptions& options,
                               const std::function<bool(int x, int y, PictureColour* out)>& colourAt,
                               EditorReport* report);

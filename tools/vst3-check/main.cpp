@@ -26,7 +26,8 @@
 //     --skin N          the same with that skin (0 the built-in one)
 //     --png FILE        the picture of the first editor
 //     --input SCRIPT    synthetic mouse and key actions (tools/vst3-check/editor_input.h)
-//     --param ID        prints that parameter's value before and after the input (repeatable)
+//     --param ID        prints that parameter's value after the input, and before it when
+//                       there is one (repeatable)
 //     --pixel X,Y       prints the picture's colour at (X, Y) after the input (repeatable)
 //     --program-name N  prints program N's name after the input (repeatable)
 //     --print-host-calls  prints the host edits and context menus the plug-in asked for
