@@ -79,6 +79,8 @@ class EditorRun
     unsigned long child(Instance& in, bool print);
     void printLoop(const char* when);
     void playInput(Instance& in);
+    // The host window's picture after the input: its colours asked for, the PNG.
+    void savePicture(Instance& in);
     void cycle(Instance& in);
     void measureCpu(Instance& in);
     // The process's CPU seconds per second of wall time while the loop runs that long.
@@ -146,6 +148,33 @@ void EditorRun::playInput(Instance& in)
         mOptions.input, child(in, false),
         [this](const std::function<bool()>& done) { mLoop.loop.RunUntil(done, 60000); }, &mReport);
     pump(kSettleMs);
+}
+
+void EditorRun::savePicture(Instance& in)
+{
+    LICE_SysBitmap picture;
+    if (!mDesk.Capture(in.window, &picture))
+    {
+        fail("the picture could not be taken");
+        return;
+    }
+    EditorReport_PrintPixels(
+        mOptions,
+        [&](int x, int y, PictureColour* out)
+        {
+            if (x < 0 || y < 0 || x >= picture.getWidth() || y >= picture.getHeight()) return false;
+            const LICE_pixel p = Lice_GetPixel(&picture, x, y);
+            *out = {uint8_t(LICE_GETR(p)), uint8_t(LICE_GETG(p)), uint8_t(LICE_GETB(p))};
+            return true;
+        },
+        &mReport);
+    if (!mOptions.pngPath) return;
+    char error[128] = {};
+    if (!Png_Write(picture, mOptions.pngPath, error, sizeof error))
+        fail(std::string("picture: ") + error);
+    else
+        std::printf("editor: picture %dx%d saved to %s\n", picture.getWidth(), picture.getHeight(),
+                    mOptions.pngPath);
 }
 
 void EditorRun::cycle(Instance& in)
@@ -254,23 +283,17 @@ int EditorRun::Run()
         if (!child(*in, true)) fail("no editor window in the host window");
     printLoop("");
     Instance& first = *mInstances.front();
-    if (!mOptions.input.empty()) playInput(first);
+    if (!mOptions.input.empty())
+    {
+        EditorReport_PrintParamsBeforeInput(first.plugin.controller, mOptions);
+        playInput(first);
+    }
     for (const host::Frame::Resize& r : first.frame.resizes)
         std::printf("editor: host resized the view to %dx%d\n", r.rect.getWidth(), r.rect.getHeight());
     if (!first.frame.resizes.empty()) child(first, true);
     EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler.calls,
                                  mOptions);
-    if (mOptions.pngPath)
-    {
-        LICE_SysBitmap picture;
-        char error[128] = {};
-        if (!mDesk.Capture(first.window, &picture) ||
-            !Png_Write(picture, mOptions.pngPath, error, sizeof error))
-            fail(std::string("picture: ") + error);
-        else
-            std::printf("editor: picture %dx%d saved to %s\n", picture.getWidth(), picture.getHeight(),
-                        mOptions.pngPath);
-    }
+    if (mOptions.pngPath || !mOptions.pixels.empty()) savePicture(first);
     if (mOptions.cycles > 0) cycle(first);
     if (mOptions.cpuSeconds > 0) measureCpu(first);
     if (mOptions.destroyParent) destroyParent(first);

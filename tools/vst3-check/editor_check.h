@@ -8,20 +8,22 @@
 #include "pluginterfaces/base/ipluginbase.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct EditorOptions
 {
     bool run = false;
-    const char* pngPath = nullptr; // the first editor's picture
-    std::string input;             // tools/vst3-check/editor_input.h
-    int cycles = 0;                // removed/attached with the audio thread playing
-    bool destroyParent = false;    // the host window goes before removed
-    int instances = 1;             // editors open at once
-    double cpuSeconds = 0;         // measured with the editor open and the transport playing
-    std::vector<int> params;       // normalised values printed after the input
-    std::vector<int> programNames; // program names printed after the input
-    bool printHostCalls = false;   // the host edits and context menus the plug-in asked for
+    const char* pngPath = nullptr;           // the first editor's picture
+    std::string input;                       // tools/vst3-check/editor_input.h
+    int cycles = 0;                          // removed/attached with the audio thread playing
+    bool destroyParent = false;              // the host window goes before removed
+    int instances = 1;                       // editors open at once
+    double cpuSeconds = 0;                   // measured with the editor open and the transport playing
+    std::vector<int> params;                 // normalised values printed before and after the input
+    std::vector<std::pair<int, int>> pixels; // the picture's colours there printed after the input
+    std::vector<int> programNames;           // program names printed after the input
+    bool printHostCalls = false;             // the host edits and context menus the plug-in asked for
 };
 
 // The number of failures.

@@ -130,6 +130,8 @@ class EditorRun
         return in.attached;
     }
     void printPicture(Instance& in);
+    // The editor window's colours asked for, after the input.
+    void printPixels(Instance& in);
     void playInput(Instance& in);
     void cycle(Instance& in);
     void measureCpu(Instance& in);
@@ -191,6 +193,26 @@ void EditorRun::printPicture(Instance& in)
     ReleaseDC(editor, dc);
     std::printf("editor: picture %ldx%ld: %s\n", r.right, r.bottom, colours.c_str());
     if (mOptions.pngPath) std::printf("editor: --png is written by the Linux build only\n");
+}
+
+void EditorRun::printPixels(Instance& in)
+{
+    if (mOptions.pixels.empty()) return;
+    HWND editor = onlyChild(in.window);
+    RECT r{};
+    GetClientRect(editor, &r);
+    HDC dc = GetDC(editor);
+    EditorReport_PrintPixels(
+        mOptions,
+        [&](int x, int y, PictureColour* out)
+        {
+            if (x < 0 || y < 0 || x >= r.right || y >= r.bottom) return false;
+            const COLORREF c = GetPixel(dc, x, y);
+            *out = {GetRValue(c), GetGValue(c), GetBValue(c)};
+            return c != CLR_INVALID;
+        },
+        &mReport);
+    ReleaseDC(editor, dc);
 }
 
 void EditorRun::playInput(Instance& in)
@@ -304,9 +326,14 @@ int EditorRun::Run()
     Instance& first = *mInstances.front();
     if (!onlyChild(first.window)) return mReport.failures;
     printPicture(first);
-    if (!mOptions.input.empty()) playInput(first);
+    if (!mOptions.input.empty())
+    {
+        EditorReport_PrintParamsBeforeInput(first.plugin.controller, mOptions);
+        playInput(first);
+    }
     EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler.calls,
                                  mOptions);
+    printPixels(first);
     if (mOptions.cycles > 0) cycle(first);
     if (mOptions.cpuSeconds > 0) measureCpu(first);
     if (mOptions.destroyParent) destroyParent(first);

@@ -78,6 +78,28 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
         std::printf("editor: input played (%zu actions)\n", actions.size());
 }
 
+void EditorReport_PrintParamsBeforeInput(IEditController* controller, const EditorOptions& options)
+{
+    for (int id : options.params)
+        std::printf("editor: parameter %d before the input = %.6f\n", id,
+                    controller->getParamNormalized(ParamID(id)));
+}
+
+void EditorReport_PrintPixels(const EditorOptions& options,
+                              const std::function<bool(int x, int y, PictureColour* out)>& colourAt,
+                              EditorReport* report)
+{
+    for (auto [x, y] : options.pixels)
+    {
+        PictureColour c{};
+        if (colourAt(x, y, &c))
+            std::printf("editor: pixel %d,%d = %d,%d,%d\n", x, y, c.r, c.g, c.b);
+        else
+            report->Fail("pixel " + std::to_string(x) + "," + std::to_string(y) +
+                         " cannot be read (outside the picture?)");
+    }
+}
+
 void EditorReport_PrintAfterInput(IComponent* component, IEditController* controller,
                                   const std::vector<std::string>& hostCalls, const EditorOptions& options)
 {

@@ -31,6 +31,21 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
                             const std::function<void(const std::function<bool()>&)>& runUntil,
                             EditorReport* report);
 
+// The parameters asked for, before the input.
+void EditorReport_PrintParamsBeforeInput(Steinberg::Vst::IEditController* controller,
+                                         const EditorOptions& options);
+
+struct PictureColour
+{
+    uint8_t r, g, b;
+};
+
+// The picture's colours at the places asked for; colourAt answers false for a place it
+// cannot read (outside the picture).
+void EditorReport_PrintPixels(const EditorOptions& options,
+                              const std::function<bool(int x, int y, PictureColour* out)>& colourAt,
+                              EditorReport* report);
+
 // The parameters and program names asked for, and the host calls the input caused.
 void EditorReport_PrintAfterInput(Steinberg::Vst::IComponent* component,
                                   Steinberg::Vst::IEditController* controller,

@@ -26,7 +26,9 @@
 //     --skin N          the same with that skin (0 the built-in one)
 //     --png FILE        the picture of the first editor
 //     --input SCRIPT    synthetic mouse and key actions (tools/vst3-check/editor_input.h)
-//     --param ID        prints that parameter's value after the input (repeatable)
+//     --param ID        prints that parameter's value after the input, and before it when
+//                       there is one (repeatable)
+//     --pixel X,Y       prints the picture's colour at (X, Y) after the input (repeatable)
 //     --program-name N  prints program N's name after the input (repeatable)
 //     --print-host-calls  prints the host edits and context menus the plug-in asked for
 //     --cycles N        removed and attached N times while the audio thread plays
@@ -219,6 +221,12 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->editor.input = argv[++i];
         else if (std::strcmp(argv[i], "--param") == 0 && hasValue)
             options->editor.params.push_back(std::atoi(argv[++i]));
+        else if (int x = 0, y = 0; std::strcmp(argv[i], "--pixel") == 0 && hasValue &&
+                                   std::sscanf(argv[i + 1], "%d,%d", &x, &y) == 2)
+        {
+            options->editor.pixels.emplace_back(x, y);
+            ++i;
+        }
         else if (std::strcmp(argv[i], "--program-name") == 0 && hasValue)
             options->editor.programNames.push_back(std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--print-host-calls") == 0)
@@ -275,13 +283,14 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, &options))
     {
-        std::fprintf(stderr,
-                     "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] "
-                     "[--smf FILE] [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] "
-                     "[--editor [--gui-size N] [--skin N] [--png FILE] [--input SCRIPT] [--param ID] "
-                     "[--program-name N] [--print-host-calls] "
-                     "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "
-                     "BUNDLE.vst3|MODULE\n");
+        std::fprintf(
+            stderr,
+            "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] "
+            "[--smf FILE] [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] "
+            "[--editor [--gui-size N] [--skin N] [--png FILE] [--input SCRIPT] [--param ID] [--pixel X,Y] "
+            "[--program-name N] [--print-host-calls] "
+            "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "
+            "BUNDLE.vst3|MODULE\n");
         return 2;
     }
     if (options.scriptPath && !ReadScript(&options)) return 1;

@@ -363,8 +363,11 @@ void X11Window::onKey(const xcb_key_press_event_t* e)
 
 void X11Window::onFocusOut(const xcb_focus_out_event_t* e)
 {
-    // Grabs (our own menus among them) move the focus only for their while.
-    if (e->event != mWindow || e->mode != XCB_NOTIFY_MODE_NORMAL || e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+    // Grabs (our own menus among them) move the focus only for their while. Under a
+    // pointer-root focus the window hears that the pointer's focus leaves it when the entry
+    // takes the focus for itself.
+    if (e->event != mWindow || e->mode != XCB_NOTIFY_MODE_NORMAL || e->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+        e->detail == XCB_NOTIFY_DETAIL_POINTER)
         return;
     if (!mFocusTaken) return;
     mFocusTaken = false;

@@ -230,6 +230,28 @@ TEST_F(X11Editor, AnOpenTextEntryHasTheKeyboardFocusAndGetsTheTypedTextThenGives
     EXPECT_EQ(desk.FocusedWindow(), before); // the closed entry gave the focus back
 }
 
+TEST_F(X11Editor, AnEntryOpenedWhileTheFocusFollowsThePointerIntoTheWindowKeepsItUntilReturn)
+{
+    // The server tells a window under a pointer-root focus that it loses the pointer's focus
+    // when the entry takes the focus for itself: no loss of the entry's focus.
+    SwatchControl* c = add(PixelRect{20, 20, 200, 60}, kGreen);
+    c->mEntryLength = 20;
+    ASSERT_TRUE(open());
+    desk.FocusPointerRoot();
+    asUser([&](XDesktop& u) { u.MoveTo(rootX(50), rootY(40)); });
+    g->TextEntry(c, &c->mStyle, c->mDrawRect, "old");
+    pump();
+    EXPECT_TRUE(g->TextEntryIsOpen());
+    asUser(
+        [](XDesktop& u)
+        {
+            u.Type("typed");
+            u.Key("Return");
+        });
+    EXPECT_FALSE(g->TextEntryIsOpen());
+    EXPECT_EQ(take(), (std::vector<std::string>{"Text(typed)"}));
+}
+
 TEST_F(X11Editor, EscapeCancelsTheEntryAndAFocusTakenAwayCommitsIt)
 {
     SwatchControl* c = add(PixelRect{20, 20, 200, 60}, kGreen);

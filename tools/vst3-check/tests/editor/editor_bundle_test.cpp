@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace
 {
@@ -21,12 +22,24 @@ struct EditorRun : ToolRun
         return false;
     }
     // "editor: parameter ID = VALUE" after the input; NaN when not printed.
-    double param(int id) const
+    double param(int id) const { return number("editor: parameter " + std::to_string(id) + " = "); }
+    double paramBefore(int id) const
     {
-        const std::string head = "editor: parameter " + std::to_string(id) + " = ";
+        return number("editor: parameter " + std::to_string(id) + " before the input = ");
+    }
+    double number(const std::string& head) const
+    {
         for (const std::string& l : lines)
             if (l.rfind(head, 0) == 0) return std::atof(l.c_str() + head.size());
         return std::nan("");
+    }
+    // "editor: pixel X,Y = R,G,B" after the input: "R,G,B", empty when not printed.
+    std::string pixel(int x, int y) const
+    {
+        const std::string head = "editor: pixel " + std::to_string(x) + "," + std::to_string(y) + " = ";
+        for (const std::string& l : lines)
+            if (l.rfind(head, 0) == 0) return l.substr(head.size());
+        return "";
     }
     // What the plug-in asked of the host, in order: "begin(55)", "perform(55)", "end(55)",
     // "createContextMenu(55)", "popup(150,120)".
@@ -58,6 +71,44 @@ struct Picture
     uint32_t at(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
 };
 
+// Places of the editor whose colour the built-in skin fixes, at each GUI size.
+struct Place
+{
+    int size, x, y;
+    std::string colour; // "R,G,B"
+    std::string what;
+};
+
+std::vector<Place> PanelColours()
+{
+    std::vector<Place> places;
+    std::istringstream text(ReadText(NIMBREL_PANEL_COLOURS));
+    for (std::string line; std::getline(text, line);)
+    {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        Place p;
+        int r, g, b;
+        words >> p.size >> p.x >> p.y >> r >> g >> b >> std::ws;
+        std::getline(words, p.what);
+        p.colour = std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+        places.push_back(p);
+    }
+    return places;
+}
+
+std::string Rgb(uint32_t argb)
+{
+    return std::to_string(argb >> 16 & 255) + "," + std::to_string(argb >> 8 & 255) + "," +
+           std::to_string(argb & 255);
+}
+
+// The "ARP / MAIN" and "SETTINGS" tabs' LED centres at size 0, and the colours there.
+constexpr int kArpTabLedX = 97, kSettingsTabLedX = 194, kTabLedY = 68;
+const std::string kLitLed = "247,249,106", kDarkLed = "0,119,57";
+// Over the "arp mode" box (parameter 5) in the top panel at size 0.
+const std::string kOverArpMode = " 90 33";
+
 bool ReadPng(const std::string& path, Picture* out)
 {
     png_image image{};
@@ -70,6 +121,16 @@ bool ReadPng(const std::string& path, Picture* out)
     const bool ok = png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr) != 0;
     png_image_free(&image);
     return ok;
+}
+
+void ExpectPanelColours(const Picture& picture, int size)
+{
+    for (const Place& p : PanelColours())
+    {
+        if (p.size != size) continue;
+        EXPECT_EQ(Rgb(picture.at(uint32_t(p.x), uint32_t(p.y))), p.colour)
+            << p.what << " at " << p.x << ", " << p.y << ", size " << size;
+    }
 }
 
 } // namespace
@@ -157,5 +218,102 @@ TEST(EditorBundle, TwoInstancesShowTheirEditorsAtOnce)
         run.has("editor: host window destroyed before removed: removed ok, 0 of its registrations left"));
     EXPECT_TRUE(
         run.has("editor: run loop after removed: 0 event handlers, 0 timers (timers asked for: 33 ms)"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+TEST(EditorBundle, TheBuiltInSkinsPanelColoursLieAtFixedPlacesAtEveryGuiSize)
+{
+    NEED_DISPLAY();
+    ASSERT_EQ(PanelColours().size(), 21u);
+    const std::pair<uint32_t, uint32_t> sizes[] = {{991, 581}, {1238, 726}, {1486, 871}};
+    for (int size = 0; size < 3; ++size)
+    {
+        SCOPED_TRACE(size);
+        const std::string png = TempPath("panels.png");
+        const EditorRun run = Editor("--skin 0 --gui-size " + std::to_string(size) + " --png '" + png + "'");
+        Picture picture;
+        ASSERT_TRUE(ReadPng(png, &picture)) << run.errors;
+        std::remove(png.c_str());
+        ASSERT_EQ(picture.width, sizes[size].first);
+        ASSERT_EQ(picture.height, sizes[size].second);
+        ExpectPanelColours(picture, size);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+    }
+}
+
+TEST(EditorBundle, AClickOnTheSettingsTabShowsTheSettingsPageAndStoresLayerOne)
+{
+    NEED_DISPLAY();
+    // (91, 130) lies between two boxes of the first page and inside the "color scheme" box of
+    // the settings page.
+    const EditorRun run = Editor("--skin 0 --param 68 --pixel 97,68 --pixel 194,68 --pixel 91,130 "
+                                 "--input 'click 228 68; wait 100'");
+    EXPECT_EQ(run.paramBefore(68), 0.0);
+    EXPECT_EQ(run.param(68), 0.2); // 1 of 0..4
+    EXPECT_EQ(run.pixel(kSettingsTabLedX, kTabLedY), kLitLed);
+    EXPECT_EQ(run.pixel(kArpTabLedX, kTabLedY), kDarkLed);
+    EXPECT_EQ(run.pixel(91, 130), "80,107,200");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+TEST(EditorBundle, AWheelStepOverAValueBoxChangesItsParameterInsideOneHostEdit)
+{
+    NEED_DISPLAY();
+    const EditorRun run =
+        Editor("--skin 0 --print-host-calls --param 5 --input 'wheel" + kOverArpMode + " 1; wait 100'");
+    // One step up of 0..2.
+    EXPECT_NEAR(run.param(5), run.paramBefore(5) + 1.0 / 3.0, 1e-5);
+    EXPECT_EQ(run.hostCalls(), (std::vector<std::string>{"begin(5)", "perform(5)", "end(5)"}));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+TEST(EditorBundle, ARightClickOnAValueBoxOpensTheHostsContextMenuAndChangesNothing)
+{
+    NEED_DISPLAY();
+    const EditorRun run =
+        Editor("--skin 0 --print-host-calls --param 5 --input 'click" + kOverArpMode + " right; wait 100'");
+    EXPECT_EQ(run.param(5), run.paramBefore(5));
+    EXPECT_EQ(run.hostCalls(), (std::vector<std::string>{"createContextMenu(5)", "popup(90,33)"}));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+TEST(EditorBundle, AProgramChosenInTheProgramMenuBecomesTheCurrentProgram)
+{
+    NEED_DISPLAY();
+    // The menu button, the submenu "Program 017 .. 032", its third item "P019: ...".
+    constexpr int kPreset = 0x70727374; // 'prst', the host's program-change parameter
+    const EditorRun run = Editor("--skin 0 --param 8 --param " + std::to_string(kPreset) +
+                                 " --input 'click 806 15; menu-row 1; menu-row 2; wait 100'");
+    EXPECT_EQ(run.paramBefore(8), 0.0);
+    EXPECT_EQ(run.param(8), 18.0 / 128.0); // CurProgram
+    EXPECT_EQ(run.param(kPreset), 18.0 / 128.0);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+TEST(EditorBundle, TypingIntoTheProgramNameFieldRenamesTheProgram)
+{
+    NEED_DISPLAY();
+    const EditorRun run = Editor(
+        "--skin 0 --program-name 0 --input 'click 870 35; wait 100; type Night Drive; key Return; wait 100'");
+    EXPECT_TRUE(run.has("editor: program 0 name \"Night Drive\""));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+TEST(EditorBundle, ASizeChosenOnTheSettingsPageResizesTheWindowThroughTheHost)
+{
+    NEED_DISPLAY();
+    // The "size / scaling" box's right arrow opens its list; row 1 is "125% / x1.25".
+    const std::string png = TempPath("resized.png");
+    const EditorRun run = Editor("--skin 0 --png '" + png +
+                                 "' --input 'click 228 68; wait 100; click 168 160; menu-row 1; wait 300'");
+    EXPECT_TRUE(run.has("editor: host resized the view to 1238x726"));
+    EXPECT_EQ(Matching(run.lines, "editor: child window 1238x726 mapped").size(), 1u);
+    Picture picture;
+    ASSERT_TRUE(ReadPng(png, &picture)) << run.errors;
+    std::remove(png.c_str());
+    ASSERT_EQ(picture.width, 1238u);
+    ASSERT_EQ(picture.height, 726u);
+    // Laid out again at the new size.
+    ExpectPanelColours(picture, 1);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
