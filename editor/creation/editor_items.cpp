@@ -112,10 +112,10 @@ constexpr EditorItem sequenceRow(int16_t item, int16_t firstParam)
     return e;
 }
 
-constexpr EditorItem ledBar(int16_t item, LedBarSpec spec)
+constexpr EditorItem ledBar(int16_t item, LedBarSpec bar)
 {
     EditorItem e = make(item, K::LedBar);
-    e.led = spec;
+    e.led = bar;
     return e;
 }
 
