@@ -9,8 +9,13 @@
 void Param_ApplyGuiEdit(ArpEngine* engine, int32_t index, int32_t value, int32_t indexToBit)
 {
     if (!engine) return;
-    Param_Set(engine, index, engine->ActiveProgram, value, indexToBit);
-    ArpEngine_OnParamChange(engine, index, 1);
+    {
+        // The settings live outside the engine, and their reactions load skins and resize the
+        // window: they take no lock.
+        PlugLock hold(index >= Par::SettingReserved ? nullptr : engine->Plug);
+        Param_Set(engine, index, engine->ActiveProgram, value, indexToBit);
+        ArpEngine_OnParamChange(engine, index, 1);
+    }
     Param_CommitGuiEdit(engine, index);
 }
 
