@@ -32,7 +32,7 @@ ran=0
 failed=0
 skipped=0
 while IFS= read -r -d '' block; do
-  grep -q 'build/\(test-\)\?release/' <<<"$block" || continue
+  grep -q 'build/\(test-\)\?release\b' <<<"$block" || continue
   first="$(head -n 1 <<<"$block")"
   if grep -q -- '--editor' <<<"$block" && [ -z "${DISPLAY:-}" ]; then
     echo "skipped (no X display): $first"
