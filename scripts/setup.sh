@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency on a Debian 12 machine. Idempotent: packages
-# already present are skipped. Works as root or through sudo.
+# already present are skipped. Works as root or through sudo. When another program holds
+# the package lock (an unattended upgrade, a software centre), apt waits for it.
 set -euo pipefail
 
 packages=(
@@ -15,9 +16,10 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest wine64
   nodejs npm
 )
-# The file chooser the editor runs. Its recommendations (spell checkers among them) are not
-# needed, and some fail to configure in containers.
-lean_packages=(zenity)
+# The file chooser the editor runs, and the manual's converter (pandoc with the weasyprint
+# PDF engine; poppler-utils checks the PDF). Their recommendations (spell checkers, a TeX
+# system) are not needed, and some fail to configure in containers.
+lean_packages=(zenity pandoc weasyprint poppler-utils)
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
@@ -42,12 +44,24 @@ if [ ${#want[@]} -gt 0 ] || [ ${#lean[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   echo "setup: installing ${want[*]} ${lean[*]}"
-  $SUDO apt-get update -qq
+  # Another program holding the package lock is waited for, up to five minutes, rather
+  # than failing at once: apt's own lock timeout, and a wait for the package lists' lock,
+  # which apt-get update takes.
+  apt=($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+  locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock)
+  if command -v fuser >/dev/null 2>&1 && $SUDO fuser "${locks[@]}" >/dev/null 2>&1; then
+    echo "setup: another program holds the package lock; waiting for it (up to 5 minutes)"
+    for _ in $(seq 300); do
+      $SUDO fuser "${locks[@]}" >/dev/null 2>&1 || break
+      sleep 1
+    done
+  fi
+  "${apt[@]}" update -qq
   if [ ${#want[@]} -gt 0 ]; then
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${want[@]}"
+    "${apt[@]}" install -y -qq "${want[@]}"
   fi
   if [ ${#lean[@]} -gt 0 ]; then
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${lean[@]}"
+    "${apt[@]}" install -y -qq --no-install-recommends "${lean[@]}"
   fi
 fi
 

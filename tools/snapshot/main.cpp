@@ -1,12 +1,13 @@
 // nimbrel-snapshot: renders the editor to a PNG.
 //   nimbrel-snapshot [--sheet NAME] [--size 0|1|2] [--skin N] [--program P] [--page 0|1]
-//                    [--data FOLDER] out.png
+//                    [--crop X,Y,W,H] [--data FOLDER] out.png
 // The sheet "editor" (the default) is the whole editor of a plug-in object showing program
 // P (1-based) and block page 0 "ARP / MAIN" or 1 "SETTINGS". The test sheets: "sketch" the
 // drawing layer's primitives, "controls1" the labels, panels, value boxes, buttons, check
 // boxes and name fields, "controls2" the lane rows and marks, LEDs and LED bars, block tabs
 // and the matrix editor, each kind in its states. FOLDER holds fonts/ and skins/ as they lie
-// beside the module (default: the build's).
+// beside the module (default: the build's). --crop writes only that part of the picture, for
+// the manual's close-ups.
 #include "controls1_sheet.h"
 #include "controls2_sheet.h"
 #include "editor_sheet.h"
@@ -40,20 +41,49 @@ int usage(const char* program)
     std::fprintf(
         stderr,
         "usage: %s [--sheet editor|sketch|controls1|controls2] [--size 0|1|2] [--skin N] [--program P]"
-        " [--page 0|1] [--data FOLDER] out.png\n",
+        " [--page 0|1] [--crop X,Y,W,H] [--data FOLDER] out.png\n",
         program);
     return 2;
 }
 
-int write(IGraphics& graphics, const char* out)
+struct Crop
 {
+    int32_t x = 0, y = 0, w = 0, h = 0; // w 0: the whole picture
+};
+
+bool ParseCrop(const char* text, Crop* crop)
+{
+    char end = 0;
+    return std::sscanf(text, "%d,%d,%d,%d%c", &crop->x, &crop->y, &crop->w, &crop->h, &end) == 4 &&
+           crop->x >= 0 && crop->y >= 0 && crop->w > 0 && crop->h > 0;
+}
+
+int write(IGraphics& graphics, const Crop& crop, const char* out)
+{
+    const LICE_SysBitmap& whole = *graphics.GetDrawBitmap();
+    LICE_SysBitmap part;
+    if (crop.w > 0)
+    {
+        if (crop.x + crop.w > whole.getWidth() || crop.y + crop.h > whole.getHeight())
+        {
+            std::fprintf(stderr, "%s: the crop %d,%d,%d,%d lies outside the %d x %d picture\n", out, crop.x,
+                         crop.y, crop.w, crop.h, whole.getWidth(), whole.getHeight());
+            return 1;
+        }
+        part.resize(crop.w, crop.h);
+        for (int32_t row = 0; row < crop.h; ++row)
+            std::memcpy(part.getBits() + size_t(row) * size_t(crop.w),
+                        whole.getBits() + size_t(crop.y + row) * size_t(whole.getRowSpan()) + size_t(crop.x),
+                        size_t(crop.w) * sizeof(LICE_pixel));
+    }
+    const LICE_SysBitmap& picture = crop.w > 0 ? part : whole;
     char error[256] = "";
-    if (!Png_Write(*graphics.GetDrawBitmap(), out, error, sizeof error))
+    if (!Png_Write(picture, out, error, sizeof error))
     {
         std::fprintf(stderr, "%s: %s\n", out, error);
         return 1;
     }
-    std::printf("%s: %d x %d\n", out, graphics.Width(), graphics.Height());
+    std::printf("%s: %d x %d\n", out, picture.getWidth(), picture.getHeight());
     return 0;
 }
 
@@ -65,6 +95,7 @@ int main(int argc, char** argv)
     const char* sheet = "editor";
     const char* data = NIMBREL_DATA_DIR;
     const char* out = nullptr;
+    Crop crop;
     for (int i = 1; i < argc; ++i)
     {
         const bool value = i + 1 < argc;
@@ -78,6 +109,10 @@ int main(int argc, char** argv)
             shot.program = std::atoi(argv[++i]) - 1;
         else if (!std::strcmp(argv[i], "--page") && value)
             shot.page = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--crop") && value)
+        {
+            if (!ParseCrop(argv[++i], &crop)) return usage(argv[0]);
+        }
         else if (!std::strcmp(argv[i], "--data") && value)
             data = argv[++i];
         else if (argv[i][0] != '-' && !out)
@@ -94,7 +129,7 @@ int main(int argc, char** argv)
             graphics.SetPluginPath(data);
             Snapshot_Prepare(&graphics, shot.size, shot.skin);
             s.render(&graphics);
-            return write(graphics, out);
+            return write(graphics, crop, out);
         }
     if (std::strcmp(sheet, "editor"))
     {
@@ -107,7 +142,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no editor could be built\n");
         return 1;
     }
-    const int result = write(*plug->mGraphics, out);
+    const int result = write(*plug->mGraphics, crop, out);
     plug->release();
     return result;
 }
