@@ -90,12 +90,55 @@ void write_through_store(ArpEngine* e, int32_t p, const IndexList& list)
         Param_Set(e, list.index[i], p, Param_GetDef(list.index[i]).def, 1);
 }
 
+bool holds_store_defaults(const ArpEngine* e, int32_t p, const IndexList& list)
+{
+    for (int32_t i = 0; i < list.count; ++i)
+    {
+        const int32_t index = list.index[i];
+        if (Param_Get(e, index, p, 0) != stored_default(Param_GetDefEx(e, index), index)) return false;
+    }
+    return true;
+}
+
+const ProgramDefaults& defaults()
+{
+    static const ProgramDefaults kDefaults = build_defaults();
+    return kDefaults;
+}
+
 } // namespace
+
+int8_t Lane_DefaultByte(const ArpEngine* e, int32_t lane)
+{
+    const int32_t first = Lane_StepIndex(lane, 0);
+    return stored_default(Param_GetDefEx(e, first), first);
+}
+
+bool Program_IsInitial(const ArpEngine* e, int32_t p)
+{
+    if (p < 0 || p >= kProgramCount) return false;
+    const ProgramDefaults& t = defaults();
+    if (!holds_store_defaults(e, p, t.beforeLanes[0]) || !holds_store_defaults(e, p, t.afterLanes[0]))
+        return false;
+    for (int32_t k = 0; k < kProgParamCount; ++k)
+        if (t.inBlock[k] && e->ProgParams[p][k] != t.block[k]) return false;
+    for (int32_t lane = 0; lane < Lane_Count; ++lane)
+    {
+        if (!t.lane[0][lane]) continue;
+        const int8_t byte = Lane_DefaultByte(e, lane);
+        const int8_t* steps = &e->LaneSteps[p][kLaneSteps * lane];
+        for (int32_t step = 0; step < kLaneSteps; ++step)
+            if (steps[step] != byte) return false;
+    }
+    char name[kNameLength];
+    Program_WriteDefaultName(name, p);
+    return strncmp(e->ProgNames[p], name, kNameLength) == 0;
+}
 
 void Program_WriteDefaults(ArpEngine* e, int32_t p, bool resetGlobals)
 {
     if (p < 0 || p >= kProgramCount) return;
-    static const ProgramDefaults kDefaults = build_defaults();
+    const ProgramDefaults& kDefaults = defaults();
     const int32_t all = resetGlobals ? 1 : 0;
 
     write_through_store(e, p, kDefaults.beforeLanes[all]);

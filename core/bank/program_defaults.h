@@ -16,3 +16,11 @@ void Program_WriteDefaults(ArpEngine* engine, int32_t program, bool resetGlobals
 
 // "Program NN" (at least two digits) and its terminator; nothing behind it. Any thread.
 void Program_WriteDefaultName(char* name, int32_t program);
+
+// Whether the program still holds what its initialisation writes: its values, its six
+// lanes and its name (up to the terminator). The editor asks before destroying anything
+// else. Under the plug-in's lock.
+bool Program_IsInitial(const ArpEngine* engine, int32_t program);
+// The byte an initialisation writes into every step of the lane, as the engine's ranges
+// are now. Under the plug-in's lock.
+int8_t Lane_DefaultByte(const ArpEngine* engine, int32_t lane);
