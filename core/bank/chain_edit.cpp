@@ -2,6 +2,7 @@
 
 #include "core/bank/edit_clipboard.h"
 #include "core/bank/edit_notify.h"
+#include "core/bank/program_defaults.h"
 #include "core/bank/program_edit.h"
 #include "core/engine/arp_engine.h"
 #include "core/params/param_def.h"
@@ -36,19 +37,13 @@ void swap_chains(ArpEngine* e, int32_t a, int32_t b)
         std::swap(e->ChainNames[a][i], e->ChainNames[b][i]);
 }
 
-// The name of an initial chain.
-void default_chain_name(char* name, int32_t c)
-{
-    std::snprintf(name, kNameLength, "Chain %02d", int(c + 1));
-}
-
 void init_chain(ArpEngine* e, int32_t c)
 {
     for (int32_t i = 0; i < kChainParamCount; ++i)
         e->ChainParams[c][i] = int8_t(Param_GetDef(Par::ChainInitFlag + i).def);
     for (int32_t i = 0; i < kChainSlots; ++i)
         e->ChainProgs[c][i] = int8_t(Param_GetDef(Par::ChainProg1).def);
-    default_chain_name(e->ChainNames[c], c);
+    std::snprintf(e->ChainNames[c], kNameLength, "Chain %02d", int(c + 1));
 }
 
 // Clipboard held. The record names the source engine, which is alive while it is named.
@@ -246,9 +241,8 @@ bool Chain_IsInitial(const ArpEngine* engine, int32_t chain)
         if (engine->ChainParams[chain][i] != Param_GetDef(Par::ChainInitFlag + i).def) return false;
     for (int32_t i = 0; i < kChainSlots; ++i)
         if (engine->ChainProgs[chain][i] != Param_GetDef(Par::ChainProg1).def) return false;
-    char name[kNameLength];
-    default_chain_name(name, chain);
-    return std::strncmp(engine->ChainNames[chain], name, kNameLength) == 0;
+    // A chain moved by an insert or delete keeps the name of its old place.
+    return DefaultName_Place(engine->ChainNames[chain], "Chain ", kChainCount) >= 0;
 }
 
 void Chain_CopyFrom(ArpEngine* engine, int8_t target, int8_t source)

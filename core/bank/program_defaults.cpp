@@ -5,6 +5,8 @@
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -100,6 +102,9 @@ bool holds_store_defaults(const ArpEngine* e, int32_t p, const IndexList& list)
     return true;
 }
 
+constexpr char kNamePrefix[] = "Program ";
+constexpr int32_t kNamePrefixLength = sizeof kNamePrefix - 1;
+
 const ProgramDefaults& defaults()
 {
     static const ProgramDefaults kDefaults = build_defaults();
@@ -130,9 +135,23 @@ bool Program_IsInitial(const ArpEngine* e, int32_t p)
         for (int32_t step = 0; step < kLaneSteps; ++step)
             if (steps[step] != byte) return false;
     }
-    char name[kNameLength];
-    Program_WriteDefaultName(name, p);
-    return strncmp(e->ProgNames[p], name, kNameLength) == 0;
+    // A program moved by an insert or delete keeps the name of its old place: the name of
+    // any place is no name a user gave.
+    return DefaultName_Place(e->ProgNames[p], kNamePrefix, kProgramCount) >= 0;
+}
+
+int32_t DefaultName_Place(const char* stored, const char* prefix, int32_t places)
+{
+    char name[kNameLength + 1];
+    std::memcpy(name, stored, kNameLength);
+    name[kNameLength] = 0;
+    const size_t n = std::strlen(prefix);
+    if (std::strncmp(name, prefix, n) != 0) return -1;
+    const long number = std::strtol(name + n, nullptr, 10);
+    if (number < 1 || number > places) return -1;
+    char initial[kNameLength];
+    std::snprintf(initial, sizeof initial, "%s%02ld", prefix, number);
+    return std::strcmp(name, initial) == 0 ? int32_t(number - 1) : -1;
 }
 
 void Program_WriteDefaults(ArpEngine* e, int32_t p, bool resetGlobals)
@@ -168,15 +187,13 @@ void Program_WriteDefaults(ArpEngine* e, int32_t p, bool resetGlobals)
 
 void Program_WriteDefaultName(char* name, int32_t program)
 {
-    static constexpr char kPrefix[] = "Program ";
-    constexpr int32_t kPrefixLength = sizeof kPrefix - 1;
-    std::memcpy(name, kPrefix, kPrefixLength);
+    std::memcpy(name, kNamePrefix, kNamePrefixLength);
 
     char digits[12];
     int32_t count = 0;
     for (uint32_t n = uint32_t(program + 1); n > 0 || count < 2; n /= 10)
         digits[count++] = char('0' + n % 10);
-    int32_t at = kPrefixLength;
+    int32_t at = kNamePrefixLength;
     while (count > 0)
         name[at++] = digits[--count];
     name[at] = 0;

@@ -72,20 +72,26 @@ void INimbLabel::ShownText(IGraphics* graphics, char* out) const
     std::memcpy(out, mText, kLabelTextLength);
     if (!mClipped || mCutTo <= mCutFrom) return;
     TextStyle style = textStyle();
-    auto fits = [&](const char* text)
+    auto width = [&](const char* text)
     {
         PixelRect measured{};
-        return !graphics->MeasureText(&style, text, &measured) || measured.W() <= mDrawRect.W();
+        return graphics->MeasureText(&style, text, &measured) ? measured.W() : 0;
     };
-    if (fits(mText)) return;
-    // The head, as much of the span as fits, "..", the tail.
+    // A shortened text keeps a space's width clear of whatever stands to its right.
+    if (width(mText) <= mDrawRect.W()) return;
+    const int32_t room = mDrawRect.W() - width(" ");
+    // The head, as much of the span as fits (whole words first), "..", the tail.
     constexpr char kMore[] = "..";
-    for (int32_t keep = mCutTo - mCutFrom - 1; keep >= 0; --keep)
-    {
-        if (keep > 0 && mText[mCutFrom + keep - 1] == ' ') continue; // "range.." not "range .."
-        std::snprintf(out, kLabelTextLength, "%.*s%s%s", int(mCutFrom + keep), mText, kMore, mText + mCutTo);
-        if (fits(out)) return;
-    }
+    for (const bool words : {true, false})
+        for (int32_t keep = mCutTo - mCutFrom - 1; keep >= 0; --keep)
+        {
+            const char next = mText[mCutFrom + keep];
+            if (keep > 0 && mText[mCutFrom + keep - 1] == ' ') continue; // "range.." not "range .."
+            if (words && keep > 0 && next != ' ') continue;
+            std::snprintf(out, kLabelTextLength, "%.*s%s%s", int(mCutFrom + keep), mText, kMore,
+                          mText + mCutTo);
+            if (width(out) <= room) return;
+        }
 }
 
 bool INimbLabel::Draw(IGraphics* graphics)

@@ -32,7 +32,8 @@ class INimbLabel : public IControl
     // [cutFrom, cutTo) are the part of a clipped label's text that may be shortened.
     void SetText(const char* text, int32_t cutFrom = 0, int32_t cutTo = 0);
     // The text as the label draws it: a clipped label's text wider than its rectangle loses
-    // the end of its span to ".." until it fits, or until the span is gone.
+    // the end of its span to ".." (at a word's end where it can) until it fits with a space
+    // to spare, or until the span is gone.
     void ShownText(IGraphics* graphics, char* out) const;
 
     int32_t mStyle; // 0..5, the label style above (hides the base's TextStyle, unused here)

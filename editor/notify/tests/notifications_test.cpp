@@ -126,10 +126,13 @@ TEST_F(Built, ShowingAPageLightsTheStepLedOnlyWhenThePlayingStepLiesOnIt)
 
 // Regression: the monitor line ran into "In keys post-filter:" at size 1 and was cut in the
 // middle of its value at size 0.
-TEST_F(Built, ARegressionTheMonitorLineStaysInsideItsControlWithItsValueWholeAtEverySize)
+TEST_F(Notifications, ARegressionTheMonitorLineStaysInsideItsControlWithItsValueWholeAtEverySize)
 {
+    PluginEditor e; // built on the fonts of the build folder
     if (!Font_IsInstalled("Oxanium Regular")) GTEST_SKIP() << "no Oxanium fonts";
-    set(Par::OutputWrapHigh, 127);
+    const EditorControls& c = e.controls();
+    ArpEngine* engine = e.plug->ArpEngine;
+    Param_Set(engine, Par::OutputWrapHigh, engine->ActiveProgram, 127, 0);
     ArpEngine_OnParamChange(engine, Par::OutputWrapHigh, 1);
     const std::string full = "P048:Output range wrap (high) = 127 / 127";
     EXPECT_EQ(std::string(c.mParamInfoLabel->mText), full);
