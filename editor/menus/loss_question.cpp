@@ -112,13 +112,16 @@ void LossQuestion_ProgramDelete(const ArpEngine* e, int32_t p, LossQuestion* q)
     char title[80], question[128], slotText[24], lost[160];
     program_title(e, p, title, sizeof title);
     std::snprintf(question, sizeof question, "Delete program %s?", title);
-    count_of(slots, "chain slot", slotText, sizeof slotText);
+    // "the chain slot", "the 2 chain slots"
+    if (slots == 1)
+        std::snprintf(slotText, sizeof slotText, "chain slot");
+    else
+        count_of(slots, "chain slot", slotText, sizeof slotText);
     if (slots == 0)
         std::snprintf(lost, sizeof lost, "Its values, steps and name will be lost.");
     else if (program)
         std::snprintf(lost, sizeof lost,
-                      "Its values, steps and name will be lost, and the %s playing it "
-                      "will be emptied.",
+                      "Its values, steps and name will be lost, and the %s playing it will be emptied.",
                       slotText);
     else
         std::snprintf(lost, sizeof lost, "The %s playing it will be emptied.", slotText);

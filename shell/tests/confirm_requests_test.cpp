@@ -69,6 +69,15 @@ const Action kActions[] = {
      {1, 7},
      [](::ArpEngine* e) { Name(e->ProgNames[5], "Keep Me"); },
      "Delete program (yes/no): Delete program P006 \"Keep Me\"?\n\nIts values, steps and name will be lost."},
+    {"Program > Delete of a program that a chain plays",
+     {1, 7},
+     [](::ArpEngine* e)
+     {
+         Name(e->ProgNames[5], "Keep Me");
+         e->ChainProgs[3][0] = 5;
+     },
+     "Delete program (yes/no): Delete program P006 \"Keep Me\"?\n\n"
+     "Its values, steps and name will be lost, and the chain slot playing it will be emptied."},
     {"Program > Delete of an initial program that chains play",
      {1, 7},
      [](::ArpEngine* e) { e->ChainProgs[0][2] = e->ChainProgs[4][7] = 5; },
