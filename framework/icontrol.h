@@ -63,8 +63,8 @@ class IControl
     virtual void MouseOut() {}
     virtual bool Draw(IGraphics* graphics) = 0;
     virtual void TextFromEntry(const char*) {}
-    // A text entry opened over this control ended without a commit (Esc, the wheel, an early
-    // press, the window closing): the control shows itself again.
+    // A text entry opened over this control ended without a commit (Esc): the control shows
+    // itself again.
     virtual void TextEntryCancelled() { SetDirty(); }
     virtual void Hide(bool hide);
     virtual void GrayOut(bool gray);

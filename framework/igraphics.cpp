@@ -61,6 +61,8 @@ void IGraphics_SetDefaultPluginPath(const char* folder)
 
 IGraphics::~IGraphics()
 {
+    // The controls go with the context: an open entry is handed to none of them.
+    closeEntry();
     CloseEditorWindow();
     for (IControl* c : mKept)
         delete c;
@@ -160,13 +162,8 @@ bool IGraphics::OpenEditorWindow(void* parent)
 
 void IGraphics::CloseEditorWindow()
 {
-    // An entry cannot outlive its window; its control is told, or it would wait for good.
-    if (mEntry.open)
-    {
-        IControl* c = mEntry.control;
-        closeEntry();
-        c->TextEntryCancelled();
-    }
+    // An entry cannot outlive its window: what was typed is kept, as when the focus goes.
+    if (mEntry.open) commitEntry();
     if (mWindow->IsOpen()) mWindow->Close();
     mCaptured = mHovered = nullptr;
     mMouseCapture = mSwallowRelease = false;
@@ -215,8 +212,20 @@ bool IGraphics::OpenUrl(const char* url, const char* title, const char* confirma
     if (confirmation && *confirmation && !mWindow->MessageDialog(confirmation, title, 1)) return false;
     // Local files and folders open without a network; only web addresses need one.
     const bool web = url && (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"));
-    const bool opened = url && *url && (!web || mWindow->HasInternetConnection()) && mWindow->OpenPath(url);
-    if (!opened && errorText && *errorText) mWindow->MessageDialog(errorText, title, 0);
+    char why[256] = "";
+    bool opened = false;
+    if (!url || !*url)
+        std::snprintf(why, sizeof why, "there is nothing to open");
+    else if (web && !mWindow->HasInternetConnection())
+        std::snprintf(why, sizeof why, "no internet connection detected");
+    else
+        opened = mWindow->OpenPath(url, why, sizeof why);
+    if (!opened && errorText && *errorText)
+    {
+        char text[512];
+        std::snprintf(text, sizeof text, "%s: %s", errorText, why[0] ? why : "it could not be opened");
+        mWindow->MessageDialog(text, title, 0);
+    }
     return opened;
 }
 
@@ -292,7 +301,7 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMods& mods)
     if (mEntry.open)
     {
         // The edit box keeps presses on itself; one elsewhere ends the entry at the next tick.
-        if (!mEntry.rect.Contains(x, y) && (mods.l || mods.r)) mEntry.pending = mEntry.ticked ? 1 : 2;
+        if (!mEntry.rect.Contains(x, y) && (mods.l || mods.r)) leaveEntry();
         return;
     }
     mMouseCapture = true;
@@ -405,7 +414,7 @@ void IGraphics::OnMouseWheel(int32_t x, int32_t y, const MouseMods& mods, int32_
 {
     if (mEntry.open)
     {
-        mEntry.pending = 2;
+        leaveEntry();
         return;
     }
     const int32_t d = delta / 120;
@@ -434,9 +443,7 @@ void IGraphics::TextEntry(IControl* control, const TextStyle* style, const Pixel
     mEntry.control = control;
     mEntry.rect = rect;
     if (style) mEntry.style = *style;
-    mEntry.limit = std::clamp(control->mEntryLength, 0, kEntryTextCapacity - 1);
-    std::snprintf(mEntry.text, sizeof mEntry.text, "%.*s", int(mEntry.limit), text ? text : "");
-    mEntry.selected = true;
+    EntryEdit_Start(&mEntry.edit, text, control->mEntryLength);
     mEntry.dirty = true;
     mWindow->TextEntryFocus(true);
 }
@@ -444,15 +451,7 @@ void IGraphics::TextEntry(IControl* control, const TextStyle* style, const Pixel
 void IGraphics::OnEntryText(const char* typed)
 {
     if (!mEntry.open || !typed) return;
-    if (mEntry.selected)
-    {
-        mEntry.text[0] = 0;
-        mEntry.selected = false;
-    }
-    size_t n = std::strlen(mEntry.text);
-    for (const char* p = typed; *p && int32_t(n) < mEntry.limit; ++p)
-        if (uint8_t(*p) >= 32) mEntry.text[n++] = *p;
-    mEntry.text[n] = 0;
+    EntryEdit_Type(&mEntry.edit, typed);
     mEntry.dirty = true;
 }
 
@@ -463,15 +462,8 @@ void IGraphics::OnEntryKey(int32_t key)
         mEntry.pending = 1;
     else if (key == kKeyEscape)
         mEntry.pending = 2;
-    else if (key == kKeyBackspace)
-    {
-        if (mEntry.selected)
-            mEntry.text[0] = 0;
-        else if (size_t n = std::strlen(mEntry.text))
-            mEntry.text[n - 1] = 0;
-        mEntry.selected = false;
+    else if (EntryEdit_Key(&mEntry.edit, key))
         mEntry.dirty = true;
-    }
     else if (key >= 32 && key < 256)
     {
         const char typed[2] = {char(key), 0};
@@ -481,7 +473,22 @@ void IGraphics::OnEntryKey(int32_t key)
 
 void IGraphics::OnEntryFocusLost()
 {
+    leaveEntry();
+}
+
+void IGraphics::leaveEntry()
+{
+    // Leaving the box by any way but Esc keeps what was typed.
     if (mEntry.open && mEntry.pending == 0) mEntry.pending = 1;
+}
+
+void IGraphics::commitEntry()
+{
+    char text[kEntryTextCapacity];
+    std::memcpy(text, mEntry.edit.text, sizeof text);
+    IControl* c = mEntry.control;
+    closeEntry();
+    c->TextFromEntry(text);
 }
 
 void IGraphics::closeEntry()
@@ -494,23 +501,24 @@ void IGraphics::closeEntry()
 void IGraphics::drawEntry()
 {
     // An edit box: the entry colours, the text in the style's font, selected (inverted) as
-    // it opened or followed by a caret. A text wider than the box shows its end, where the
-    // typing is.
+    // it opened or with a caret where typing goes. A text wider than the box shows its end,
+    // or from the caret when that lies further left.
     const PixelRect& box = mEntry.rect;
     Lice_FillRectangle(&mDraw, box.L, box.T, box.W(), box.H(), mEntry.style.mEntryBackColor, 1.0f,
                        LICE_BLIT_MODE_COPY);
     LICE_CachedFont* font = Font_Get(mEntry.style);
     if (!font) return;
-    const int32_t n = int32_t(std::strlen(mEntry.text));
-    const int32_t width = font->LineWidth(mEntry.text, n);
+    const EntryEdit& e = mEntry.edit;
+    const int32_t width = font->LineWidth(e.text, e.length);
+    const int32_t beforeCaret = font->LineWidth(e.text, e.caret);
     int32_t left = mEntry.style.mAlign == kAlignLeft    ? box.L + 1
                    : mEntry.style.mAlign == kAlignRight ? box.R - 2 - width
                                                         : box.L + (box.W() - width) / 2;
-    if (width > box.W() - 3) left = box.R - 2 - width;
+    if (width > box.W() - 3) left = std::max(box.R - 2 - width, box.L + 1 - beforeCaret);
     TextStyle ink = mEntry.style;
     ink.mAlign = kAlignLeft;
     ink.mColor = mEntry.style.mEntryTextColor;
-    const bool inverted = mEntry.selected && n > 0;
+    const bool inverted = e.selected && e.length > 0;
     if (inverted)
     {
         const PixelRect sel = PixelRect_Intersect({left, box.T, left + width, box.B}, box);
@@ -518,10 +526,10 @@ void IGraphics::drawEntry()
                            LICE_BLIT_MODE_COPY);
         ink.mColor = mEntry.style.mEntryBackColor;
     }
-    Text_DrawClipped(&mDraw, ink, mEntry.text, {left, box.T, left + width, box.B}, box);
+    Text_DrawClipped(&mDraw, ink, e.text, {left, box.T, left + width, box.B}, box);
     if (!inverted)
     {
-        const int32_t caret = std::clamp(left + width, box.L, box.R - 1);
+        const int32_t caret = std::clamp(left + beforeCaret, box.L, box.R - 1);
         Lice_DrawLine(&mDraw, caret, box.T, caret, box.B - 1, mEntry.style.mEntryTextColor, 1.0f,
                       LICE_BLIT_MODE_COPY, false);
     }
@@ -531,17 +539,9 @@ void IGraphics::OnTimer()
 {
     if (mEntry.open)
     {
-        mEntry.ticked = true;
         const bool skip = (mEntry.tickCount++ & 1) != 0;
         if (mEntry.pending == 1)
-        {
-            char text[kEntryCommitLength + 1];
-            std::memcpy(text, mEntry.text, kEntryCommitLength);
-            text[kEntryCommitLength] = 0;
-            IControl* c = mEntry.control;
-            closeEntry();
-            c->TextFromEntry(text);
-        }
+            commitEntry();
         else if (mEntry.pending == 2)
         {
             // Nothing is handed over; the control shows itself again.

@@ -19,14 +19,15 @@
 // - Wheel (no text entry open): delta / 120 toward zero to the captured control, else the
 //   one hit. Keys (letters, digits, space, arrows) are offered to the control under the
 //   pointer; false means the key goes on to the host.
-// - Text entry: one at a time, limited to the control's mEntryLength. Enter, losing the
-//   focus and a press elsewhere commit; Esc, the wheel and a press before the first tick
-//   after opening cancel. Each takes effect at the next tick: a commit hands the control
-//   at most the first 31 characters (TextFromEntry), a cancel tells it TextEntryCancelled;
-//   closing the window cancels at once. The box is drawn into the bitmap over its
-//   rectangle, last of all, in the entry colours and the font of the style it was opened
-//   with; the window backend is told when an entry takes and gives back the keyboard. Once
-//   it is closed, its control draws over the rectangle again.
+// - Text entry: one at a time, limited to the control's mEntryLength, with a caret and the
+//   editing keys of EntryEdit. Only Esc cancels; Enter, losing the focus, a press elsewhere
+//   and the wheel commit what was typed. Each takes effect at the next tick: a commit hands
+//   the control the whole text (TextFromEntry), a cancel tells it TextEntryCancelled;
+//   closing the window commits at once, and a context destroyed with an entry open hands
+//   nothing over. The box is drawn into the bitmap over its rectangle, last of all, in the
+//   entry colours and the font of the style it was opened with; the window backend is
+//   told when an entry takes and gives back the keyboard. Once it is closed, its control
+//   draws over the rectangle again.
 // - Tick (every 33 ms): a pending commit or cancel first; the idle call and the paint of
 //   the union of the dirty controls' rectangles, grown by one pixel (every other tick while
 //   an entry is open). Paint: in add order, each dirty, shown control that meets the area
@@ -34,8 +35,10 @@
 //   area within the bitmap.
 #pragma once
 
+#include "framework/entry_edit.h"
 #include "framework/icontrol.h"
 #include "framework/igraphics_host.h"
+#include "framework/key_codes.h"
 #include "framework/lice.h"
 #include "framework/platform/platform.h"
 #include "framework/platform/window_backend.h"
@@ -45,21 +48,7 @@
 #include <memory>
 #include <vector>
 
-enum KeyCode : int32_t
-{
-    kKeyBackspace = 8,
-    kKeyEnter = 13,
-    kKeyEscape = 27,
-    kKeySpace = 32,
-    kKeyLeft = 0x100,
-    kKeyUp,
-    kKeyRight,
-    kKeyDown,
-};
-
 constexpr int32_t kTimerMs = 1000 / 30;
-constexpr int32_t kEntryCommitLength = 31;
-constexpr int32_t kEntryTextCapacity = 256;
 
 class IGraphics
 {
@@ -120,7 +109,9 @@ class IGraphics
                     char* out, int32_t capacity);
     // Opens a file, folder or web address with the desktop's opener. With a confirmation
     // text the user is asked first. A web address (http, https) needs an internet
-    // connection. On failure the error text, when given, is shown in a box titled title.
+    // connection. On failure the error text, when given, is shown in a box titled title,
+    // followed by ": " and what failed ("no internet connection detected", or what the
+    // opener said: "xdg-open is not installed").
     bool OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText);
     // The name of the drawing interface.
     const char* GetGUIAPI() const;
@@ -154,7 +145,9 @@ class IGraphics
     // The control the open entry belongs to, nullptr when none is open: a control that
     // hides itself while its entry is open learns here that a cancel has closed it.
     IControl* TextEntryControl() const { return mEntry.open ? mEntry.control : nullptr; }
-    const char* TextEntryText() const { return mEntry.text; }
+    const char* TextEntryText() const { return mEntry.edit.text; }
+    // Where the caret stands in the open entry's text (0: before the first character).
+    int32_t TextEntryCaret() const { return mEntry.edit.caret; }
     void OnEntryText(const char* typed);
     void OnEntryKey(int32_t key);
     void OnEntryFocusLost();
@@ -168,6 +161,8 @@ class IGraphics
     IControl* hitSearch(int32_t x, int32_t y, bool forHover) const;
     void endHostEdit();
     void closeEntry();
+    void commitEntry();
+    void leaveEntry();
     void drawEntry();
 
     IGraphicsHost* mHost;
@@ -192,10 +187,7 @@ class IGraphics
         IControl* control = nullptr;
         PixelRect rect;
         TextStyle style;
-        char text[kEntryTextCapacity] = {};
-        int32_t limit = 0;
-        bool selected = false;
-        bool ticked = false; // a tick has passed since it opened
+        EntryEdit edit = {};
         int32_t pending = 0; // 1 commit, 2 cancel
         uint32_t tickCount = 0;
         bool dirty = false; // the box must be drawn at the next paint

@@ -65,6 +65,8 @@ void Nimbrel::GUI_Create()
     if (!wasBuilt && ArpEngine->EngineIndex == 0)
     {
         EngineLock hold(this);
+        // The new editor shows no playing page yet: the next step display lights it.
+        ArpEngine->PrevPlayingPage = -1;
         ArpEngine->Plug->GUI_UpdateGlobals();
         ArpEngine->Plug->GUI_UpdateProgram();
         ArpEngine->Plug->GUI_UpdateChains();

@@ -18,6 +18,7 @@
 #include "editor/menus/program_menu.h"
 #include "framework/icontrol.h"
 #include "framework/igraphics.h"
+#include "framework/platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,8 +41,9 @@ template <typename Op> void OnEngine(Nimbrel* plug, int32_t engineIndex, Op&& op
     op(engine);
 }
 
-// Where a preset-file dialog starts: the folder of the file chosen last, else the module's.
-void StartFolder(IGraphics* graphics, char* out, int32_t capacity)
+// Where a preset-file dialog starts: the folder of the file chosen last, else the user's
+// documents (the module's own folder may be read-only and goes with a reinstall).
+void StartFolder(char* out, int32_t capacity)
 {
     const char* last = g_Settings.last_path;
     const char* slash = std::strrchr(last, '/');
@@ -51,7 +53,7 @@ void StartFolder(IGraphics* graphics, char* out, int32_t capacity)
         std::snprintf(out, size_t(capacity), "%.*s", int(slash - last + 1), last);
         return;
     }
-    if (!graphics->PluginPath(out, capacity)) out[0] = 0;
+    if (!Platform_DocumentsFolder(out, capacity)) out[0] = 0;
 }
 
 // A preset-file request: the dialog, then (with FileChunkLock held) the file operation,
@@ -65,7 +67,7 @@ void PresetFileRequest(Nimbrel* plug, int32_t mode, const char* proposedName, co
     IGraphics* graphics = plug->mGraphics;
     if (!graphics) return;
     char folder[kPathLength];
-    StartFolder(graphics, folder, sizeof folder);
+    StartFolder(folder, sizeof folder);
     char path[kPathLength];
     if (!graphics->FileDialog(mode, folder, proposedName, extension, path, sizeof path)) return;
 

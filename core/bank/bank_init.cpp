@@ -5,6 +5,19 @@
 #include "core/engine/arp_engine.h"
 #include "core/engine/block.h"
 #include "core/params/param_def.h"
+#include "core/params/param_store.h"
+
+namespace
+{
+
+// What shows which program, chain, lane or block page is selected: no setting of the bank.
+bool is_selection(int32_t index)
+{
+    return index == Par::CurProgram || index == Par::SelectedBar || index == Par::CurChain ||
+           index == Par::SelectedLayer;
+}
+
+} // namespace
 
 void Bank_Init(ArpEngine* engine, uint8_t flags)
 {
@@ -24,7 +37,9 @@ void Bank_Init(ArpEngine* engine, uint8_t flags)
     engine->ActiveChain = -1;
     engine->ArpModeSeen = engine->BankParams[Par::ArpMode];
     engine->PageCount = engine->SelectedPage = engine->PrevSelectedPage = 0;
-    engine->PlayingPage = engine->PrevPlayingPage = engine->StepsOnPage = engine->SelectedStep = 0;
+    engine->PlayingPage = engine->StepsOnPage = engine->SelectedStep = 0;
+    // Shown as no page yet: the next step display lights the playing page, page 1 too.
+    engine->PrevPlayingPage = -1;
     Page_Update(engine);
 
     EditNotice notice{};
@@ -32,4 +47,19 @@ void Bank_Init(ArpEngine* engine, uint8_t flags)
     if (flags & Edit_Status) EditNotice_Say(&notice, "Bank was initialized");
     EditNotice_Send(engine, notice);
     if (flags & Edit_Status) EditClipboard_Clear();
+}
+
+bool Bank_SettingsAreInitial(const ArpEngine* engine)
+{
+    // Chain values are the chains' to compare; internal ones (versions, page state) are no
+    // setting; past index 80 the bank's values have no storage.
+    for (int32_t index = 0; index <= Par::RotateInputKeys; ++index)
+    {
+        const ParamDef& d = Param_GetDef(index);
+        if (d.max < 1 || is_selection(index)) continue;
+        if (d.group == ParamGroup_Internal || d.group == ParamGroup_Program || d.group == ParamGroup_Chain)
+            continue;
+        if (Param_Get(engine, index, engine->ActiveProgram, 0) != d.def) return false;
+    }
+    return true;
 }

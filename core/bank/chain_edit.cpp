@@ -2,6 +2,7 @@
 
 #include "core/bank/edit_clipboard.h"
 #include "core/bank/edit_notify.h"
+#include "core/bank/program_defaults.h"
 #include "core/bank/program_edit.h"
 #include "core/engine/arp_engine.h"
 #include "core/params/param_def.h"
@@ -231,6 +232,17 @@ void Chain_Init(ArpEngine* engine, int8_t chain, uint8_t flags)
                            int(chain + 1));
     }
     EditNotice_Send(engine, notice);
+}
+
+bool Chain_IsInitial(const ArpEngine* engine, int32_t chain)
+{
+    if (!valid_chain(chain)) return false;
+    for (int32_t i = 0; i < kChainParamCount; ++i)
+        if (engine->ChainParams[chain][i] != Param_GetDef(Par::ChainInitFlag + i).def) return false;
+    for (int32_t i = 0; i < kChainSlots; ++i)
+        if (engine->ChainProgs[chain][i] != Param_GetDef(Par::ChainProg1).def) return false;
+    // A chain moved by an insert or delete keeps the name of its old place.
+    return DefaultName_Place(engine->ChainNames[chain], "Chain ", kChainCount) >= 0;
 }
 
 void Chain_CopyFrom(ArpEngine* engine, int8_t target, int8_t source)

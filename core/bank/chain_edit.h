@@ -17,6 +17,10 @@ void Chain_Paste(ArpEngine* engine, int8_t target);
 void Chain_Insert(ArpEngine* engine, int8_t chain, uint8_t flags);
 void Chain_Delete(ArpEngine* engine, int8_t chain, uint8_t flags);
 void Chain_Init(ArpEngine* engine, int8_t chain, uint8_t flags);
+// Whether the chain holds what Chain_Init writes: its values, eight empty slots and a name
+// "Chain NN" (of its place, or of the place it was moved from); false for a chain out of
+// range. Under the plug-in's lock.
+bool Chain_IsInitial(const ArpEngine* engine, int32_t chain);
 // Copy chain source of the clipboard's source engine onto chain target of this engine.
 void Chain_CopyFrom(ArpEngine* engine, int8_t target, int8_t source);
 // Exchange two chains' values, slots and names; chainB 16 does nothing.

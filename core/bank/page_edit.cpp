@@ -2,6 +2,7 @@
 
 #include "core/bank/edit_clipboard.h"
 #include "core/bank/edit_notify.h"
+#include "core/bank/program_defaults.h"
 #include "core/engine/arp_engine.h"
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
@@ -83,4 +84,17 @@ void Page_Init(ArpEngine* engine, int8_t page, int8_t program)
     EditNotice notice{EditRefresh_Program, {}};
     EditNotice_Say(&notice, "Page %d for Program %d was initialized", int(page + 1), int(program + 1));
     EditNotice_Send(engine, notice);
+}
+
+bool Page_IsInitial(const ArpEngine* engine, int32_t page, int32_t program)
+{
+    if (!valid_page(page) || !valid_program(program)) return false;
+    for (int32_t lane = 0; lane < Lane_Count; ++lane)
+    {
+        const int8_t byte = Lane_DefaultByte(engine, lane);
+        const int8_t* steps = &engine->LaneSteps[program][kLaneSteps * lane + kPageSteps * page];
+        for (int32_t i = 0; i < kPageSteps; ++i)
+            if (steps[i] != byte) return false;
+    }
+    return true;
 }

@@ -14,3 +14,6 @@ void Page_Copy(ArpEngine* engine, int8_t page, int8_t program);
 void Page_Paste(ArpEngine* engine, int8_t page, int8_t program);
 // Every lane of the page to its default.
 void Page_Init(ArpEngine* engine, int8_t page, int8_t program);
+// Whether every lane of the page holds what Page_Init writes; false for a page or program
+// out of range. Under the plug-in's lock.
+bool Page_IsInitial(const ArpEngine* engine, int32_t page, int32_t program);

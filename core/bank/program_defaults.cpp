@@ -5,6 +5,8 @@
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -90,12 +92,72 @@ void write_through_store(ArpEngine* e, int32_t p, const IndexList& list)
         Param_Set(e, list.index[i], p, Param_GetDef(list.index[i]).def, 1);
 }
 
+bool holds_store_defaults(const ArpEngine* e, int32_t p, const IndexList& list)
+{
+    for (int32_t i = 0; i < list.count; ++i)
+    {
+        const int32_t index = list.index[i];
+        if (Param_Get(e, index, p, 0) != stored_default(Param_GetDefEx(e, index), index)) return false;
+    }
+    return true;
+}
+
+constexpr char kNamePrefix[] = "Program ";
+constexpr int32_t kNamePrefixLength = sizeof kNamePrefix - 1;
+
+const ProgramDefaults& defaults()
+{
+    static const ProgramDefaults kDefaults = build_defaults();
+    return kDefaults;
+}
+
 } // namespace
+
+int8_t Lane_DefaultByte(const ArpEngine* e, int32_t lane)
+{
+    const int32_t first = Lane_StepIndex(lane, 0);
+    return stored_default(Param_GetDefEx(e, first), first);
+}
+
+bool Program_IsInitial(const ArpEngine* e, int32_t p)
+{
+    if (p < 0 || p >= kProgramCount) return false;
+    const ProgramDefaults& t = defaults();
+    if (!holds_store_defaults(e, p, t.beforeLanes[0]) || !holds_store_defaults(e, p, t.afterLanes[0]))
+        return false;
+    for (int32_t k = 0; k < kProgParamCount; ++k)
+        if (t.inBlock[k] && e->ProgParams[p][k] != t.block[k]) return false;
+    for (int32_t lane = 0; lane < Lane_Count; ++lane)
+    {
+        if (!t.lane[0][lane]) continue;
+        const int8_t byte = Lane_DefaultByte(e, lane);
+        const int8_t* steps = &e->LaneSteps[p][kLaneSteps * lane];
+        for (int32_t step = 0; step < kLaneSteps; ++step)
+            if (steps[step] != byte) return false;
+    }
+    // A program moved by an insert or delete keeps the name of its old place: the name of
+    // any place is no name a user gave.
+    return DefaultName_Place(e->ProgNames[p], kNamePrefix, kProgramCount) >= 0;
+}
+
+int32_t DefaultName_Place(const char* stored, const char* prefix, int32_t places)
+{
+    char name[kNameLength + 1];
+    std::memcpy(name, stored, kNameLength);
+    name[kNameLength] = 0;
+    const size_t n = std::strlen(prefix);
+    if (std::strncmp(name, prefix, n) != 0) return -1;
+    const long number = std::strtol(name + n, nullptr, 10);
+    if (number < 1 || number > places) return -1;
+    char initial[kNameLength];
+    std::snprintf(initial, sizeof initial, "%s%02ld", prefix, number);
+    return std::strcmp(name, initial) == 0 ? int32_t(number - 1) : -1;
+}
 
 void Program_WriteDefaults(ArpEngine* e, int32_t p, bool resetGlobals)
 {
     if (p < 0 || p >= kProgramCount) return;
-    static const ProgramDefaults kDefaults = build_defaults();
+    const ProgramDefaults& kDefaults = defaults();
     const int32_t all = resetGlobals ? 1 : 0;
 
     write_through_store(e, p, kDefaults.beforeLanes[all]);
@@ -125,15 +187,13 @@ void Program_WriteDefaults(ArpEngine* e, int32_t p, bool resetGlobals)
 
 void Program_WriteDefaultName(char* name, int32_t program)
 {
-    static constexpr char kPrefix[] = "Program ";
-    constexpr int32_t kPrefixLength = sizeof kPrefix - 1;
-    std::memcpy(name, kPrefix, kPrefixLength);
+    std::memcpy(name, kNamePrefix, kNamePrefixLength);
 
     char digits[12];
     int32_t count = 0;
     for (uint32_t n = uint32_t(program + 1); n > 0 || count < 2; n /= 10)
         digits[count++] = char('0' + n % 10);
-    int32_t at = kPrefixLength;
+    int32_t at = kNamePrefixLength;
     while (count > 0)
         name[at++] = digits[--count];
     name[at] = 0;

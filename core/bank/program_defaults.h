@@ -16,3 +16,15 @@ void Program_WriteDefaults(ArpEngine* engine, int32_t program, bool resetGlobals
 
 // "Program NN" (at least two digits) and its terminator; nothing behind it. Any thread.
 void Program_WriteDefaultName(char* name, int32_t program);
+
+// Whether the program still holds what its initialisation writes: its values, its six
+// lanes and a name "Program NN" (of its place, or of the place an insert or delete moved it
+// from). The editor asks before destroying anything else. Under the plug-in's lock.
+bool Program_IsInitial(const ArpEngine* engine, int32_t program);
+// The place (0 .. places - 1) whose initial name the stored name is: prefix ("Program ",
+// "Chain ") and the place + 1 in at least two digits; -1 for any other name. A stored name
+// may fill its 48 bytes without a terminator. Any thread.
+int32_t DefaultName_Place(const char* stored, const char* prefix, int32_t places);
+// The byte an initialisation writes into every step of the lane, as the engine's ranges
+// are now. Under the plug-in's lock.
+int8_t Lane_DefaultByte(const ArpEngine* engine, int32_t lane);

@@ -16,6 +16,10 @@ enum EditFlags : uint8_t
 // Every program, chain and bank-wide value to its default, program 0 current, no chain
 // current; with Edit_Status also empties the clipboard. The constructor passes 1.
 void Bank_Init(ArpEngine* engine, uint8_t flags);
+// Whether the bank's settings (the bank-wide values a user sets: channels, ports, modes,
+// filters; not which program, chain, lane or block page is selected) hold their defaults.
+// Under the plug-in's lock.
+bool Bank_SettingsAreInitial(const ArpEngine* engine);
 // Record the program for copying or moving; always posts a status text.
 void Program_Copy(ArpEngine* engine, int8_t program);
 void Program_Cut(ArpEngine* engine, int8_t program);
@@ -34,3 +38,5 @@ void Program_CopyFrom(ArpEngine* engine, int8_t target, int8_t source, const Arp
 // Exchange two programs and make every chain slot follow them; programB 128 (past the
 // last program) moves no data and empties the slots that held programA.
 void Program_Swap(ArpEngine* engine, int16_t programA, int16_t programB);
+// How many slots of all chains play the program. Under the plug-in's lock.
+int32_t Program_ChainSlotCount(const ArpEngine* engine, int32_t program);

@@ -49,7 +49,7 @@ constexpr std::array<ParamDef, 128> build_main_table()
     t[73] = empty_def(2);
 
     t[0] = make_def(0, 127, 17, 0, 0, "PatchVer", 0);
-    t[1] = make_def(-1, 15, -1, -1, 2, "MIDI In Cnannel", 1);
+    t[1] = make_def(-1, 15, -1, -1, 2, "MIDI In Channel", 1);
     t[2] = make_def(0, 15, 0, 0, 2, "MIDI Out Channel", 16);
     t[3] = make_def(0, 5, 0, -1, 2, "MIDI In Port", 32);
     t[4] = make_def(0, 13, 0, -1, 2, "MIDI Out Port", 33);
@@ -153,8 +153,8 @@ constinit ParamDef g_SettingsDefs[6] = {
     make_def(0, 1, 1, 0, 6, "GUI_Skin", ValueList_SkinName),
     make_def(0, 2, 0, 0, 6, "GUI_Scale", 41),
     make_def(0, 2, 0, 0, 6, "Oct_numbering", 42),
-    make_def(0, 1, 1, 1, 6, "DummyAuduoOuts_VST2", 45),
-    make_def(0, 1, 1, 1, 6, "DummyAuduoOuts_VST3", 45),
+    make_def(0, 1, 1, 1, 6, "DummyAudioOuts_VST2", 45),
+    make_def(0, 1, 1, 1, 6, "DummyAudioOuts_VST3", 45),
 };
 
 } // namespace

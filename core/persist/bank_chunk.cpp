@@ -179,7 +179,9 @@ void apply_loaded_bank(ArpEngine* engine)
     }
 
     engine->PageCount = engine->SelectedPage = engine->PrevSelectedPage = 0;
-    engine->PlayingPage = engine->PrevPlayingPage = engine->StepsOnPage = engine->SelectedStep = 0;
+    engine->PlayingPage = engine->StepsOnPage = engine->SelectedStep = 0;
+    // Shown as no page yet: the next step display lights the playing page, page 1 too.
+    engine->PrevPlayingPage = -1;
     Page_Update(engine);
 
     engine->BankParams[Par::NumPrograms] = 120;

@@ -2,6 +2,7 @@
 
 #include "editor/controls/control_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -44,13 +45,53 @@ INimbLabel::INimbLabel(EditorPlug* plugin, IGraphics* graphics, int32_t style, i
 {
 }
 
-void INimbLabel::SetText(const char* text)
+void INimbLabel::SetText(const char* text, int32_t cutFrom, int32_t cutTo)
 {
     char cut[kLabelTextLength];
     std::snprintf(cut, sizeof cut, "%s", text ? text : "");
-    if (std::strcmp(cut, mText) == 0) return;
+    const int32_t n = int32_t(std::strlen(cut));
+    cutFrom = std::clamp(cutFrom, 0, n);
+    cutTo = std::clamp(cutTo, cutFrom, n);
+    if (std::strcmp(cut, mText) == 0 && cutFrom == mCutFrom && cutTo == mCutTo) return;
     std::memcpy(mText, cut, sizeof mText);
+    mCutFrom = cutFrom;
+    mCutTo = cutTo;
     SetDirty();
+}
+
+TextStyle INimbLabel::textStyle() const
+{
+    const LabelLook look = labelLook(mStyle);
+    const bool highlighted = mIsHighlighted || mSelected;
+    const int32_t align = mAlign == 0 ? kAlignLeft : mAlign == 2 ? kAlignRight : kAlignCenter;
+    return Control_TextStyle(look.face, look.size, highlighted ? look.highlightSlot : look.slot, align);
+}
+
+void INimbLabel::ShownText(IGraphics* graphics, char* out) const
+{
+    std::memcpy(out, mText, kLabelTextLength);
+    if (!mClipped || mCutTo <= mCutFrom) return;
+    TextStyle style = textStyle();
+    auto width = [&](const char* text)
+    {
+        PixelRect measured{};
+        return graphics->MeasureText(&style, text, &measured) ? measured.W() : 0;
+    };
+    // A shortened text keeps a space's width clear of whatever stands to its right.
+    if (width(mText) <= mDrawRect.W()) return;
+    const int32_t room = mDrawRect.W() - width(" ");
+    // The head, as much of the span as fits (whole words first), "..", the tail.
+    constexpr char kMore[] = "..";
+    for (const bool words : {true, false})
+        for (int32_t keep = mCutTo - mCutFrom - 1; keep >= 0; --keep)
+        {
+            const char next = mText[mCutFrom + keep];
+            if (keep > 0 && mText[mCutFrom + keep - 1] == ' ') continue; // "range.." not "range .."
+            if (words && keep > 0 && next != ' ') continue;
+            std::snprintf(out, kLabelTextLength, "%.*s%s%s", int(mCutFrom + keep), mText, kMore,
+                          mText + mCutTo);
+            if (width(out) <= room) return;
+        }
 }
 
 bool INimbLabel::Draw(IGraphics* graphics)
@@ -60,11 +101,7 @@ bool INimbLabel::Draw(IGraphics* graphics)
     if (mBgSlot > 0 && mTextWidth > 0)
         Control_Fill(graphics, r.L, r.T, mStyle == 0 ? mTextWidth : r.W(), r.H(), mBgSlot, true);
 
-    const LabelLook look = labelLook(mStyle);
-    const bool highlighted = mIsHighlighted || mSelected;
-    const int32_t align = mAlign == 0 ? kAlignLeft : mAlign == 2 ? kAlignRight : kAlignCenter;
-    TextStyle style =
-        Control_TextStyle(look.face, look.size, highlighted ? look.highlightSlot : look.slot, align);
+    TextStyle style = textStyle();
 
     PixelRect text = r;
     if (mVerticalMode == 1)
@@ -78,7 +115,15 @@ bool INimbLabel::Draw(IGraphics* graphics)
         PixelRect measured = r;
         if (graphics->MeasureText(&style, mText, &measured)) mTextWidth = measured.W() + 2;
     }
-    graphics->DrawTextInRect(&style, mText, &text);
+    if (mClipped)
+    {
+        char shown[kLabelTextLength];
+        ShownText(graphics, shown);
+        const PixelRect inside{r.L, r.T, r.R + 1, r.B + 1};
+        Text_DrawClipped(graphics->GetDrawBitmap(), style, shown, text, inside);
+    }
+    else
+        graphics->DrawTextInRect(&style, mText, &text);
     if (mStyle == 4) Control_Line(graphics, r.L, r.B, r.R, r.B, 26, true);
     return true;
 }

@@ -27,19 +27,32 @@ class INimbLabel : public IControl
     // Measure the text again at the next draw (the GUI size changed).
     void Rescale() override { mTextWidth = 0; }
 
-    // Copies the text (cut to 255 characters) and marks the label dirty, only when it
-    // differs from the current one. The measured width stays.
-    void SetText(const char* text);
+    // Copies the text (cut to 255 characters) and marks the label dirty, only when it (or
+    // its span) differs from the current one. The measured width stays. The characters
+    // [cutFrom, cutTo) are the part of a clipped label's text that may be shortened.
+    void SetText(const char* text, int32_t cutFrom = 0, int32_t cutTo = 0);
+    // The text as the label draws it: a clipped label's text wider than its rectangle loses
+    // the end of its span to ".." (at a word's end where it can) until it fits with a space
+    // to spare, or until the span is gone.
+    void ShownText(IGraphics* graphics, char* out) const;
 
     int32_t mStyle; // 0..5, the label style above (hides the base's TextStyle, unused here)
     int32_t mAlign;
     int32_t mVerticalMode;
     char mText[kLabelTextLength] = {};
+    int32_t mCutFrom = 0, mCutTo = 0;
+    // The text is drawn only inside the rectangle: a value that changes while shown never
+    // runs into the control beside it.
+    uint8_t mClipped = 0;
     uint8_t mSelected = 0; // a second highlight beside mIsHighlighted: the selected lane's title
     int32_t mBgSlot;
     // The measured width of the text + 2, 0 until measured: the first draw after
     // construction or a rescale draws no background.
     int32_t mTextWidth = 0;
+
+  private:
+    // The style's face, size and colour, as the label is highlighted now.
+    TextStyle textStyle() const;
 };
 
 constexpr int32_t kBlockTitleLength = 32;

@@ -1,10 +1,11 @@
 // The name fields of the current program and of the current chain: the name, centred and
 // underlined. A press opens a text entry over it (none for the chain field while no chain is
-// current); while the entry is open the field draws nothing. A commit stores the name (at
-// most 31 characters, as the entry delivers) and shows it; a cancel leaves the name and
-// shows the field again. UI thread only.
+// current); while the entry is open the field draws nothing. The entry takes as many
+// characters as a name holds (47), a commit stores and shows them; a cancel leaves the name
+// and shows the field again. UI thread only.
 #pragma once
 
+#include "core/params/param_def.h"
 #include "framework/icontrol.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ enum NameFieldKind : int32_t
 };
 
 constexpr int32_t kNameFieldTextLength = 100;
-constexpr int32_t kNameFieldEntryLength = 48;
+// What the store, the chunk and the host's program names hold: a name and its terminator.
+constexpr int32_t kNameFieldEntryLength = kNameLength - 1;
 
 class INimbEdit : public IControl
 {

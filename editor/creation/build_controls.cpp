@@ -84,6 +84,7 @@ IControl* create(EditorPlug* plug, IGraphics* g, const EditorItem& it, EditorCon
     {
         auto* l = new INimbLabel(plug, g, it.style, it.align, it.vmode, it.slot);
         l->mGroup = it.group;
+        l->mClipped = it.clipped;
         if (it.highlighted)
         {
             l->mIsHighlighted = 1;

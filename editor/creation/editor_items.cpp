@@ -97,6 +97,14 @@ constexpr EditorItem monitor(int16_t item, const char* text)
     return label(item, text, kRegular13, kLeftAlign, 1, kInfo);
 }
 
+// A monitor value: whatever it reads, it never runs into the caption beside it.
+constexpr EditorItem monitorValue(int16_t item, const char* text)
+{
+    EditorItem e = monitor(item, text);
+    e.clipped = 1;
+    return e;
+}
+
 constexpr EditorItem lane(int16_t item, int8_t laneIndex, const char* name)
 {
     EditorItem e = make(item, K::LaneRow, 0, name);
@@ -212,11 +220,11 @@ const EditorItem kSettingsPage[] = {
     box(61, Par::ProgChangeMsg, "prog.change msg", 2, kLeft, 1),
     box(62, Par::FltPitchBend, "pitch bend msg", 2, kLeft, 1),
     box(63, Par::FltModWheel, "mod wheel msg", 2, kLeft, 1),
-    box(64, Par::FltAftertouch, "atfertouch msg", 2, kLeft, 1),
+    box(64, Par::FltAftertouch, "aftertouch msg", 2, kLeft, 1),
     box(65, Par::FltSustain, "sustain msg", 2, kLeft, 1),
     box(66, Par::SustainPolarity, "sustain polarity", 2, kLeft, 1),
     box(67, Par::FltOtherCC, "other CC msg", 2, kLeft, 1),
-    title(68, "MARTIX EDITOR", 2),
+    title(68, "MATRIX EDITOR", 2),
     box(69, Par::FineVelocity, "velocity scale", 2, kLeft, 1),
     box(70, Par::SemitoneRange, "scale step range", 2, kLeft, 1),
 };
@@ -224,20 +232,20 @@ const EditorItem kSettingsPage[] = {
 // The info panel's monitor (group 0): captions, and values the notifications rewrite.
 const EditorItem kMonitor[] = {
     monitor(71, "ExtPos:"),
-    monitor(72, "0"),
+    monitorValue(72, "0"),
     monitor(73, "IntPos:"),
-    monitor(74, "0"),
+    monitorValue(74, "0"),
     monitor(75, "Step:"),
-    monitor(76, "0"),
-    monitor(77, "Param [Tag: ParamName] = 0"),
+    monitorValue(76, "0"),
+    monitorValue(77, "Param [Tag: ParamName] = 0"),
     monitor(78, "In keys pre-filter:"),
-    monitor(79, "- , - , - , - , -"),
+    monitorValue(79, "- , - , - , - , -"),
     monitor(80, "In keys post-filter:"),
-    monitor(81, "- , - , - , - , -"),
+    monitorValue(81, "- , - , - , - , -"),
     monitor(82, "Note out:"),
-    monitor(83, "-"),
+    monitorValue(83, "-"),
     monitor(84, "Detected chord:"),
-    monitor(85, "-"),
+    monitorValue(85, "-"),
 };
 
 // The chains panel (group 0, on slot 71).

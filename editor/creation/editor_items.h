@@ -53,6 +53,7 @@ struct EditorItem
     int8_t glyph = 0, action = -1;          // buttons; action -1 is not set
     int8_t aux = 0;                         // panel kind, name-field kind or lane
     uint8_t highlighted = 0;                // labels lit before their text is set
+    uint8_t clipped = 0;                    // labels: a changing value kept inside the rectangle
     LedBarSpec led;
 };
 

@@ -3,6 +3,7 @@
 #include "core/engine/arp_engine.h"
 #include "core/params/settings.h"
 #include "editor/infra/editor_plug.h"
+#include "editor/menus/loss_question.h"
 #include "framework/icontrol.h"
 #include "framework/igraphics.h"
 #include "framework/popup_menu.h"
@@ -129,11 +130,12 @@ constexpr Item kItems[] = {
 
     {Menu_Manual, "English (EN)", Menu_None, Act_ManualEn},
     {Menu_Manual, "Deutsch (DE)", Menu_None, Act_ManualDe},
-    {Menu_Manual, "Pycckuu (RU)", Menu_None, Act_ManualRu},
+    {Menu_Manual, "Russian (RU)", Menu_None, Act_ManualRu},
 };
 
 constexpr char kManualFileEn[] = "Nimbrel_Manual_v232_EN.pdf";
-constexpr char kNoInternet[] = "Can't open URL: no internet connection detected";
+// The box adds what failed: "Can't open URL: no internet connection detected".
+constexpr char kCantOpenUrl[] = "Can't open URL";
 constexpr int32_t kErrorLength = 256;
 constexpr int32_t kFolderLength = 1024;
 
@@ -193,7 +195,7 @@ Targets ReadTargets(EditorPlug* plug)
 
 void OpenFile(IGraphics* graphics, const char* path, const char* title)
 {
-    // The message holds at most 255 characters; a longer path is cut.
+    // The message holds at most 255 characters and what failed; a longer path is cut.
     constexpr char kCantOpen[] = "Can't open file ";
     char error[kErrorLength];
     std::snprintf(error, sizeof error, "%s%.*s", kCantOpen, int(sizeof error - sizeof kCantOpen), path);
@@ -207,9 +209,46 @@ void ShowFolder(IGraphics* graphics, bool (IGraphics::*folder)(char*, int32_t) c
     graphics->MessageDialog(path, caption, 0);
 }
 
+// Before an action that would destroy what is not yet initial, the user says yes; the
+// question is worked out under the lock and asked without it.
+bool Confirmed(Action action, const Targets& t, EditorPlug* plug, IGraphics* graphics)
+{
+    const ArpEngine* engine = plug->Engine;
+    if (!engine) return true;
+    LossQuestion q{};
+    {
+        EngineLock hold(plug);
+        switch (action)
+        {
+        case Act_BankInit:
+            LossQuestion_BankInit(engine, &q);
+            break;
+        case Act_ProgramInit:
+            LossQuestion_ProgramInit(engine, t.program, &q);
+            break;
+        case Act_ProgramInsert:
+            LossQuestion_ProgramInsert(engine, t.program, &q);
+            break;
+        case Act_ProgramDelete:
+            LossQuestion_ProgramDelete(engine, t.program, &q);
+            break;
+        case Act_PageInit:
+            LossQuestion_PageInit(engine, t.page, t.program, &q);
+            break;
+        case Act_ChainInitAll:
+            LossQuestion_ChainInitAll(engine, &q);
+            break;
+        default:
+            break;
+        }
+    }
+    return !q.text[0] || graphics->MessageDialog(q.text, q.caption, 1);
+}
+
 void Run(Action action, EditorPlug* plug, IGraphics* graphics)
 {
     const Targets t = ReadTargets(plug);
+    if (!Confirmed(action, t, plug, graphics)) return;
     switch (action)
     {
     case Act_None:
@@ -312,16 +351,16 @@ void Run(Action action, EditorPlug* plug, IGraphics* graphics)
         break;
     }
     case Act_ManualDe:
-        graphics->OpenUrl(kManualUrlDe, "OpenURL", nullptr, kNoInternet);
+        graphics->OpenUrl(kManualUrlDe, "OpenURL", nullptr, kCantOpenUrl);
         break;
     case Act_ManualRu:
-        graphics->OpenUrl(kManualUrlRu, "OpenURL", nullptr, kNoInternet);
+        graphics->OpenUrl(kManualUrlRu, "OpenURL", nullptr, kCantOpenUrl);
         break;
     case Act_Donation:
-        graphics->OpenUrl(kDonationUrl, "OpenURL", nullptr, kNoInternet);
+        graphics->OpenUrl(kDonationUrl, "OpenURL", nullptr, kCantOpenUrl);
         break;
     case Act_Website:
-        graphics->OpenUrl(kDeveloperUrl, "OpenURL", nullptr, kNoInternet);
+        graphics->OpenUrl(kDeveloperUrl, "OpenURL", nullptr, kCantOpenUrl);
         break;
     }
 }

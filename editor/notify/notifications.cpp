@@ -230,8 +230,10 @@ void Notify_ShowParamInfo(EditorControls& c, const ArpEngine* engine, int32_t in
     char name[kParamTextLength];
     Param_GetName(index, name);
     char text[kParamTextLength + 48];
-    std::snprintf(text, sizeof text, "P%03d:%s = %d / %.0f", index, name, v, double(f));
-    c.mParamInfoLabel->SetText(text);
+    const int32_t head = std::snprintf(text, sizeof text, "P%03d:", index);
+    std::snprintf(text + head, sizeof text - size_t(head), "%s = %d / %.0f", name, v, double(f));
+    // Too long for the line, the name gives way: the value stays readable.
+    c.mParamInfoLabel->SetText(text, head, head + int32_t(std::strlen(name)));
 }
 
 void Notify_RedrawAll(IGraphics* graphics)

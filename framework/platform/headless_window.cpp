@@ -3,6 +3,7 @@
 #include "framework/platform/platform.h"
 #include "framework/popup_menu.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool HeadlessWindow::Open(void*, int32_t width, int32_t height)
@@ -71,9 +72,11 @@ bool HeadlessWindow::FileDialog(int32_t mode, const char* folder, const char* pr
     return true;
 }
 
-bool HeadlessWindow::OpenPath(const char* path)
+bool HeadlessWindow::OpenPath(const char* path, char* why, int32_t capacity)
 {
     mScript.opened.emplace_back(path ? path : "");
+    if (!mScript.openSucceeds && why && capacity > 0)
+        std::snprintf(why, size_t(capacity), "%s", mScript.openFailure.c_str());
     return mScript.openSucceeds;
 }
 

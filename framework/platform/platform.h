@@ -31,8 +31,15 @@ bool Platform_AppDataFolder(char* out, int32_t capacity);
 int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity);
 
 // Opens a folder, file or web address with the desktop's opener. The path goes to the
-// opener as one argument: no shell sees it. UI thread.
-bool Platform_OpenPath(const char* path);
+// opener as one argument: no shell sees it. On failure, why: what the system said, as a
+// clause ("xdg-open is not installed"). UI thread.
+bool Platform_OpenPath(const char* path, char* why, int32_t capacity);
+
+// The user's documents folder with a trailing separator (Linux: XDG_DOCUMENTS_DIR from the
+// environment or the user-dirs.dirs file of the configuration folder, when it names a
+// folder that exists, else the home folder; Windows: the Documents known folder); false
+// and "" when unknown. Any thread.
+bool Platform_DocumentsFolder(char* out, int32_t capacity);
 
 // A monotonic clock in milliseconds. Any thread.
 uint32_t Platform_Milliseconds();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,67 @@ bool copyText(char* out, int32_t capacity, const std::string& text)
     if (text.size() >= size_t(capacity)) return false;
     std::memcpy(out, text.c_str(), text.size() + 1);
     return true;
+}
+
+// $HOME, else the password database's; "" when neither is an absolute path.
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/')
+    {
+        const passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    return home && home[0] == '/' ? std::string(home) : std::string();
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The documents folder the user set: XDG_DOCUMENTS_DIR from the environment, else its line
+// in user-dirs.dirs (XDG_DOCUMENTS_DIR="$HOME/Documents" or an absolute path, shell-escaped).
+// "" when neither names an absolute path.
+std::string documentsSetting(const std::string& home)
+{
+    const char* env = std::getenv("XDG_DOCUMENTS_DIR");
+    if (env && env[0] == '/') return env;
+    char config[4096];
+    if (!Platform_AppDataFolder(config, sizeof config)) return {};
+    FILE* f = std::fopen((std::string(config) + "/user-dirs.dirs").c_str(), "r");
+    if (!f) return {};
+    std::string found;
+    char line[4096];
+    static const char kKey[] = "XDG_DOCUMENTS_DIR=\"";
+    while (std::fgets(line, sizeof line, f))
+    {
+        const char* p = line;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (std::strncmp(p, kKey, sizeof kKey - 1) != 0) continue;
+        p += sizeof kKey - 1;
+        std::string value;
+        if (std::strncmp(p, "$HOME", 5) == 0 && (p[5] == '/' || p[5] == '"'))
+        {
+            if (home.empty()) continue;
+            value = home;
+            p += 5;
+        }
+        else if (*p != '/')
+            continue;
+        for (; *p && *p != '"'; ++p)
+        {
+            if (*p == '\\' && p[1]) ++p;
+            value += *p;
+        }
+        if (*p == '"') found = value; // a later line overrides an earlier one
+    }
+    std::fclose(f);
+    return found;
 }
 
 } // namespace
@@ -53,14 +115,9 @@ bool Platform_AppDataFolder(char* out, int32_t capacity)
     // working folder.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return copyText(out, capacity, xdg);
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/')
-    {
-        const passwd* pw = getpwuid(getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return false;
-    return copyText(out, capacity, std::string(home) + "/.config");
+    const std::string home = homeFolder();
+    if (home.empty()) return false;
+    return copyText(out, capacity, home + "/.config");
 }
 
 int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity)
@@ -90,18 +147,69 @@ int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], in
     return n;
 }
 
-bool Platform_OpenPath(const char* path)
+namespace
 {
-    if (!path || !*path) return false;
+
+bool say(char* why, int32_t capacity, const std::string& text)
+{
+    if (why && capacity > 0) std::snprintf(why, size_t(capacity), "%s", text.c_str());
+    return false;
+}
+
+// What xdg-open's exit status tells.
+std::string openerFailure(int status)
+{
+    if (WIFSIGNALED(status)) return "xdg-open was ended by signal " + std::to_string(WTERMSIG(status));
+    switch (WEXITSTATUS(status))
+    {
+    case 1:
+        return "xdg-open refused its arguments";
+    case 2:
+        return "xdg-open found no such file";
+    case 3:
+        return "xdg-open found no program to open it with";
+    case 4:
+        return "the program xdg-open chose to open it failed";
+    default:
+        return "xdg-open failed with exit status " + std::to_string(WEXITSTATUS(status));
+    }
+}
+
+} // namespace
+
+bool Platform_OpenPath(const char* path, char* why, int32_t capacity)
+{
+    if (why && capacity > 0) why[0] = 0;
+    if (!path || !*path) return say(why, capacity, "there is nothing to open");
     char opener[] = "xdg-open";
     std::string arg = path;
     char* argv[] = {opener, arg.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
+    if (const int error = posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ); error != 0)
+        return say(why, capacity,
+                   error == ENOENT ? std::string("xdg-open is not installed")
+                                   : std::string("xdg-open could not be started: ") + std::strerror(error));
     int status = 0;
+    pid_t waited;
+    do
+        waited = waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
     // xdg-open hands the path to the desktop and returns; its answer is whether that worked.
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waited != pid) return say(why, capacity, "xdg-open's answer was lost");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    return say(why, capacity, openerFailure(status));
+}
+
+bool Platform_DocumentsFolder(char* out, int32_t capacity)
+{
+    if (!out || capacity <= 0) return false;
+    out[0] = 0;
+    const std::string home = homeFolder();
+    std::string folder = documentsSetting(home);
+    if (!isFolder(folder)) folder = home;
+    if (folder.empty()) return false;
+    if (folder.back() != '/') folder += '/';
+    return copyText(out, capacity, folder);
 }
 
 uint32_t Platform_Milliseconds()

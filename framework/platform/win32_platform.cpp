@@ -8,6 +8,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,13 +133,79 @@ int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], in
     return n;
 }
 
-bool Platform_OpenPath(const char* path)
+namespace
 {
+
+bool say(char* why, int32_t capacity, const char* text)
+{
+    if (why && capacity > 0) std::snprintf(why, size_t(capacity), "%s", text);
+    return false;
+}
+
+// What the shell's answer to an open (32 or below) tells.
+const char* shellFailure(INT_PTR code)
+{
+    switch (code)
+    {
+    case 0:
+    case SE_ERR_OOM:
+        return "the system is out of memory";
+    case SE_ERR_FNF:
+        return "the shell found no such file";
+    case SE_ERR_PNF:
+        return "the shell found no such folder";
+    case SE_ERR_ACCESSDENIED:
+        return "the shell was denied access";
+    case ERROR_BAD_FORMAT:
+        return "the program to open it with is damaged";
+    case SE_ERR_SHARE:
+        return "another program holds it";
+    case SE_ERR_NOASSOC:
+    case SE_ERR_ASSOCINCOMPLETE:
+        return "no program is set to open it";
+    case SE_ERR_DDETIMEOUT:
+    case SE_ERR_DDEFAIL:
+    case SE_ERR_DDEBUSY:
+        return "the program to open it with did not answer";
+    case SE_ERR_DLLNOTFOUND:
+        return "a library the shell needs is missing";
+    default:
+        return "the shell could not open it";
+    }
+}
+
+} // namespace
+
+bool Platform_OpenPath(const char* path, char* why, int32_t capacity)
+{
+    if (why && capacity > 0) why[0] = 0;
     // The path is the one thing the shell opens, never part of a command line.
     std::wstring wpath;
-    if (!path || !*path || !Utf8_ToWide(path, &wpath)) return false;
-    const HINSTANCE r = ShellExecuteW(nullptr, L"open", wpath.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(r) > 32;
+    if (!path || !*path) return say(why, capacity, "there is nothing to open");
+    if (!Utf8_ToWide(path, &wpath)) return say(why, capacity, "its name is not valid text");
+    const INT_PTR r = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", wpath.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return r > 32 || say(why, capacity, shellFailure(r));
+}
+
+bool Platform_DocumentsFolder(char* out, int32_t capacity)
+{
+    if (!out || capacity <= 0) return false;
+    out[0] = 0;
+    // FOLDERID_Documents, spelt out: the header's constant needs a GUID library.
+    static const GUID kDocuments = {
+        0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+    PWSTR folder = nullptr;
+    if (FAILED(SHGetKnownFolderPath(kDocuments, 0, nullptr, &folder)) || !folder)
+    {
+        CoTaskMemFree(folder);
+        return false;
+    }
+    std::string text = Utf8_FromWide(folder);
+    CoTaskMemFree(folder);
+    if (text.empty()) return false;
+    if (text.back() != '\\' && text.back() != '/') text += '\\';
+    return Utf8_CopyOut(text, out, capacity);
 }
 
 uint32_t Platform_Milliseconds()

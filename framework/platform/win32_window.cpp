@@ -72,6 +72,32 @@ int32_t keyOf(WPARAM vk)
     }
 }
 
+// The keys an open entry takes as keys; its characters come as WM_CHAR.
+int32_t entryKeyOf(WPARAM vk)
+{
+    switch (vk)
+    {
+    case VK_RETURN:
+        return kKeyEnter;
+    case VK_ESCAPE:
+        return kKeyEscape;
+    case VK_BACK:
+        return kKeyBackspace;
+    case VK_LEFT:
+        return kKeyLeft;
+    case VK_RIGHT:
+        return kKeyRight;
+    case VK_HOME:
+        return kKeyHome;
+    case VK_END:
+        return kKeyEnd;
+    case VK_DELETE:
+        return kKeyDelete;
+    default:
+        return 0;
+    }
+}
+
 class Win32Window;
 
 // One class for the module's editor windows, registered while one is open. A DLL's classes
@@ -203,7 +229,10 @@ class Win32Window : public WindowBackend
         return chosen && Utf8_CopyOut(Utf8_FromWide(file.data()), out, capacity);
     }
 
-    bool OpenPath(const char* path) override { return Platform_OpenPath(path); }
+    bool OpenPath(const char* path, char* why, int32_t capacity) override
+    {
+        return Platform_OpenPath(path, why, capacity);
+    }
     bool HasInternetConnection() override { return Platform_HasInternetConnection(); }
     const char* GuiApiName() const override { return "Windows GDI"; }
 
@@ -371,9 +400,7 @@ LRESULT Win32Window::handle(UINT msg, WPARAM w, LPARAM l)
     {
         if (g && g->TextEntryIsOpen())
         {
-            if (w == VK_RETURN) g->OnEntryKey(kKeyEnter);
-            if (w == VK_ESCAPE) g->OnEntryKey(kKeyEscape);
-            if (w == VK_BACK) g->OnEntryKey(kKeyBackspace);
+            if (const int32_t key = entryKeyOf(w)) g->OnEntryKey(key);
             return 0;
         }
         POINT p{};

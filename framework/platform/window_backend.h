@@ -37,8 +37,9 @@ class WindowBackend
     // The chosen full path goes to out; false when none was chosen.
     virtual bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                             char* out, int32_t capacity) = 0;
-    // A file, folder or web address, opened with the desktop's opener.
-    virtual bool OpenPath(const char* path) = 0;
+    // A file, folder or web address, opened with the desktop's opener; on failure why, as
+    // Platform_OpenPath says it.
+    virtual bool OpenPath(const char* path, char* why, int32_t capacity) = 0;
     virtual bool HasInternetConnection() = 0;
     // The name of the drawing interface, for the editor's diagnostics.
     virtual const char* GuiApiName() const = 0;
@@ -65,6 +66,7 @@ struct HeadlessScript
     bool messageAnswer = true;
     bool internet = true;
     bool openSucceeds = true;
+    std::string openFailure = "the opener failed"; // why, when an open does not succeed
 
     struct ShownMenu
     {
@@ -102,7 +104,7 @@ class HeadlessWindow : public WindowBackend
     bool MessageDialog(const char* text, const char* caption, int32_t type) override;
     bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                     char* out, int32_t capacity) override;
-    bool OpenPath(const char* path) override;
+    bool OpenPath(const char* path, char* why, int32_t capacity) override;
     bool HasInternetConnection() override { return mScript.internet; }
     const char* GuiApiName() const override { return "Headless bitmap"; }
     void TextEntryFocus(bool) override { ++mScript.focusChanges; }

@@ -87,16 +87,33 @@ TEST_F(Modal, OnlyWebAddressesNeedAnInternetConnection)
     {
         script.messages.clear();
         EXPECT_EQ(g.OpenUrl(r.url, "OpenURL", nullptr, "Can't open"), r.opened) << r.url;
-        // A failure shows its error text under the title, once.
+        // A failure shows its error text under the title, once, with what failed.
         ASSERT_EQ(script.messages.size(), r.opened ? 0u : 1u) << r.url;
         if (!r.opened)
         {
-            EXPECT_EQ(script.messages[0].text, "Can't open");
+            EXPECT_EQ(script.messages[0].text, *r.url ? "Can't open: no internet connection detected"
+                                                      : "Can't open: there is nothing to open");
             EXPECT_EQ(script.messages[0].caption, "OpenURL");
             EXPECT_EQ(script.messages[0].type, 0);
         }
     }
     EXPECT_EQ(script.opened, (std::vector<std::string>{"/home/user/.config/Nimbrel/", "file.pdf"}));
+}
+
+// Regression: a web address that the opener failed to open was reported as "no internet
+// connection detected" while the machine had one.
+TEST_F(Modal, ARegressionAFailedOpenSaysWhatTheOpenerSaidNotThatTheInternetIsMissing)
+{
+    script.openSucceeds = false;
+    script.openFailure = "xdg-open is not installed";
+    for (const char* url : {"https://example.org/manual.pdf", "/opt/Nimbrel_Manual.pdf"})
+    {
+        script.messages.clear();
+        EXPECT_FALSE(g.OpenUrl(url, "OpenURL", nullptr, "Can't open URL"));
+        ASSERT_EQ(script.messages.size(), 1u) << url;
+        EXPECT_EQ(script.messages[0].text, "Can't open URL: xdg-open is not installed") << url;
+    }
+    EXPECT_EQ(script.opened.size(), 2u) << "with a connection, the web address went to the opener";
 }
 
 TEST_F(Modal, AFailedOpenWithoutAnErrorTextShowsNothingAndADeclinedConfirmationOpensNothing)

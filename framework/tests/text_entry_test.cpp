@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 using Events = std::vector<std::string>;
 
 namespace
@@ -33,20 +37,25 @@ struct EntryFixture : GraphicsFixture
 
 } // namespace
 
-TEST(TextEntry, A40CharacterEntryCommitsItsFirst31AtTheNextTick)
+// Regression: a commit handed over only the first 31 characters of what the entry had
+// taken, so a field that took 48 stored fewer than it showed.
+TEST(TextEntry, ARegressionACommitHandsOverEveryCharacterTheEntryTookAtTheNextTick)
 {
-    EntryFixture f;
-    f.paintAll();
-    f.open(48);
-    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
-    ASSERT_EQ(typed.size(), 40u);
-    f.g.OnEntryText(typed.c_str());
-    EXPECT_EQ(std::string(f.g.TextEntryText()), typed) << "typing replaces the selected text";
-    f.g.OnKeyDown(0, 0, kKeyEnter);
-    EXPECT_EQ(f.take(), Events{}) << "the commit waits for the tick";
-    f.g.OnTimer();
-    EXPECT_EQ(f.take(), (Events{"Idle", "field:Text(" + typed.substr(0, 31) + ")"}));
-    EXPECT_FALSE(f.g.TextEntryIsOpen());
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOP";
+    for (const int32_t length : {47, 31, 7})
+    {
+        EntryFixture f;
+        f.paintAll();
+        f.open(length);
+        f.g.OnEntryText(typed.c_str());
+        const std::string taken = typed.substr(0, size_t(length));
+        EXPECT_EQ(std::string(f.g.TextEntryText()), taken) << "typing replaces the selected text";
+        f.g.OnKeyDown(0, 0, kKeyEnter);
+        EXPECT_EQ(f.take(), Events{}) << "the commit waits for the tick";
+        f.g.OnTimer();
+        EXPECT_EQ(f.take(), (Events{"Idle", "field:Text(" + taken + ")"})) << length;
+        EXPECT_FALSE(f.g.TextEntryIsOpen());
+    }
 }
 
 TEST(TextEntry, TypingStopsAtTheControlsEntryLength)
@@ -61,7 +70,8 @@ TEST(TextEntry, TypingStopsAtTheControlsEntryLength)
     EXPECT_STREQ(f.g.TextEntryText(), "123456x");
 }
 
-TEST(TextEntry, HowEachWayOfLeavingEndsIt)
+// Regression: the wheel and an early press threw the typed text away; only Esc does now.
+TEST(TextEntry, ARegressionEveryWayOfLeavingButEscapeKeepsWhatWasTyped)
 {
     struct Row
     {
@@ -72,8 +82,9 @@ TEST(TextEntry, HowEachWayOfLeavingEndsIt)
         {"escape", false},
         {"focus lost", true},
         {"press after a tick", true},
-        {"press before a tick", false},
-        {"wheel", false},
+        {"press before a tick", true},
+        {"wheel", true},
+        {"wheel, then escape", false},
     };
     for (const Row& r : cases)
     {
@@ -92,6 +103,12 @@ TEST(TextEntry, HowEachWayOfLeavingEndsIt)
             f.g.OnEntryFocusLost();
         else if (how == "wheel")
             f.g.OnMouseWheel(65, 65, MouseMods{}, 120);
+        else if (how == "wheel, then escape")
+        {
+            // Esc before the tick that carries the wheel's commit out still cancels.
+            f.g.OnMouseWheel(65, 65, MouseMods{}, 120);
+            f.g.OnEntryKey(kKeyEscape);
+        }
         else
             f.g.OnMouseDown(65, 65, Left());
         f.g.OnMouseUp(65, 65, Left());
@@ -167,15 +184,24 @@ TEST(TextEntry, ACancelMarksTheControlDirtyAndTheEntryNoLongerNamesIt)
     EXPECT_EQ(f.g.TextEntryControl(), nullptr);
 }
 
-TEST(TextEntry, ClosingTheWindowCancelsAnOpenEntryAndTellsItsControl)
+TEST(TextEntry, ClosingTheWindowCommitsAnOpenEntryAtOnceAndDestroyingTheContextHandsOverNothing)
 {
     EntryFixture f;
     f.g.OpenEditorWindow(nullptr);
     f.open(20);
+    f.g.OnEntryText("typed");
     f.take();
     f.g.CloseEditorWindow();
     EXPECT_FALSE(f.g.TextEntryIsOpen());
-    EXPECT_EQ(f.take(), Events{"field:Cancelled"});
+    EXPECT_EQ(f.take(), Events{"field:Text(typed)"});
+
+    auto g = std::make_unique<IGraphics>(nullptr, 100, 100);
+    std::vector<std::string> log;
+    auto* c = new RecordingControl(g.get(), &log, "gone", {0, 0, 50, 10});
+    g->AddControl(c);
+    g->TextEntry(c, &c->mStyle, c->mDrawRect, "name");
+    g.reset();
+    EXPECT_EQ(log, std::vector<std::string>{}) << "the control goes with the context";
 }
 
 TEST(TextEntry, TheWindowHasTheKeyboardFocusExactlyWhileAnEntryIsOpen)
@@ -259,4 +285,78 @@ TEST(TextEntry, OnlyTheEntryColoursAreUsedWithoutAntiAliasing)
     const PixelRect box{10, 12, 90, 28};
     EXPECT_EQ(f.count(f.back, box) + f.count(f.ink, box), box.W() * box.H());
     EXPECT_GT(f.count(f.ink, box), box.H()) << "text and caret";
+}
+
+TEST(TextEntry, TheEditingKeysOfAOneLineFieldActAtTheCaret)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<int32_t> keys; // then "typed", when not empty
+        const char* typed;
+        const char* text;
+        int32_t caret;
+    } rows[] = {
+        {"typing replaces the selection", {}, "ab", "ab", 2},
+        {"Left lifts the selection to the start", {kKeyLeft}, "x", "xname", 1},
+        {"Right lifts it to the end", {kKeyRight}, "x", "namex", 5},
+        {"Home, Delete", {kKeyHome, kKeyDelete}, "", "ame", 0},
+        {"End, Backspace", {kKeyEnd, kKeyBackspace}, "", "nam", 3},
+        {"Backspace at the caret", {kKeyRight, kKeyLeft, kKeyLeft, kKeyBackspace}, "", "nme", 1},
+        {"Delete at the caret", {kKeyHome, kKeyRight, kKeyDelete}, "", "nme", 1},
+        {"Delete at the end", {kKeyEnd, kKeyDelete}, "", "name", 4},
+        {"Backspace at the start", {kKeyHome, kKeyBackspace}, "", "name", 0},
+        {"Left at the start, Right at the end", {kKeyHome, kKeyLeft, kKeyEnd, kKeyRight}, "", "name", 4},
+        {"insertion at the caret, within the limit", {kKeyHome, kKeyRight}, "XYZ", "nXYame", 3},
+        {"Backspace clears the selection", {kKeyBackspace}, "", "", 0},
+        {"Delete clears the selection", {kKeyDelete}, "", "", 0},
+        {"Up and Down leave the selection", {kKeyUp, kKeyDown}, "x", "x", 1},
+    };
+    for (const Row& r : rows)
+    {
+        EntryFixture f;
+        f.paintAll();
+        f.open(6, "name");
+        for (int32_t key : r.keys)
+            EXPECT_TRUE(f.g.OnKeyDown(0, 0, key)) << r.what << ": the entry takes every key";
+        f.g.OnEntryText(r.typed);
+        EXPECT_STREQ(f.g.TextEntryText(), r.text) << r.what;
+        EXPECT_EQ(f.g.TextEntryCaret(), r.caret) << r.what;
+        f.g.OnKeyDown(0, 0, kKeyEnter);
+        f.g.OnTimer();
+        EXPECT_EQ(f.take().back(), std::string("field:Text(") + r.text + ")") << r.what;
+    }
+}
+
+TEST(TextEntry, TheCaretIsDrawnWhereTypingGoes)
+{
+    DrawnEntryFixture f;
+    if (!Font_IsInstalled("Oxanium SemiBold")) GTEST_SKIP() << "no Oxanium fonts";
+    const PixelRect box{10, 12, 90, 28};
+    // The one column of the box that is ink from top to bottom.
+    auto caretAt = [&]
+    {
+        f.g.OnTimer(); // every other tick paints while an entry is open
+        f.g.OnTimer();
+        int32_t at = -1, columns = 0;
+        for (int32_t x = box.L; x < box.R; ++x)
+            if (f.count(f.ink, {x, box.T, x + 1, box.B}) == box.H())
+            {
+                at = x;
+                ++columns;
+            }
+        EXPECT_EQ(columns, 1);
+        return at;
+    };
+    f.g.OnEntryText("abc");
+    const int32_t end = caretAt();
+    f.g.OnKeyDown(0, 0, kKeyLeft);
+    const int32_t beforeC = caretAt();
+    f.g.OnKeyDown(0, 0, kKeyHome);
+    const int32_t start = caretAt();
+    EXPECT_LT(beforeC, end);
+    EXPECT_LT(start, beforeC);
+    LICE_CachedFont* font = Font_Get(f.style);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(end - beforeC, font->LineWidth("c", 1)) << "one character's advance";
 }

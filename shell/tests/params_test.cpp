@@ -68,7 +68,7 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
     const Row rows[] = {
         {0, kPresetParamId, "Preset", ParameterInfo::kIsProgramChange, 128},
         {1, 0, "PatchVer", 0, 0},
-        {2, 1, "MIDI In Cnannel", ParameterInfo::kCanAutomate, 0},
+        {2, 1, "MIDI In Channel", ParameterInfo::kCanAutomate, 0},
         {7, 7, "NumPrograms", ParameterInfo::kCanAutomate, 0},
         {468, 511, "GateStep_64", ParameterInfo::kCanAutomate, 0},
     };

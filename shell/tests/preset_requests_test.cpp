@@ -31,14 +31,20 @@ std::string Describe(const HeadlessScript::FileRequest& r)
 
 struct PresetRequests : EditorRequests
 {
-    std::string module() const { return path("module/"); }
     std::string lastPath() const { return g_Settings.last_path; }
 };
 
 } // namespace
 
-TEST_F(PresetRequests, TheDialogsStartInTheModulesFolderWithTheirModesAndProposedNames)
+// Regression: with no file chosen yet the dialogs started inside the module's own folder,
+// which a system-wide install cannot write and a reinstall replaces.
+TEST_F(PresetRequests, ARegressionTheDialogsStartInTheUsersDocumentsWithTheirModesAndProposedNames)
 {
+    const std::string documents = path("Documents");
+    std::filesystem::create_directories(documents);
+    const char* was = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string saved = was ? was : "";
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     ::Program_Select(engine(), 6, 0);
     std::snprintf(engine()->ProgNames[6], kNameLength, "Lead");
     for (auto request : {&Nimbrel::Bank_LoadFxb, &Nimbrel::Bank_SaveFxb, &Nimbrel::Program_LoadFxp,
@@ -47,9 +53,14 @@ TEST_F(PresetRequests, TheDialogsStartInTheModulesFolderWithTheirModesAndPropose
     std::vector<std::string> seen;
     for (const auto& r : script().fileRequests)
         seen.push_back(Describe(r));
-    EXPECT_EQ(seen, (std::vector<std::string>{
-                        "0 [" + module() + "] [] fxb", "1 [" + module() + "] [Nimbrel_Bank] fxb",
-                        "0 [" + module() + "] [] fxp", "1 [" + module() + "] [Lead] fxp"}));
+    if (was)
+        setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+    const std::string start = documents + "/";
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"0 [" + start + "] [] fxb", "1 [" + start + "] [Nimbrel_Bank] fxb",
+                                        "0 [" + start + "] [] fxp", "1 [" + start + "] [Lead] fxp"}));
 }
 
 TEST_F(PresetRequests, AProgramSaveProposesNoNameForAnUnnamedProgramAndAWholeNameOf48)

@@ -269,7 +269,9 @@ TEST_F(EditorRequests, TheLockIsFreeWhileAMenuOrABoxIsOpen)
     }
     SaveAndLoadBothFiles();
     window->whileOpen = nullptr;
-    EXPECT_EQ(opened, 11); // five menus, two boxes, four file dialogs
+    // Five menus, three boxes (one asks before the factory bank's chains are initialised),
+    // four file dialogs.
+    EXPECT_EQ(opened, 12);
     EXPECT_EQ(blocked, 0);
     EXPECT_TRUE(plug->what("GUI_ShowMessage(").empty());
 }

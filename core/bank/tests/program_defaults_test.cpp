@@ -46,7 +46,8 @@ void PerValueBankInit(ArpEngine* e)
     e->ActiveChain = -1;
     e->ArpModeSeen = e->BankParams[Par::ArpMode];
     e->PageCount = e->SelectedPage = e->PrevSelectedPage = 0;
-    e->PlayingPage = e->PrevPlayingPage = e->StepsOnPage = e->SelectedStep = 0;
+    e->PlayingPage = e->StepsOnPage = e->SelectedStep = 0;
+    e->PrevPlayingPage = -1;
     Page_Update(e);
 }
 

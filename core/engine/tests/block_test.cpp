@@ -4,10 +4,12 @@
 #include "core/engine/program.h"
 #include "core/engine/reactions.h"
 #include "core/engine/tests/engine_test_util.h"
+#include "core/persist/bank_chunk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -198,7 +200,34 @@ TEST(BlockDisplay, StepLedFollowsThePlayingStepOnTheShownPage)
     EXPECT_EQ(f.plug.callNames("GUI_SetStepLed"),
               (std::vector<std::string>{"GUI_SetStepLed(5)", "GUI_SetStepLed(-1)", "GUI_SetStepLed(-1)"}));
     EXPECT_EQ(f.plug.callNames("GUI_SetPageLed"),
-              (std::vector<std::string>{"GUI_SetPageLed(1)", "GUI_SetPageLed(-1)"}));
+              (std::vector<std::string>{"GUI_SetPageLed(0)", "GUI_SetPageLed(1)", "GUI_SetPageLed(-1)"}));
+}
+
+// Regression: the bank's initialisation (and a bank load) took page 1 for the playing page
+// already shown, so the first play of a one-page pattern after the plug-in was made never
+// lit the playing-page LED; with 32 steps the move to page 2 did.
+TEST(BlockDisplay, ARegressionTheFirstPlayOfAOnePagePatternLightsThePlayingPageLed)
+{
+    for (const bool loaded : {false, true})
+    {
+        Engine48k f;
+        if (loaded)
+        {
+            auto chunk = std::make_unique<BankChunk>();
+            Bank_GetChunk(f.get(), chunk.get());
+            char error[256] = "";
+            Bank_SetChunk(f.get(), chunk.get(), 0, error);
+            ASSERT_STREQ(error, "");
+        }
+        f.plug.clear();
+        f.plug.playing = true;
+        f.plug.position = 1.25f; // step 5 of 16
+        f.block();
+        EXPECT_EQ(f.plug.callNames("GUI_SetPageLed"), std::vector<std::string>{"GUI_SetPageLed(0)"})
+            << (loaded ? "after a bank load" : "a new engine");
+        EXPECT_EQ(f.plug.callNames("GUI_UpdatePageButtons"),
+                  std::vector<std::string>{"GUI_UpdatePageButtons(0)"});
+    }
 }
 
 TEST(BlockDisplay, PageScrollFollowsThePlayingPage)

@@ -38,7 +38,7 @@ TEST(ParamDefs, SelectedRecordsMatchTheTable)
         const char* name;
         int min, max, def, ref, group, list;
     } rows[] = {
-        {1, "MIDI In Cnannel", -1, 15, -1, -1, 2, 1},
+        {1, "MIDI In Channel", -1, 15, -1, -1, 2, 1},
         {7, "NumPrograms", 0, 120, 120, 0, 2, -3},
         {24, "Next_Chain", -1, 18, -1, -1, 4, 31},
         {33, "ChainProg_03", -1, 127, -1, -1, 4, 17},
@@ -49,7 +49,7 @@ TEST(ParamDefs, SelectedRecordsMatchTheTable)
         {200, "Octave_", -3, 3, 0, 0, 1, 0},
         {447, "Velocity_", 0, 127, 96, 96, 1, 0},
         {952, "GUI_Scale", 0, 2, 0, 0, 6, 41},
-        {955, "DummyAuduoOuts_VST3", 0, 1, 1, 1, 6, 45},
+        {955, "DummyAudioOuts_VST3", 0, 1, 1, 1, 6, 45},
     };
     for (const Row& r : rows)
     {

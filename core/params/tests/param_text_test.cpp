@@ -51,8 +51,8 @@ TEST(ParamText, Names)
     EXPECT_EQ(name_of(128), "ScaleStep_01");
     EXPECT_EQ(name_of(129), "ScaleStep_02");
     EXPECT_EQ(name_of(511), "GateStep_64");
-    EXPECT_EQ(name_of(955), "DummyAuduoOuts_VST3");
-    EXPECT_EQ(name_of(1), "MIDI In Cnannel");
+    EXPECT_EQ(name_of(955), "DummyAudioOuts_VST3");
+    EXPECT_EQ(name_of(1), "MIDI In Channel");
 }
 
 TEST(ParamText, ValueTextsOfTheMainTable)

@@ -499,7 +499,7 @@ TEST(ConvertBank, AVersion12BankBehindThePrefixBecomesVersion17)
 TEST(ConvertBank, AVersion8BankPassesEveryStep)
 {
     std::vector<V8Record> records(64);
-    records[0].b[1] = 2;  // MIDI In Cnannel, counted from 1
+    records[0].b[1] = 2;  // MIDI In Channel, counted from 1
     records[0].b[18] = 1; // Cur_Chain, counted from 1
     records[1].b[85] = 3; // chain 0, slot 0: program 3 counted from 1
     records[2].param(Par::OrderAlgorithm) = 1;

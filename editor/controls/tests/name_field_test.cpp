@@ -34,14 +34,16 @@ struct NameFieldFixture : ControlsFixture
     }
 };
 
-const char kForty[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+const char kFiftyTwo[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOP";
 
 } // namespace
 
-TEST(NameField, FortyTypedCharactersAndEnterStoreTheFirst31AndShowThemAtOnce)
+// Regression: the field took 48 characters and showed them, then 31 were stored. It takes
+// what a stored name holds, 47, and stores and shows every one.
+TEST(NameField, ARegressionTheFieldTakesWhatANameHoldsAndStoresAndShowsAllOfIt)
 {
     NameFieldFixture f;
-    ASSERT_EQ(std::strlen(kForty), 40u);
+    ASSERT_EQ(std::strlen(kFiftyTwo), 52u);
     INimbEdit* e = f.field(NameField_Program);
     f.engine->ActiveProgram = 7;
     f.paintAll();
@@ -51,13 +53,15 @@ TEST(NameField, FortyTypedCharactersAndEnterStoreTheFirst31AndShowThemAtOnce)
     EXPECT_TRUE(e->mEditing);
     EXPECT_STREQ(f.graphics->TextEntryText(), "Program 01") << "the entry opens with the name, selected";
     EXPECT_EQ(f.graphics->TextEntryRect(), e->TextRect());
-    f.type(kForty);
+    f.type(kFiftyTwo);
+    const std::string held = std::string(kFiftyTwo).substr(0, kNameLength - 1);
+    EXPECT_EQ(std::string(f.graphics->TextEntryText()), held) << "the entry stops where the name would";
     f.key(kKeyEnter);
     f.ticks();
-    const std::string first31 = std::string(kForty).substr(0, 31);
     EXPECT_FALSE(e->mEditing);
-    EXPECT_EQ(std::string(e->mText), first31);
-    EXPECT_EQ(std::string(f.engine->ProgNames[7]), first31);
+    EXPECT_EQ(std::string(e->mText), held);
+    EXPECT_EQ(std::string(f.engine->ProgNames[7]), held);
+    EXPECT_EQ(strnlen(f.engine->ProgNames[7], kNameLength), size_t(kNameLength - 1));
     EXPECT_EQ(f.calls({"GUI_UpdateProgramName"}), Calls{"GUI_UpdateProgramName"});
     f.graphics->OnTimer();
     EXPECT_FALSE(e->IsDirty()) << "drawn at the first paint after the commit";
@@ -77,12 +81,14 @@ TEST(NameField, WhileTheEntryIsOpenTheFieldDrawsNothingUnderIt)
 }
 
 // Regression: a cancelled entry never told the field, which stayed hidden and in its editing
-// state, so it was not drawn again; every way of cancelling must give the field back.
-TEST(NameField, ARegressionACancelledEntryLeavesTheNameAndTheFieldIsDrawnAndAcceptsTheNextClick)
+// state, so it was not drawn again; every way of ending must give the field back. Only Esc
+// leaves the name; a wheel turn while typing threw the typed name away.
+TEST(NameField, ARegressionAnEndedEntryKeepsTheTypedNameUnlessEscapedAndTheFieldIsDrawnAndAcceptsTheNextClick)
 {
     const char* ways[] = {"escape", "wheel", "press before a tick", "window closed"};
     for (const char* way : ways)
     {
+        const bool kept = std::string(way) != "escape";
         NameFieldFixture f;
         INimbEdit* e = f.field(NameField_Program);
         std::snprintf(f.engine->ProgNames[0], kNameLength, "Old name");
@@ -100,10 +106,10 @@ TEST(NameField, ARegressionACancelledEntryLeavesTheNameAndTheFieldIsDrawnAndAcce
         else
             f.graphics->CloseEditorWindow();
         f.ticks();
-        EXPECT_STREQ(f.engine->ProgNames[0], "Old name") << way;
-        EXPECT_STREQ(e->mText, "Program 01") << way;
+        EXPECT_STREQ(f.engine->ProgNames[0], kept ? "New name" : "Old name") << way;
+        EXPECT_STREQ(e->mText, kept ? "New name" : "Program 01") << way;
         EXPECT_FALSE(e->mEditing) << way;
-        EXPECT_EQ(f.calls({"GUI_UpdateProgramName"}), Calls{}) << way;
+        EXPECT_EQ(f.calls({"GUI_UpdateProgramName"}), kept ? Calls{"GUI_UpdateProgramName"} : Calls{}) << way;
         f.paintAll();
         EXPECT_EQ(f.pixel(870, 44), Skin_Color(26)) << way << ": the underline is drawn";
         EXPECT_EQ(f.pixel(762, 30), Skin_Color(68)) << way << ": and the background, over the entry box";

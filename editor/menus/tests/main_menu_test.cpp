@@ -107,7 +107,7 @@ TEST_F(MainMenuTest, ShowsTheEightMenusWithTheirItemsInOrderAtTheButtonsBottomLe
         "Open Manual (pdf)",
         "Open Manual (pdf)/English (EN)",
         "Open Manual (pdf)/Deutsch (DE)",
-        "Open Manual (pdf)/Pycckuu (RU)",
+        "Open Manual (pdf)/Russian (RU)",
         "-",
         "Make a Donation",
         "Developer's website",
@@ -182,7 +182,9 @@ TEST_F(MainMenuTest, TheDiagnosticItemsShowTheirBoxes)
     EXPECT_TRUE(requests().empty());
 }
 
-TEST_F(MainMenuTest, TheWebPagesOpenInTheBrowserAndWithoutInternetSayWhy)
+// Regression: an address the opener could not open was reported as "no internet connection
+// detected"; the box says what failed.
+TEST_F(MainMenuTest, ARegressionTheWebPagesOpenInTheBrowserAndOnFailureSayWhy)
 {
     struct Row
     {
@@ -209,6 +211,16 @@ TEST_F(MainMenuTest, TheWebPagesOpenInTheBrowserAndWithoutInternetSayWhy)
         EXPECT_TRUE(fx.script().opened.empty());
         ASSERT_EQ(fx.script().messages.size(), 1u);
         EXPECT_EQ(Box(fx.script().messages[0]), "OpenURL: Can't open URL: no internet connection detected");
+
+        fx.script().messages.clear();
+        fx.script().internet = true;
+        fx.script().openSucceeds = false;
+        fx.script().openFailure = "xdg-open is not installed";
+        pick(r.path);
+        EXPECT_EQ(fx.script().opened, std::vector<std::string>{r.url});
+        ASSERT_EQ(fx.script().messages.size(), 1u);
+        EXPECT_EQ(Box(fx.script().messages[0]), "OpenURL: Can't open URL: xdg-open is not installed");
+        fx.script().openSucceeds = true;
     }
 }
 
@@ -224,16 +236,19 @@ TEST_F(MainMenuTest, TheLocalManualAndTheSettingsFolderOpenWithoutAnInternetConn
     EXPECT_TRUE(fx.script().messages.empty());
 }
 
-TEST_F(MainMenuTest, AFileThatCannotBeOpenedNamesItsFullPath)
+TEST_F(MainMenuTest, AFileThatCannotBeOpenedNamesItsFullPathAndWhatFailed)
 {
     fx.script().openSucceeds = false;
+    fx.script().openFailure = "xdg-open found no such file";
     pick({7, 0});
     pick({5, 0});
     ASSERT_EQ(fx.script().messages.size(), 2u);
     EXPECT_EQ(
         Box(fx.script().messages[0]),
-        "OpenURL: Can't open file /opt/vst3/Nimbrel.vst3/Contents/x86_64-linux/Nimbrel_Manual_v232_EN.pdf");
-    EXPECT_EQ(Box(fx.script().messages[1]), "settings.ini location: Can't open file /home/u/.config/Nimbrel");
+        "OpenURL: Can't open file /opt/vst3/Nimbrel.vst3/Contents/x86_64-linux/Nimbrel_Manual_v232_EN.pdf: "
+        "xdg-open found no such file");
+    EXPECT_EQ(Box(fx.script().messages[1]),
+              "settings.ini location: Can't open file /home/u/.config/Nimbrel: xdg-open found no such file");
 }
 
 TEST_F(MainMenuTest, AnErrorTextOfALongPathIsCutTo255Characters)
@@ -243,7 +258,8 @@ TEST_F(MainMenuTest, AnErrorTextOfALongPathIsCutTo255Characters)
     fx.script().openSucceeds = false;
     pick({5, 0});
     ASSERT_EQ(fx.script().messages.size(), 1u);
-    EXPECT_EQ(fx.script().messages[0].text, ("Can't open file " + folder).substr(0, 255));
+    EXPECT_EQ(fx.script().messages[0].text,
+              ("Can't open file " + folder).substr(0, 255) + ": the opener failed");
 }
 
 TEST_F(MainMenuTest, WithoutASettingsFolderTheBoxSaysSo)
@@ -263,7 +279,7 @@ TEST_F(MainMenuTest, WithoutAPluginFolderTheManualPathIsEmptyAndFails)
     EXPECT_TRUE(fx.script().opened.empty());
     ASSERT_EQ(fx.script().messages.size(), 2u);
     EXPECT_EQ(Box(fx.script().messages[0]), "Plugin path request: ");
-    EXPECT_EQ(Box(fx.script().messages[1]), "OpenURL: Can't open file ");
+    EXPECT_EQ(Box(fx.script().messages[1]), "OpenURL: Can't open file : there is nothing to open");
 }
 
 TEST_F(MainMenuTest, ADismissedMenuASeparatorOrASubmenuTitleDoesNothing)

@@ -11,10 +11,12 @@
 #include "editor/controls/matrix_editor.h"
 #include "editor/controls/name_field.h"
 #include "editor/controls/value_box.h"
+#include "editor/notify/notify_replay.h"
 #include "shell/testing/editor_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -120,6 +122,52 @@ TEST_F(Built, ShowingAPageLightsTheStepLedOnlyWhenThePlayingStepLiesOnIt)
     plug->GUI_ShowPage(0);
     EXPECT_EQ(litSteps(), "");
     EXPECT_EQ(c.mEditPageLedBar->mLitLed, 0);
+}
+
+// Regression: the monitor line ran into "In keys post-filter:" at size 1 and was cut in the
+// middle of its value at size 0.
+TEST_F(Notifications, ARegressionTheMonitorLineStaysInsideItsControlWithItsValueWholeAtEverySize)
+{
+    PluginEditor e; // built on the fonts of the build folder
+    if (!Font_IsInstalled("Oxanium Regular")) GTEST_SKIP() << "no Oxanium fonts";
+    const EditorControls& c = e.controls();
+    ArpEngine* engine = e.plug->ArpEngine;
+    Param_Set(engine, Par::OutputWrapHigh, engine->ActiveProgram, 127, 0);
+    ArpEngine_OnParamChange(engine, Par::OutputWrapHigh, 1);
+    const std::string full = "P048:Output range wrap (high) = 127 / 127";
+    EXPECT_EQ(std::string(c.mParamInfoLabel->mText), full);
+    constexpr LICE_pixel kMarker = LICE_ARGB(255, 1, 254, 3);
+    for (int32_t size = 0; size < 3; ++size)
+    {
+        Editor_SetSize(size);
+        INimbLabel* line = c.mParamInfoLabel;
+        char shown[kLabelTextLength];
+        line->ShownText(e.graphics(), shown);
+        const std::string s = shown;
+        EXPECT_EQ(s.substr(s.size() - 12), " = 127 / 127") << "size " << size << ": " << s;
+        EXPECT_EQ(s.rfind("P048:", 0), 0u) << s;
+
+        // Drawn alone, every pixel it writes lies in its rectangle.
+        LICE_SysBitmap* bm = e.graphics()->GetDrawBitmap();
+        Lice_FillRectangle(bm, 0, 0, bm->getWidth(), bm->getHeight(), kMarker, 1.0f, LICE_BLIT_MODE_COPY);
+        line->mTextWidth = 0; // no background: the ink alone
+        line->Draw(e.graphics());
+        const PixelRect r = line->mDrawRect;
+        int32_t outside = 0, inside = 0;
+        for (int32_t y = 0; y < bm->getHeight(); ++y)
+            for (int32_t x = 0; x < bm->getWidth(); ++x)
+                if (Lice_GetPixel(bm, x, y) != kMarker)
+                    ++(x >= r.L && x <= r.R && y >= r.T && y <= r.B ? inside : outside);
+        EXPECT_EQ(outside, 0) << "size " << size;
+        EXPECT_GT(inside, 0) << "size " << size;
+        // Whatever the shortened text, the ink ends left of the next label.
+        int32_t right = -1;
+        for (int32_t y = r.T; y <= r.B; ++y)
+            for (int32_t x = r.L; x <= r.R; ++x)
+                if (Lice_GetPixel(bm, x, y) != kMarker) right = std::max(right, x);
+        EXPECT_LT(right, c.mItems[80]->mDrawRect.L) << "size " << size;
+    }
+    Editor_SetSize(0);
 }
 
 TEST_F(Built, TheMonitorLineNamesTheParameterItsValueAndItsHostValue)
@@ -345,6 +393,52 @@ TEST_F(Built, TheAudioThreadsPlayingStepReachesTheStepLedsAtTheNextTick)
     e.tick();
     EXPECT_EQ(litSteps(), std::to_string(engine->Step % 16) + " ");
     EXPECT_STRNE(c.mStepValue->mText, "-");
+}
+
+// Regression: the bank's initialisation took page 1 for the playing page already shown, so the
+// playing-page LED stayed dark on the first play of a one-page pattern after the plug-in was
+// made (with 32 steps the move to page 2 lit it); an editor built while such a pattern played
+// showed no playing page either.
+TEST_F(Notifications, ARegressionThePlayingPageLedLightsOnTheFirstPlayOfAOnePagePattern)
+{
+    for (const bool builtWhilePlaying : {false, true})
+    {
+        PluginEditor e(!builtWhilePlaying);
+        Nimbrel* plug = e.plug;
+        ArpEngine* engine = plug->ArpEngine;
+        Param_Set(engine, Par::Steps, engine->ActiveProgram, 16, 0);
+        ArpEngine_OnParamChange(engine, Par::Steps, 0);
+        plug->mContext.state = Steinberg::Vst::ProcessContext::kPlaying |
+                               Steinberg::Vst::ProcessContext::kTempoValid |
+                               Steinberg::Vst::ProcessContext::kProjectTimeMusicValid;
+        plug->mContext.tempo = 120.0;
+        auto play = [&](int32_t from, int32_t to)
+        {
+            std::thread audio(
+                [&]
+                {
+                    for (int32_t block = from; block < to; ++block)
+                    {
+                        PlugLock hold(plug);
+                        if (block == 0) ArpEngine_ProcessMidiIn(engine, 0x90, 0, 60, 100);
+                        plug->mContext.projectTimeMusic = block * 512 / 22050.0;
+                        ArpEngine_ProcessBlock(engine, 512);
+                    }
+                });
+            audio.join();
+        };
+        play(0, 10);
+        if (builtWhilePlaying) plug->GUI_Create();
+        play(10, 30);
+        ASSERT_GE(engine->Step, 0);
+        ASSERT_LT(engine->Step, 16);
+        e.tick();
+        const EditorControls& c = e.controls();
+        EXPECT_EQ(c.mPlayPageLedBar->mLitLed, 0)
+            << (builtWhilePlaying ? "built while playing" : "built first");
+        EXPECT_TRUE(c.mPlayPageLedBar->mLeds[0]->mLit);
+        EXPECT_TRUE(c.mPageLabels[0]->mIsHighlighted) << "the page shown is the page playing";
+    }
 }
 
 } // namespace

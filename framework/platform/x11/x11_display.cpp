@@ -221,6 +221,15 @@ int32_t X11_KeyCode(xcb_keysym_t sym)
     case 0xFF54:
     case 0xFF99:
         return kKeyDown;
+    case 0xFF50:
+    case 0xFF95:
+        return kKeyHome;
+    case 0xFF57:
+    case 0xFF9C:
+        return kKeyEnd;
+    case 0xFFFF:
+    case 0xFF9F:
+        return kKeyDelete;
     default:
         break;
     }

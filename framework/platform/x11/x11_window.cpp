@@ -162,9 +162,9 @@ void X11Window::Sync()
     free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
 }
 
-bool X11Window::OpenPath(const char* path)
+bool X11Window::OpenPath(const char* path, char* why, int32_t capacity)
 {
-    return Platform_OpenPath(path);
+    return Platform_OpenPath(path, why, capacity);
 }
 
 bool X11Window::HasInternetConnection()

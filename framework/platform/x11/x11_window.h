@@ -38,7 +38,7 @@ class X11Window : public WindowBackend, public RunLoopClient
     bool MessageDialog(const char* text, const char* caption, int32_t type) override;
     bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                     char* out, int32_t capacity) override;
-    bool OpenPath(const char* path) override;
+    bool OpenPath(const char* path, char* why, int32_t capacity) override;
     bool HasInternetConnection() override;
     const char* GuiApiName() const override;
     void TextEntryFocus(bool open) override;

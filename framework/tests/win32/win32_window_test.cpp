@@ -212,6 +212,29 @@ TEST_F(Win32Window, AnEntryTakesTypedTextEnterCommitsAndEscCancels)
         EXPECT_EQ(e.find("Text("), std::string::npos) << e;
 }
 
+TEST_F(Win32Window, TheEntrysEditingKeysComeAsKeysAndTheCharactersGoInAtTheCaret)
+{
+    g->GetControl(0)->mEntryLength = 20;
+    g->TextEntry(g->GetControl(0), nullptr, {0, 0, 100, 20}, "name");
+    g->Window()->TextEntryFocus(true);
+    auto key = [&](WPARAM vk) { PostMessageW(child, WM_KEYDOWN, vk, 0); };
+    auto type = [&](wchar_t c) { PostMessageW(child, WM_CHAR, WPARAM(c), 0); };
+    key(VK_HOME);   // lifts the selection, caret before "n"
+    key(VK_DELETE); // "ame"
+    key(VK_END);
+    type(L's'); // "ames"
+    key(VK_LEFT);
+    key(VK_LEFT);
+    key(VK_BACK); // "aes"
+    key(VK_RIGHT);
+    type(L'x'); // "aexs"
+    key(VK_HOME);
+    type(L'z');
+    key(VK_RETURN);
+    Pump(200, [&] { return !g->TextEntryIsOpen(); });
+    EXPECT_TRUE(Logged("a:Text(zaexs)"));
+}
+
 TEST_F(Win32Window, APickInASubmenuIsChosenInTheRecordThatHoldsIt)
 {
     PopupMenuDef root, sub;

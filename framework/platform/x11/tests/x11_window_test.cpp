@@ -230,6 +230,34 @@ TEST_F(X11Editor, AnOpenTextEntryHasTheKeyboardFocusAndGetsTheTypedTextThenGives
     EXPECT_EQ(desk.FocusedWindow(), before); // the closed entry gave the focus back
 }
 
+TEST_F(X11Editor, TheEntrysEditingKeysComeThroughTheKeyboard)
+{
+    SwatchControl* c = add(PixelRect{20, 20, 200, 60}, kGreen);
+    c->mEntryLength = 20;
+    ASSERT_TRUE(open());
+    pump();
+    g->TextEntry(c, &c->mStyle, c->mDrawRect, "name");
+    pump();
+    asUser(
+        [](XDesktop& u)
+        {
+            u.Key("Home");   // lifts the selection, caret before "n"
+            u.Key("Delete"); // "ame"
+            u.Key("End");
+            u.Type("s"); // "ames"
+            u.Key("Left");
+            u.Key("Left");
+            u.Key("BackSpace"); // "aes"
+            u.Key("Right");
+            u.Type("x"); // "aexs"
+            u.Key("KP_Home");
+            u.Type("z");
+            u.Key("Return");
+        });
+    EXPECT_FALSE(g->TextEntryIsOpen());
+    EXPECT_EQ(take(), (std::vector<std::string>{"Text(zaexs)"}));
+}
+
 TEST_F(X11Editor, AnEntryOpenedWhileTheFocusFollowsThePointerIntoTheWindowKeepsItUntilReturn)
 {
     // The server tells a window under a pointer-root focus that it loses the pointer's focus

@@ -1,0 +1,153 @@
+#include "editor/menus/loss_question.h"
+
+#include "core/bank/chain_edit.h"
+#include "core/bank/page_edit.h"
+#include "core/bank/program_defaults.h"
+#include "core/bank/program_edit.h"
+#include "core/engine/arp_engine.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t kPageSteps = 16;
+
+bool valid_program(int32_t program)
+{
+    return program >= 0 && program < kProgramCount;
+}
+
+// "P005 "Lead"": a stored name may fill its 48 bytes without a terminator.
+void program_title(const ArpEngine* e, int32_t p, char* out, size_t capacity)
+{
+    std::snprintf(out, capacity, "P%03d \"%.*s\"", int(p + 1), int(strnlen(e->ProgNames[p], kNameLength)),
+                  e->ProgNames[p]);
+}
+
+// "1 chain", "14 chains".
+void count_of(int32_t n, const char* one, char* out, size_t capacity)
+{
+    std::snprintf(out, capacity, "%d %s%s", int(n), one, n == 1 ? "" : "s");
+}
+
+void ask(LossQuestion* q, const char* caption, const char* question, const char* lost)
+{
+    std::snprintf(q->caption, sizeof q->caption, "%s", caption);
+    std::snprintf(q->text, sizeof q->text, "%s\n\n%s", question, lost);
+}
+
+} // namespace
+
+void LossQuestion_BankInit(const ArpEngine* e, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    int32_t programs = 0, chains = 0;
+    for (int32_t p = 0; p < kProgramCount; ++p)
+        programs += !Program_IsInitial(e, p);
+    for (int32_t c = 0; c < kChainCount; ++c)
+        chains += !Chain_IsInitial(e, c);
+    const bool settings = !Bank_SettingsAreInitial(e);
+
+    // "62 programs, 16 chains and the bank settings will be lost."
+    const char* parts[3] = {};
+    char programText[24], chainText[24];
+    int32_t n = 0;
+    if (programs)
+    {
+        count_of(programs, "program", programText, sizeof programText);
+        parts[n++] = programText;
+    }
+    if (chains)
+    {
+        count_of(chains, "chain", chainText, sizeof chainText);
+        parts[n++] = chainText;
+    }
+    if (settings) parts[n++] = "the bank settings";
+    if (n == 0) return;
+    char lost[128];
+    if (n == 1)
+        std::snprintf(lost, sizeof lost, "%s will be lost.", parts[0]);
+    else if (n == 2)
+        std::snprintf(lost, sizeof lost, "%s and %s will be lost.", parts[0], parts[1]);
+    else
+        std::snprintf(lost, sizeof lost, "%s, %s and %s will be lost.", parts[0], parts[1], parts[2]);
+    lost[0] = char(std::toupper(uint8_t(lost[0]))); // "The bank settings ..."
+    ask(q, "Initialize bank", "Initialize the whole bank?", lost);
+}
+
+void LossQuestion_ProgramInit(const ArpEngine* e, int32_t p, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    if (!valid_program(p) || Program_IsInitial(e, p)) return;
+    char title[80], question[128];
+    program_title(e, p, title, sizeof title);
+    std::snprintf(question, sizeof question, "Initialize program %s?", title);
+    ask(q, "Initialize program", question, "Its values, steps and name will be lost.");
+}
+
+void LossQuestion_ProgramInsert(const ArpEngine* e, int32_t p, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    constexpr int32_t kLast = kProgramCount - 1;
+    // The slots that played the last program then play the inserted one: with an initial
+    // last program they play what they played.
+    if (!valid_program(p) || Program_IsInitial(e, kLast)) return;
+    char title[80], question[64], lost[160];
+    program_title(e, kLast, title, sizeof title);
+    std::snprintf(question, sizeof question, "Insert an initial program at P%03d?", int(p + 1));
+    std::snprintf(lost, sizeof lost, "Program %s is pushed out of the bank and will be lost.", title);
+    ask(q, "Insert initial program", question, lost);
+}
+
+void LossQuestion_ProgramDelete(const ArpEngine* e, int32_t p, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    if (!valid_program(p)) return;
+    const bool program = !Program_IsInitial(e, p);
+    const int32_t slots = Program_ChainSlotCount(e, p);
+    if (!program && slots == 0) return;
+    char title[80], question[128], slotText[24], lost[160];
+    program_title(e, p, title, sizeof title);
+    std::snprintf(question, sizeof question, "Delete program %s?", title);
+    // "the chain slot", "the 2 chain slots"
+    if (slots == 1)
+        std::snprintf(slotText, sizeof slotText, "chain slot");
+    else
+        count_of(slots, "chain slot", slotText, sizeof slotText);
+    if (slots == 0)
+        std::snprintf(lost, sizeof lost, "Its values, steps and name will be lost.");
+    else if (program)
+        std::snprintf(lost, sizeof lost,
+                      "Its values, steps and name will be lost, and the %s playing it will be emptied.",
+                      slotText);
+    else
+        std::snprintf(lost, sizeof lost, "The %s playing it will be emptied.", slotText);
+    ask(q, "Delete program", question, lost);
+}
+
+void LossQuestion_PageInit(const ArpEngine* e, int32_t page, int32_t p, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    if (!valid_program(p) || page < 0 || page >= kLaneSteps / kPageSteps || Page_IsInitial(e, page, p))
+        return;
+    char title[80], question[128];
+    program_title(e, p, title, sizeof title);
+    std::snprintf(question, sizeof question, "Initialize page %d of program %s?", int(page + 1), title);
+    ask(q, "Initialize page", question, "Its steps in all six lanes will be lost.");
+}
+
+void LossQuestion_ChainInitAll(const ArpEngine* e, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    int32_t chains = 0;
+    for (int32_t c = 0; c < kChainCount; ++c)
+        chains += !Chain_IsInitial(e, c);
+    if (chains == 0) return;
+    char count[24], lost[96];
+    count_of(chains, "chain", count, sizeof count);
+    std::snprintf(lost, sizeof lost, "%s with their slots, names and settings will be lost.", count);
+    ask(q, "Initialize all chains", "Initialize all chains?", lost);
+}

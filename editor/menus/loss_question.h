@@ -1,0 +1,24 @@
+// The questions the main menu asks before an action that would destroy what is not yet
+// initial: each names what would be lost, and stays empty when nothing would be. Asked
+// with the yes/no box, the plug-in's lock released.
+#pragma once
+
+#include <cstdint>
+
+struct ArpEngine;
+
+struct LossQuestion
+{
+    char caption[48];
+    char text[320]; // empty: nothing would be lost, ask nothing
+};
+
+// Each reads the engine: under the plug-in's lock. UI thread.
+void LossQuestion_BankInit(const ArpEngine* engine, LossQuestion* q);
+void LossQuestion_ProgramInit(const ArpEngine* engine, int32_t program, LossQuestion* q);
+// Program 128 is pushed out of the bank.
+void LossQuestion_ProgramInsert(const ArpEngine* engine, int32_t program, LossQuestion* q);
+// The program and the chain slots that play it.
+void LossQuestion_ProgramDelete(const ArpEngine* engine, int32_t program, LossQuestion* q);
+void LossQuestion_PageInit(const ArpEngine* engine, int32_t page, int32_t program, LossQuestion* q);
+void LossQuestion_ChainInitAll(const ArpEngine* engine, LossQuestion* q);

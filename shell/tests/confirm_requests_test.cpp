@@ -1,0 +1,187 @@
+// The main menu's actions that destroy bank data ask first, with the yes/no box, naming what
+// would be lost; nothing is asked where all of it is still initial. On a real plug-in object,
+// the answers scripted.
+#include "editor_requests_fixture.h"
+
+#include "core/bank/program_edit.h"
+#include "core/bank/tests/edit_test_support.h"
+#include "core/engine/program.h"
+#include "core/params/param_store.h"
+#include "editor/menus/main_menu.h"
+
+#include <cstring>
+#include <functional>
+
+using namespace shelltest;
+
+namespace
+{
+
+void Name(char* name, const char* text)
+{
+    std::snprintf(name, kNameLength, "%s", text);
+}
+
+struct ConfirmedActions : EditorRequests
+{
+    ConfirmedActions()
+    {
+        // An initial bank with program 6 and page 2 current.
+        ::Bank_Init(engine(), 0);
+        ::Program_Select(engine(), 5, 0);
+        engine()->SelectedPage = 1;
+    }
+    void pick(std::vector<int32_t> path)
+    {
+        script().menuPicks.push_back(std::move(path));
+        MainMenu_Popup(control);
+    }
+    std::vector<std::string> boxes() const
+    {
+        std::vector<std::string> out;
+        for (const HeadlessScript::Message& m : window->mScript.messages)
+            out.push_back(m.caption + (m.type == 1 ? " (yes/no): " : ": ") + m.text);
+        return out;
+    }
+};
+
+struct Action
+{
+    const char* what;
+    std::vector<int32_t> path;
+    std::function<void(::ArpEngine*)> edit; // makes what the action destroys not initial
+    const char* box;                        // caption (yes/no): text
+};
+
+const Action kActions[] = {
+    {"Bank > Initialize",
+     {0, 3},
+     [](::ArpEngine* e)
+     {
+         Name(e->ProgNames[3], "Verse");
+         e->LaneSteps[127][5] = 3;
+         e->ChainProgs[2][0] = 7;
+         Param_Set(e, Par::MidiInChannel, 0, 4, 1);
+     },
+     "Initialize bank (yes/no): Initialize the whole bank?\n\n"
+     "2 programs, 1 chain and the bank settings will be lost."},
+    {"Program > Delete",
+     {1, 7},
+     [](::ArpEngine* e) { Name(e->ProgNames[5], "Keep Me"); },
+     "Delete program (yes/no): Delete program P006 \"Keep Me\"?\n\nIts values, steps and name will be lost."},
+    {"Program > Delete of a program that a chain plays",
+     {1, 7},
+     [](::ArpEngine* e)
+     {
+         Name(e->ProgNames[5], "Keep Me");
+         e->ChainProgs[3][0] = 5;
+     },
+     "Delete program (yes/no): Delete program P006 \"Keep Me\"?\n\n"
+     "Its values, steps and name will be lost, and the chain slot playing it will be emptied."},
+    {"Program > Delete of an initial program that chains play",
+     {1, 7},
+     [](::ArpEngine* e) { e->ChainProgs[0][2] = e->ChainProgs[4][7] = 5; },
+     "Delete program (yes/no): Delete program P006 \"Program 06\"?\n\n"
+     "The 2 chain slots playing it will be emptied."},
+    {"Program > Initialize",
+     {1, 9},
+     [](::ArpEngine* e) { Param_Set(e, Par::Gate, 5, 50, 1); },
+     "Initialize program (yes/no): Initialize program P006 \"Program 06\"?\n\n"
+     "Its values, steps and name will be lost."},
+    {"Program > Insert initial",
+     {1, 6},
+     [](::ArpEngine* e) { Name(e->ProgNames[127], "Keep Me"); },
+     "Insert initial program (yes/no): Insert an initial program at P006?\n\n"
+     "Program P128 \"Keep Me\" is pushed out of the bank and will be lost."},
+    {"Page > Initialize",
+     {3, 3},
+     [](::ArpEngine* e) { e->LaneSteps[5][64 * 4 + 16 + 3] = 127; },
+     "Initialize page (yes/no): Initialize page 2 of program P006 \"Program 06\"?\n\n"
+     "Its steps in all six lanes will be lost."},
+    {"Chain > Initialize all chains",
+     {2, 7},
+     [](::ArpEngine* e)
+     {
+         Name(e->ChainNames[0], "Intro");
+         e->ChainParams[9][4] = 3;
+     },
+     "Initialize all chains (yes/no): Initialize all chains?\n\n"
+     "2 chains with their slots, names and settings will be lost."},
+};
+
+} // namespace
+
+TEST_F(ConfirmedActions, EachDestroyingActionAsksNamingWhatIsLostAndNoKeepsTheBankWhileYesRunsIt)
+{
+    for (const Action& a : kActions)
+    {
+        ::Bank_Init(engine(), 0);
+        ::Program_Select(engine(), 5, 0);
+        engine()->SelectedPage = 1;
+        a.edit(engine());
+        const BankImage before(engine());
+        int32_t lockedWhileAsked = 0;
+        window->whileOpen = [&] { lockedWhileAsked += LockHeld(plug); };
+
+        script().messages.clear();
+        plug->notes.clear();
+        script().messageAnswer = false;
+        pick(a.path);
+        EXPECT_EQ(boxes(), std::vector<std::string>{a.box}) << a.what;
+        EXPECT_TRUE(BankImage(engine()) == before) << a.what << ": no keeps every byte";
+        EXPECT_TRUE(plug->what("GUI_ShowMessageTimed").empty()) << a.what;
+
+        script().messages.clear();
+        script().messageAnswer = true;
+        pick(a.path);
+        EXPECT_EQ(boxes().size(), 1u) << a.what;
+        EXPECT_FALSE(BankImage(engine()) == before) << a.what << ": yes runs the action";
+        EXPECT_EQ(plug->what("GUI_ShowMessageTimed").size(), 1u) << a.what;
+        EXPECT_EQ(lockedWhileAsked, 0) << a.what << ": the box is open without the plug-in's lock";
+        window->whileOpen = nullptr;
+    }
+}
+
+TEST_F(ConfirmedActions, NothingIsAskedWhereOnlyInitialDataWouldBeLost)
+{
+    struct Row
+    {
+        std::vector<int32_t> path;
+        std::function<void(::ArpEngine*)> edit; // what the action leaves alone
+        const char* status;
+    } rows[] = {
+        {{0, 3},
+         [](::ArpEngine* e)
+         {
+             // Which lane and block page are shown is no setting of the bank.
+             Param_Set(e, Par::SelectedBar, 0, 1, 1);
+             Param_Set(e, Par::SelectedLayer, 0, 1, 0);
+         },
+         "Bank was initialized"},
+        {{1, 7}, [](::ArpEngine* e) { Name(e->ProgNames[4], "Other"); }, "Program P006 was deleted"},
+        {{1, 9}, [](::ArpEngine* e) { e->ChainProgs[1][1] = 5; }, "Program P006 was initialized"},
+        {{1, 6},
+         [](::ArpEngine* e) { Name(e->ProgNames[126], "Not the last"); },
+         "Inserted initial Program into P006"},
+        {{3, 3},
+         [](::ArpEngine* e) { e->LaneSteps[5][64 * 2 + 3] = 4; }, // page 1
+         "Page 2 for Program 6 was initialized"},
+        {{2, 7},
+         [](::ArpEngine* e) { Name(e->ProgNames[5], "Lead"); },
+         "All chains for Instance i1 were initialized"},
+    };
+    for (const Row& r : rows)
+    {
+        ::Bank_Init(engine(), 0);
+        ::Program_Select(engine(), 5, 0);
+        engine()->SelectedPage = 1;
+        r.edit(engine());
+        script().messages.clear();
+        plug->notes.clear();
+        script().messageAnswer = false; // a question would stop the action
+        pick(r.path);
+        EXPECT_TRUE(script().messages.empty()) << r.status;
+        EXPECT_EQ(plug->what("GUI_ShowMessageTimed"),
+                  std::vector<std::string>{std::string("GUI_ShowMessageTimed(") + r.status + ")"});
+    }
+}
