@@ -27,6 +27,20 @@ void program_title(const ArpEngine* e, int32_t p, char* out, size_t capacity)
                   e->ProgNames[p]);
 }
 
+bool valid_chain(int32_t chain)
+{
+    return chain >= 0 && chain < kChainCount;
+}
+
+// "C03 "Intro"".
+void chain_title(const ArpEngine* e, int32_t c, char* out, size_t capacity)
+{
+    std::snprintf(out, capacity, "C%02d \"%.*s\"", int(c + 1), int(strnlen(e->ChainNames[c], kNameLength)),
+                  e->ChainNames[c]);
+}
+
+constexpr char kChainLost[] = "Its slots, name and settings will be lost.";
+
 // "1 chain", "14 chains".
 void count_of(int32_t n, const char* one, char* out, size_t capacity)
 {
@@ -37,6 +51,17 @@ void ask(LossQuestion* q, const char* caption, const char* question, const char*
 {
     std::snprintf(q->caption, sizeof q->caption, "%s", caption);
     std::snprintf(q->text, sizeof q->text, "%s\n\n%s", question, lost);
+}
+
+// An insert at place pushes the last program or chain, lastTitle, out of the bank.
+void ask_pushed_out(LossQuestion* q, const char* kind, const char* place, const char* lastTitle)
+{
+    char caption[40], question[64], lost[160];
+    std::snprintf(caption, sizeof caption, "Insert initial %s", kind);
+    std::snprintf(question, sizeof question, "Insert an initial %s at %s?", kind, place);
+    std::snprintf(lost, sizeof lost, "%c%s %s is pushed out of the bank and will be lost.",
+                  std::toupper(uint8_t(kind[0])), kind + 1, lastTitle);
+    ask(q, caption, question, lost);
 }
 
 } // namespace
@@ -95,11 +120,10 @@ void LossQuestion_ProgramInsert(const ArpEngine* e, int32_t p, LossQuestion* q)
     // The slots that played the last program then play the inserted one: with an initial
     // last program they play what they played.
     if (!valid_program(p) || Program_IsInitial(e, kLast)) return;
-    char title[80], question[64], lost[160];
+    char title[80], place[8];
     program_title(e, kLast, title, sizeof title);
-    std::snprintf(question, sizeof question, "Insert an initial program at P%03d?", int(p + 1));
-    std::snprintf(lost, sizeof lost, "Program %s is pushed out of the bank and will be lost.", title);
-    ask(q, "Insert initial program", question, lost);
+    std::snprintf(place, sizeof place, "P%03d", int(p + 1));
+    ask_pushed_out(q, "program", place, title);
 }
 
 void LossQuestion_ProgramDelete(const ArpEngine* e, int32_t p, LossQuestion* q)
@@ -137,6 +161,37 @@ void LossQuestion_PageInit(const ArpEngine* e, int32_t page, int32_t p, LossQues
     program_title(e, p, title, sizeof title);
     std::snprintf(question, sizeof question, "Initialize page %d of program %s?", int(page + 1), title);
     ask(q, "Initialize page", question, "Its steps in all six lanes will be lost.");
+}
+
+void LossQuestion_ChainInit(const ArpEngine* e, int32_t c, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    if (!valid_chain(c) || Chain_IsInitial(e, c)) return;
+    char title[80], question[128];
+    chain_title(e, c, title, sizeof title);
+    std::snprintf(question, sizeof question, "Initialize chain %s?", title);
+    ask(q, "Initialize chain", question, kChainLost);
+}
+
+void LossQuestion_ChainInsert(const ArpEngine* e, int32_t c, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    constexpr int32_t kLast = kChainCount - 1;
+    if (!valid_chain(c) || Chain_IsInitial(e, kLast)) return;
+    char title[80], place[8];
+    chain_title(e, kLast, title, sizeof title);
+    std::snprintf(place, sizeof place, "C%02d", int(c + 1));
+    ask_pushed_out(q, "chain", place, title);
+}
+
+void LossQuestion_ChainDelete(const ArpEngine* e, int32_t c, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    if (!valid_chain(c) || Chain_IsInitial(e, c)) return;
+    char title[80], question[128];
+    chain_title(e, c, title, sizeof title);
+    std::snprintf(question, sizeof question, "Delete chain %s?", title);
+    ask(q, "Delete chain", question, kChainLost);
 }
 
 void LossQuestion_ChainInitAll(const ArpEngine* e, LossQuestion* q)

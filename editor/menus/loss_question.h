@@ -21,4 +21,8 @@ void LossQuestion_ProgramInsert(const ArpEngine* engine, int32_t program, LossQu
 // The program and the chain slots that play it.
 void LossQuestion_ProgramDelete(const ArpEngine* engine, int32_t program, LossQuestion* q);
 void LossQuestion_PageInit(const ArpEngine* engine, int32_t page, int32_t program, LossQuestion* q);
+void LossQuestion_ChainInit(const ArpEngine* engine, int32_t chain, LossQuestion* q);
+// Chain 16 is pushed out of the bank.
+void LossQuestion_ChainInsert(const ArpEngine* engine, int32_t chain, LossQuestion* q);
+void LossQuestion_ChainDelete(const ArpEngine* engine, int32_t chain, LossQuestion* q);
 void LossQuestion_ChainInitAll(const ArpEngine* engine, LossQuestion* q);

@@ -235,6 +235,15 @@ bool Confirmed(Action action, const Targets& t, EditorPlug* plug, IGraphics* gra
         case Act_PageInit:
             LossQuestion_PageInit(engine, t.page, t.program, &q);
             break;
+        case Act_ChainInit:
+            LossQuestion_ChainInit(engine, t.chain, &q);
+            break;
+        case Act_ChainInsert:
+            LossQuestion_ChainInsert(engine, t.chain, &q);
+            break;
+        case Act_ChainDelete:
+            LossQuestion_ChainDelete(engine, t.chain, &q);
+            break;
         case Act_ChainInitAll:
             LossQuestion_ChainInitAll(engine, &q);
             break;

@@ -107,6 +107,32 @@ const Action kActions[] = {
      },
      "Initialize all chains (yes/no): Initialize all chains?\n\n"
      "2 chains with their slots, names and settings will be lost."},
+    {"Chain > Initialize",
+     {2, 6},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         e->ChainProgs[2][1] = 9;
+     },
+     "Initialize chain (yes/no): Initialize chain C03 \"Chain 03\"?\n\n"
+     "Its slots, name and settings will be lost."},
+    {"Chain > Delete",
+     {2, 4},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         Name(e->ChainNames[2], "Intro");
+     },
+     "Delete chain (yes/no): Delete chain C03 \"Intro\"?\n\nIts slots, name and settings will be lost."},
+    {"Chain > Insert initial",
+     {2, 3},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         Name(e->ChainNames[15], "Keep Me");
+     },
+     "Insert initial chain (yes/no): Insert an initial chain at C03?\n\n"
+     "Chain C16 \"Keep Me\" is pushed out of the bank and will be lost."},
 };
 
 } // namespace
@@ -169,6 +195,27 @@ TEST_F(ConfirmedActions, NothingIsAskedWhereOnlyInitialDataWouldBeLost)
         {{2, 7},
          [](::ArpEngine* e) { Name(e->ProgNames[5], "Lead"); },
          "All chains for Instance i1 were initialized"},
+        {{2, 6},
+         [](::ArpEngine* e)
+         {
+             e->ActiveChain = 2;
+             Name(e->ChainNames[3], "Other");
+         },
+         "Chain i1:C03 was initialized"},
+        {{2, 4},
+         [](::ArpEngine* e)
+         {
+             e->ActiveChain = 2;
+             Name(e->ChainNames[15], "Not this one");
+         },
+         "Deleted Chain i1:C03"},
+        {{2, 3},
+         [](::ArpEngine* e)
+         {
+             e->ActiveChain = 2;
+             Name(e->ChainNames[14], "Not the last");
+         },
+         "Inserted empty Chain into i1:C03"},
     };
     for (const Row& r : rows)
     {
