@@ -143,15 +143,18 @@ bool host_jumps(const ArpEngine* engine, float host)
 // is rounded to its tick. Otherwise (a tempo change earlier in the song, a song that does not
 // start at sample 0) the musical position, on the song's sample grid: whole steps there land
 // on whole samples here.
+bool counted_position(float host, int64_t samples, double perSample, double* out)
+{
+    if (samples == kNoSamplePosition) return false;
+    *out = double(samples) * perSample;
+    return std::fabs(*out - double(host)) <= kTickBeats + float_rounding(host) + perSample;
+}
+
 double host_anchor(const ArpEngine* engine, float host, int64_t samples)
 {
     const double perSample = beats_per_sample(engine);
-    if (samples != kNoSamplePosition)
-    {
-        const double counted = double(samples) * perSample;
-        if (std::fabs(counted - double(host)) <= kTickBeats + float_rounding(host) + perSample)
-            return counted;
-    }
+    double counted;
+    if (counted_position(host, samples, perSample, &counted)) return counted;
     return std::round(double(host) / perSample) * perSample;
 }
 
@@ -298,7 +301,12 @@ float Clock_HostPositionNow(ArpEngine* engine)
     if (engine->Anchored && (engine->BlockOffset > 0 || Clock_HostFollows(engine)))
         return anchored_position(engine);
     const float host = host_position(engine);
-    return std::isfinite(host) ? host : engine->AbsPos;
+    if (!std::isfinite(host) || !engine->Plug) return std::isfinite(host) ? host : engine->AbsPos;
+    // The block's transport is not read yet: the host's own tempo and rate.
+    const double perSample = double(Clock_SaneTempo(engine->Plug->HostTempo())) /
+                             (double(Clock_SaneSampleRate(engine->Plug->HostSampleRate())) * 60.0);
+    double counted;
+    return counted_position(host, engine->BlockHostSamples, perSample, &counted) ? float(counted) : host;
 }
 
 bool Clock_HostFollows(const ArpEngine* engine)

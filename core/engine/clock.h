@@ -83,7 +83,9 @@ bool Clock_StepStart(const ArpEngine* engine, float* sinceStart, float* length);
 void ArpEngine_UpdateTiming(ArpEngine* engine);
 // Advances the position to the sample the block driver stands at, samples after the last
 // time it was called, and handles transport starts, stops and jumps. While the transport
-// plays, the block's first call reads the host's position and later calls carry it forward.
+// plays, the block's first call reads the host's position and later calls carry it forward;
+// while the host plays on (its sample count advancing by the last block) the anchor carries
+// it across blocks too, and a start or a jump marks the point Relocated.
 void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples);
 // StepPos and Step from the position: swing, chain slot start, page lock, wrapping.
 void ArpEngine_ComputeStep(ArpEngine* engine);

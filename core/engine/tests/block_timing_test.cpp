@@ -362,6 +362,26 @@ TEST(BlockTiming, EveryRestartModeTakesAStartJustPastAStepAfterStoppedBlocks)
         }
 }
 
+// Under "key" without an input grid the pattern counts from the key's own sample, also when
+// the key comes with the transport's first block from a host that rounds its musical
+// position: the steps followed the rounded position, up to a tick off the key.
+TEST(BlockTiming, AKeyRestartOnATickRoundedHostCountsFromTheKeysOwnSample)
+{
+    for (int32_t block : {64, 1024})
+    {
+        TimedRun r(25005); // 2000.4 ticks of 1920 a quarter note
+        r.ticks = 1920;
+        FourSteps(r);
+        r.set(Par::RestartOn, RestartOn_Key);
+        r.set(Par::InputQuantize, 0);
+        r.play(block, {{0, 60}, {0, 64}, {0, 67}});
+        while (r.now < 25005 + 3 * 6000 + block)
+            r.play(block);
+        const std::vector<int64_t> expected = {25005, 31005, 37005, 43005};
+        EXPECT_EQ(r.noteOns(), expected) << "blocks of " << block;
+    }
+}
+
 // A loop back to bar 1 and a relocation to beat 2 behave alike: the host's next block starts
 // there, a few samples past the step or half a step and more.
 TEST(BlockTiming, ALoopOrARelocationJustPastAStepPlaysThatStepAtOnce)
