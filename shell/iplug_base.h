@@ -72,7 +72,6 @@ class IPlugBase : public EditorPlug
 
     // Transport, audio thread inside processing. The VST3 layer reads the host's context.
     float HostSampleRate() override { return mSampleRate; }
-    virtual int64_t HostSamplePosition() = 0;
     virtual void HostTimeInfo(TimeInfo* out) = 0;
     virtual void HostTimeSignature(int32_t* numerator, int32_t* denominator) = 0;
 

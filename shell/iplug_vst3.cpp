@@ -72,8 +72,12 @@ int64_t IPlugVST3::HostSamplePosition()
 
 float IPlugVST3::HostPosition()
 {
-    return (mContext.state & ProcessContext::kProjectTimeMusicValid) ? float(mContext.projectTimeMusic)
-                                                                     : 0.0f;
+    if (mContext.state & ProcessContext::kProjectTimeMusicValid) return float(mContext.projectTimeMusic);
+    // A host that gives no musical position still counts its song in samples: at the tempo
+    // it gives, that is the position (0 until a context comes).
+    const double rate = HostSampleRate();
+    if (!(rate > 0.0)) return 0.0f;
+    return float(double(mContext.projectTimeSamples) / rate * double(HostTempo()) / 60.0);
 }
 
 bool IPlugVST3::IsTransportPlaying()

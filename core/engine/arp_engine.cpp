@@ -17,6 +17,7 @@ void ArpEngine_Init(ArpEngine* engine)
     engine->ActiveChain = engine->CallerChain = -1;
     engine->ActiveProgram = 0;
     engine->Step = engine->PrevStep = -1;
+    engine->BlockHostSamples = engine->NextHostSamples = kNoSamplePosition;
     engine->ChainSlot = engine->PrevChainSlot = -1;
     engine->PrevSelectedPage = engine->PrevPlayingPage = -1;
     engine->TextsDirty = 1;

@@ -40,11 +40,18 @@ struct ArpEngine
     uint8_t InBlock;
     // The running transport carried forward by samples: the host's position at an anchor,
     // the samples from there to the block's start, and the tempo and rate it was taken at.
-    // Kept while the host's positions agree with it; a jump, a tempo change or a stop ends it.
+    // Kept while the host plays on; a jump, a tempo change or a stop ends it.
     double AnchorPos, AnchorBeatsPerSample;
     float AnchorTempo, AnchorRate;
     int64_t AnchorSamples;
     uint8_t Anchored;
+    // The host's song position in samples at the block's start, and where the next block
+    // starts if the host plays on (kNoSamplePosition: the host gives none); whether the
+    // block's start is where the last block ended.
+    int64_t BlockHostSamples, NextHostSamples;
+    uint8_t HostSamplesFollow;
+    // The transport started or jumped at the point being played.
+    uint8_t Relocated;
     uint64_t PointSettings[2]; // the settings the last point worked its schedule out from
     uint8_t HostPlaying, PrevHostPlaying, Started;
     float BeatsPerStep, StepsPerBeat, SamplesPerBeat, SamplesPerStep, ChainGrid, InputGrid;

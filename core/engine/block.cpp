@@ -123,8 +123,10 @@ void follow_chains(ArpEngine* engine, int32_t steps)
         if (plug) plug->GUI_UpdateParam(Par::CurChain);
     }
 
+    // A relocation may land in another slot on a step of the same number.
     if ((engine->ActiveChain != -1 && Engine_ArpMode(engine) == ArpMode_On &&
-         engine->Step != engine->PrevStep && Engine_Param(engine, Par::PageLock) == 0) ||
+         (engine->Step != engine->PrevStep || engine->Relocated) &&
+         Engine_Param(engine, Par::PageLock) == 0) ||
         engine->ChainSwitchRequest || (engine->ChainProgEdited && (steps <= 1 || !playing)) || switched)
     {
         if (engine->ActiveChain != -1 && Chain_AdvanceProgram(engine)) ArpEngine_ComputeStep(engine);
@@ -148,6 +150,47 @@ void follow_chains(ArpEngine* engine, int32_t steps)
         engine->PrevChainSlot = engine->ChainSlot;
     }
     engine->ChainEvaluateNow = engine->ChainProgEdited = engine->ChainSwitchRequest = 0;
+}
+
+// A transport start or a relocation inside a step of the pattern: less than half of the step
+// gone, it sounds at once, with the length it has left; later it is skipped. The samples of
+// it already gone; 0 when nothing is to be given up.
+float catch_up_step(ArpEngine* engine, int32_t steps)
+{
+    if (!engine->Relocated || steps <= 1 || Engine_ArpMode(engine) != ArpMode_On || engine->Step < 0)
+        return 0.0f;
+    float since, length;
+    if (!Clock_StepStart(engine, &since, &length)) return 0.0f;
+    if (!(since < 0.5f * length))
+    {
+        engine->NewStepDue = 0;
+        return 0.0f;
+    }
+    engine->NewStepDue = 1;
+    return since > 0.0f ? since * engine->SamplesPerBeat : 0.0f;
+}
+
+// The step's notes as they stand the given samples after its start: a start delay still
+// running waits what is left of it, the others sound for what is left of their length, and
+// those already over are left out.
+void step_notes_after(ArpEngine* engine, float gone)
+{
+    KeyRecord* notes = engine->StepNotes;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < kMaxKeys && notes[i].active; ++i)
+    {
+        KeyRecord r = notes[i];
+        if (r.delay >= gone)
+            r.delay -= gone;
+        else
+        {
+            if (r.length < kHeldThreshold) r.length -= gone - (r.delay > 0.0f ? r.delay : 0.0f);
+            r.delay = 0.0f;
+            if (r.length < kEndLength) continue;
+        }
+        notes[kept++] = r;
+    }
+    if (kept < kMaxKeys) notes[kept].active = 0;
 }
 
 // Counts the notes down by the n samples since the last point and releases those over.
@@ -340,6 +383,17 @@ bool block_start_is_quiet(const ArpEngine* engine)
     return now[0] == engine->PointSettings[0] && now[1] == engine->PointSettings[1];
 }
 
+// The host's sample count at the block's start, and whether it ran on from the last block.
+void read_host_samples(ArpEngine* engine)
+{
+    const int64_t at = engine->Plug ? engine->Plug->HostSamplePosition() : kNoSamplePosition;
+    const bool counted = at != kNoSamplePosition;
+    engine->BlockHostSamples = at;
+    engine->HostSamplesFollow = counted && at == engine->NextHostSamples;
+    engine->NextHostSamples =
+        counted && at < INT64_MAX - engine->BlockSamples ? at + engine->BlockSamples : kNoSamplePosition;
+}
+
 void move_to(ArpEngine* engine, int32_t offset)
 {
     engine->SamplesSincePoint += offset - engine->BlockOffset;
@@ -390,11 +444,16 @@ void play_point(ArpEngine* engine)
     // 6-10: chains, which may make another program current.
     follow_chains(engine, steps);
     steps = Engine_Steps(engine);
+    const float gone = catch_up_step(engine, steps);
 
     // 11-12: the play list and the step's notes.
     if (engine->RebuildPlayList) Keys_PreparePlayList(engine);
     engine->StepNotes[0].active = 0;
-    if (engine->NewStepDue) ArpEngine_GenerateStep(engine, engine->StepNotes);
+    if (engine->NewStepDue)
+    {
+        ArpEngine_GenerateStep(engine, engine->StepNotes);
+        if (gone > 0.0f) step_notes_after(engine, gone);
+    }
 
     // 13-16: the sounding notes.
     count_down(engine, float(elapsed), steps);
@@ -411,7 +470,7 @@ void play_point(ArpEngine* engine)
         engine->PrevStep = engine->Step;
     }
     engine->AllNotesOff = engine->KeysChanged = engine->NewStepDue = engine->RebuildPlayList = 0;
-    engine->Started = 0;
+    engine->Started = engine->Relocated = 0;
     if (engine->StepDisplayDue)
     {
         engine->StepDisplayDue = 0;
@@ -440,6 +499,7 @@ void ArpEngine_StartBlock(ArpEngine* engine, int32_t samples)
     engine->BlockSamples = samples > 0 ? samples : 0;
     engine->BlockOffset = 0;
     engine->InBlock = 1;
+    read_host_samples(engine);
     // The host's transport is read at a block's start, unless nothing can have changed.
     if (!block_start_is_quiet(engine)) engine->NextPoint = 0;
 }

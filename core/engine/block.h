@@ -9,7 +9,9 @@
 // point), each input event, and every sample where a step, a grid line, a note's start or
 // end or the internal clock's stop falls. Every message goes out at the sample offset of the
 // point that makes it, so notes are on time whatever the block size; the walk allocates
-// nothing and visits at most one point per sample.
+// nothing and visits at most one point per sample. Where the transport starts or jumps less
+// than half a step past a step's start, that step sounds at once with the length it has left
+// (as a host that makes up for its latency starts a little late); later it is skipped.
 #pragma once
 
 #include <cstdint>

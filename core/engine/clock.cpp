@@ -96,34 +96,86 @@ void anchor_at(ArpEngine* engine, double pos, int64_t samples)
     engine->Anchored = 1;
 }
 
-// Does the host's position for this block agree with the anchor's carried forward, within
-// rounding (a host's single-precision position, or its own sums, a sample or two apart)?
-bool host_agrees(const ArpEngine* engine, float host)
+// A host rounds its musical position to its own tick, 960 or 1920 a quarter note: within a
+// tick (and the single precision of a float far into a song) of the position its sample
+// count gives, it tells of the same place.
+constexpr double kTickBeats = 1.0 / 960.0;
+// A real jump moves further than any rounding; less is no relocation to play from.
+constexpr double kJumpBeats = 1.0 / 64.0;
+
+// A position's own rounding: a single-precision value holds about seven digits.
+double float_rounding(float pos)
+{
+    return std::fabs(double(pos)) * 2.4e-7;
+}
+
+// How far the host's position for this block lies from the anchor carried forward.
+double host_off(const ArpEngine* engine, float host)
+{
+    const double carried = engine->AnchorPos + double(engine->AnchorSamples) * engine->AnchorBeatsPerSample;
+    return std::fabs(double(host) - carried);
+}
+
+// The host plays on at the anchor's tempo and rate. Its sample count advanced by exactly the
+// last block: what its musical position says within its rounding moves nothing. Without it,
+// a sample or two apart (a host's own sums) is still the same place.
+bool host_follows(const ArpEngine* engine, float host)
 {
     if (!engine->Anchored || !engine->PrevHostPlaying || engine->Tempo != engine->AnchorTempo ||
         engine->SampleRate != engine->AnchorRate)
         return false;
     const double perSample = engine->AnchorBeatsPerSample;
-    const double carried = engine->AnchorPos + double(engine->AnchorSamples) * perSample;
-    const double slack = std::max(2.0 * perSample, std::fabs(double(host)) * 2.4e-7);
-    return std::fabs(double(host) - carried) <= slack;
+    const double off = host_off(engine, host), rounding = float_rounding(host);
+    return engine->HostSamplesFollow ? off <= kTickBeats + rounding + 2.0 * perSample
+                                     : off <= std::max(2.0 * perSample, rounding);
 }
 
-// At a block's start: the host's position, unless it agrees with the anchor. Anything else
-// (a loop, a relocation, a tempo change) is a new anchor.
+// A start, a loop or a relocation, not a tempo change or a host's rounding.
+bool host_jumps(const ArpEngine* engine, float host)
+{
+    if (!engine->Anchored || !engine->PrevHostPlaying) return true;
+    return host_off(engine, host) >
+           std::max(kJumpBeats, float_rounding(host) + 2.0 * engine->AnchorBeatsPerSample);
+}
+
+// Where a new anchor lies. A host counts its song in whole samples from 0: at one tempo since
+// the song's start its sample count gives the place to the sample, where its musical position
+// is rounded to its tick. Otherwise (a tempo change earlier in the song, a song that does not
+// start at sample 0) the musical position, on the song's sample grid: whole steps there land
+// on whole samples here.
+bool counted_position(float host, int64_t samples, double perSample, double* out)
+{
+    if (samples == kNoSamplePosition) return false;
+    *out = double(samples) * perSample;
+    return std::fabs(*out - double(host)) <= kTickBeats + float_rounding(host) + perSample;
+}
+
+double host_anchor(const ArpEngine* engine, float host, int64_t samples)
+{
+    const double perSample = beats_per_sample(engine);
+    double counted;
+    if (counted_position(host, samples, perSample, &counted)) return counted;
+    return std::round(double(host) / perSample) * perSample;
+}
+
+float host_position(const ArpEngine* engine)
+{
+    return engine->Plug ? engine->Plug->HostPosition() : engine->AbsPos;
+}
+
+// At a block's start: the anchor carries the host while it plays on; anything else (a start,
+// a loop, a relocation, a tempo change) is a new anchor.
 void follow_host(ArpEngine* engine)
 {
-    const float host = engine->Plug ? engine->Plug->HostPosition() : engine->AbsPos;
+    const float host = host_position(engine);
     if (!std::isfinite(host))
     {
         engine->Anchored = 0;
         return;
     }
-    if (host_agrees(engine, host)) return;
-    // On the song's sample grid: a host counts its song in whole samples from 0, so whole
-    // steps there land on whole samples here. Half a sample at most from what it said.
-    const double perSample = beats_per_sample(engine);
-    anchor_at(engine, std::round(double(host) / perSample) * perSample, 0);
+    if (host_follows(engine, host)) return;
+    if (host_jumps(engine, host)) engine->Relocated = 1;
+    anchor_at(engine, host_anchor(engine, host, engine->BlockHostSamples), 0);
 }
 
 // The pattern's position at a song position.
@@ -244,21 +296,50 @@ void Clock_SetRunState(ArpEngine* engine, int32_t state)
 
 float Clock_HostPositionNow(ArpEngine* engine)
 {
-    // Inside a block the transport is read at its start.
-    if (engine->BlockOffset > 0 && engine->Anchored) return anchored_position(engine);
-    const float host = engine->Plug ? engine->Plug->HostPosition() : engine->AbsPos;
-    return std::isfinite(host) ? host : engine->AbsPos;
+    // Inside a block the transport is read at its start; at its start too while the host
+    // plays on, to the sample rather than its rounded position.
+    if (engine->Anchored && (engine->BlockOffset > 0 || Clock_HostFollows(engine)))
+        return anchored_position(engine);
+    const float host = host_position(engine);
+    if (!std::isfinite(host) || !engine->Plug) return std::isfinite(host) ? host : engine->AbsPos;
+    // The block's transport is not read yet: the host's own tempo and rate.
+    const double perSample = double(Clock_SaneTempo(engine->Plug->HostTempo())) /
+                             (double(Clock_SaneSampleRate(engine->Plug->HostSampleRate())) * 60.0);
+    double counted;
+    return counted_position(host, engine->BlockHostSamples, perSample, &counted) ? float(counted) : host;
 }
 
 bool Clock_HostFollows(const ArpEngine* engine)
 {
-    const float host = engine->Plug ? engine->Plug->HostPosition() : engine->AbsPos;
-    return std::isfinite(host) && host_agrees(engine, host);
+    const float host = host_position(engine);
+    return std::isfinite(host) && host_follows(engine, host);
 }
 
 float Clock_RestartAt(const ArpEngine* engine, float pos)
 {
     return raise_to_grid(pos > 0.0f ? pos : 0.0f, engine->InputGrid);
+}
+
+bool Clock_StepStart(const ArpEngine* engine, float* sinceStart, float* length)
+{
+    const int32_t steps = Engine_Steps(engine);
+    float stepPos;
+    if (steps <= 1 || Engine_ArpMode(engine) == ArpMode_Thru ||
+        !pattern_step_pos(engine, steps, engine->Pos, &stepPos) || !std::isfinite(stepPos))
+        return false;
+    // A swung pair: the first step lasts (100 + w) % of a step, the second the rest.
+    const float w = float(Engine_Clamp(ArpEngine_ProgParam(engine, Par::Swing), -50, 50));
+    float start = Clock_Floor(stepPos), stepLength = 1.0f;
+    if (w != 0.0f)
+    {
+        const float k2 = 2.0f * Clock_Floor(stepPos / 2.0f);
+        const float second = k2 + 1.0f + w / 100.0f;
+        start = stepPos < second ? k2 : second;
+        stepLength = stepPos < second ? 1.0f + w / 100.0f : 1.0f - w / 100.0f;
+    }
+    *sinceStart = (stepPos - start) * engine->BeatsPerStep;
+    *length = stepLength * engine->BeatsPerStep;
+    return true;
 }
 
 void ArpEngine_UpdateTiming(ArpEngine* engine)

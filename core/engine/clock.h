@@ -65,13 +65,17 @@ void Clock_SetRunState(ArpEngine* engine, int32_t state);
 // The host's song position at the sample the block driver stands at: the position the host
 // gave for the block's start, carried forward. Audio thread.
 float Clock_HostPositionNow(ArpEngine* engine);
-// True while the host's position for the block about to be played agrees with the running
-// transport carried forward: the block brings no jump. Audio thread, at a block's start.
+// True while the host plays on into the block about to be played (its sample count advanced
+// by the last block, or its position agrees with the running transport carried forward) at
+// the tempo and rate of the anchor: the block brings no jump. Audio thread, at a block's start.
 bool Clock_HostFollows(const ArpEngine* engine);
 // A restart of the pattern at a song position: raised to the next point of the input grid
 // when there is one. A position before the song's start (a pre-roll or count-in) restarts
 // at 0: no step of the pattern is played before the song begins.
 float Clock_RestartAt(const ArpEngine* engine, float pos);
+// Where the playing step began: the beats since its start and its own length in beats (a
+// swung step is longer or shorter than a step). False where no step of a pattern plays.
+bool Clock_StepStart(const ArpEngine* engine, float* sinceStart, float* length);
 
 // Beats/samples per step and beat, and the input and chain grids, from Sync, tempo and
 // sample rate. Also called after a chain changes the program, and before the MIDI input
@@ -79,7 +83,9 @@ float Clock_RestartAt(const ArpEngine* engine, float pos);
 void ArpEngine_UpdateTiming(ArpEngine* engine);
 // Advances the position to the sample the block driver stands at, samples after the last
 // time it was called, and handles transport starts, stops and jumps. While the transport
-// plays, the block's first call reads the host's position and later calls carry it forward.
+// plays, the block's first call reads the host's position and later calls carry it forward;
+// while the host plays on (its sample count advancing by the last block) the anchor carries
+// it across blocks too, and a start or a jump marks the point Relocated.
 void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples);
 // StepPos and Step from the position: swing, chain slot start, page lock, wrapping.
 void ArpEngine_ComputeStep(ArpEngine* engine);

@@ -13,6 +13,9 @@
 
 struct ArpEngine;
 
+// What a host without a song position in samples gives for it.
+constexpr int64_t kNoSamplePosition = INT64_MIN;
+
 class PlugInterface
 {
   public:
@@ -23,6 +26,9 @@ class PlugInterface
     virtual float HostPosition() = 0; // quarter notes
     virtual bool IsTransportPlaying() = 0;
     virtual float HostTempo() = 0;
+    // The song position in samples at the block's start; kNoSamplePosition when the host
+    // gives none.
+    virtual int64_t HostSamplePosition() { return kNoSamplePosition; }
 
     // Any thread: the audio thread inside processing, and the editor's or the host's
     // controller thread for the chain messages of parameter reactions. The implementation

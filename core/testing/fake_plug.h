@@ -24,6 +24,7 @@ template <class Base> class FakePlugOf : public Base
     float position = 0.0f;
     bool playing = false;
     float tempo = 120.0f;
+    int64_t samplePosition = kNoSamplePosition; // a host that counts none, unless a test sets it
 
     std::vector<MidiMsg> midiOut;
     std::vector<std::thread::id> midiOutThreads;
@@ -36,6 +37,7 @@ template <class Base> class FakePlugOf : public Base
     float HostPosition() override { return position; }
     bool IsTransportPlaying() override { return playing; }
     float HostTempo() override { return tempo; }
+    int64_t HostSamplePosition() override { return samplePosition; }
     bool QueueMidiOut(const MidiMsg& msg) override
     {
         midiOut.push_back(msg);

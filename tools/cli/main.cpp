@@ -1,6 +1,7 @@
 // Command-line driver: runs the core without a host from a small text script and prints
 // every outgoing message with its time. The script form is in tools/cli/script.h; the host
-// options (--block, --vary-blocks, --rate, --preroll) cut the run into calls as a DAW does.
+// options (--block, --vary-blocks, --rate, --preroll, --stopped-blocks, --start-offset,
+// --ticks) cut the run into calls and give the transport as a DAW does.
 #include "tools/cli/script.h"
 
 #include <cstdio>
@@ -32,8 +33,8 @@ int main(int argc, char** argv)
     }
     if (!path)
     {
-        std::fprintf(
-            stderr, "usage: nimbrel-cli [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] SCRIPT\n");
+        std::fprintf(stderr, "usage: nimbrel-cli [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] "
+                             "[--stopped-blocks N] [--start-offset N] [--ticks N] SCRIPT\n");
         return 2;
     }
     std::ifstream in(path);

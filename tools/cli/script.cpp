@@ -26,11 +26,13 @@ class ScriptPlug : public PlugInterface
     float sampleRate = 44100.0f;
     float tempo = 120.0f;
     float position = 0.0f;
+    int64_t samplePosition = 0;
     bool playing = false;
     std::vector<MidiMsg> out;
 
     float HostSampleRate() override { return sampleRate; }
     float HostPosition() override { return position; }
+    int64_t HostSamplePosition() override { return samplePosition; }
     bool IsTransportPlaying() override { return playing; }
     float HostTempo() override { return tempo; }
     bool QueueMidiOut(const MidiMsg& msg) override
@@ -100,6 +102,7 @@ void Script_Run(const Script& script, std::ostream& out, const ScriptBlocks& blo
         // own samples.
         plug.playing = call.playing;
         plug.position = float(call.beats);
+        plug.samplePosition = call.songSamples;
         plug.tempo = call.tempo;
         for (size_t i = call.first; i < call.end; ++i)
             apply(engine.get(), out, script.events[i].block, script.events[i]);
@@ -108,8 +111,7 @@ void Script_Run(const Script& script, std::ostream& out, const ScriptBlocks& blo
         {
             const ScriptEvent& ev = script.events[i];
             if (ev.command != ScriptCommand::Midi) continue;
-            const int64_t at = Script_EventSample(script, ev) - call.start;
-            ArpEngine_AdvanceTo(engine.get(), at > 0 ? int32_t(at) : 0);
+            ArpEngine_AdvanceTo(engine.get(), Script_CallOffset(script, call, ev));
             ArpEngine_ProcessMidiIn(engine.get(), uint8_t(ev.index & 0xF0), uint8_t(ev.index & 0x0F),
                                     uint8_t(ev.data1), uint8_t(ev.data2));
         }

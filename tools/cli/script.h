@@ -78,6 +78,13 @@ struct ScriptBlocks
     float sampleRate = 0.0f; // 0: the script's
     int32_t preroll = 0;     // size-sample blocks before the first play, the transport already
                              // running at the song positions before the play's
+    // The first play as a host that makes up for latency starts it: size-sample blocks with
+    // the transport stopped before it, the first carrying at its start every event up to the
+    // play (the chord held from there); then the transport from startOffset samples past the
+    // play's position, the samples between never played.
+    int32_t stoppedBlocks = 0;
+    int32_t startOffset = 0;
+    int32_t ticks = 0; // not 0: song positions in beats rounded down to 1/ticks of a quarter note
 };
 
 // The host options that set them, shared by the tools:
@@ -85,6 +92,12 @@ struct ScriptBlocks
 //   --vary-blocks SEED calls of 1 .. N samples (N from --block, else 8192), sizes drawn from SEED
 //   --rate HZ          the host's sample rate
 //   --preroll N        N blocks before the first play with the transport already running
+//   --stopped-blocks N N blocks before the first play with the transport stopped, the first
+//                      carrying the events up to the play
+//   --start-offset N   the first play's transport starts N samples past its position
+//   --ticks N          song positions in beats rounded down to the host's tick, 1/N of a
+//                      quarter note (960, 1920); the positions in samples stay exact
+// (--preroll goes with neither --stopped-blocks nor --start-offset.)
 // True when name is one of them; then a bad value gives false in *ok and the reason in error.
 bool ScriptBlocks_Option(const std::string& name, const std::string& value, ScriptBlocks* blocks, bool* ok,
                          std::string* error);
@@ -100,8 +113,9 @@ struct ScriptCall
     int64_t start;
     int32_t samples;
     bool playing;
-    float tempo;  // as the script gives it; 0: the host gives none
-    double beats; // song position in quarter notes
+    float tempo;         // as the script gives it; 0: the host gives none
+    double beats;        // song position in quarter notes, as the host gives it
+    int64_t songSamples; // song position in samples
     size_t first, end;
 };
 
@@ -115,12 +129,18 @@ struct ScriptPlan
     bool playing;
     float tempo;
     double beats;
+    int64_t songSamples;
     uint32_t random;
-    // The pre-roll: where the transport starts, at which position, and the play it leads to.
+    // The first play, which the host's options may start otherwise, and where it lies.
+    size_t firstPlay;
+    int64_t playSample;
+    // The pre-roll: where the transport starts and at which position.
     bool prerollPending;
     int64_t prerollStart;
     double prerollBeats;
-    size_t prerollPlay;
+    // The stopped blocks and the start past the play's position.
+    bool leadPending;
+    int64_t leadFrom;
 };
 
 void ScriptPlan_Start(ScriptPlan* plan, const Script& script, const ScriptBlocks& blocks);
@@ -130,6 +150,9 @@ bool ScriptPlan_Next(ScriptPlan* plan, ScriptCall* call);
 float ScriptPlan_SampleRate(const Script& script, const ScriptBlocks& blocks);
 // The sample of an event: its block's start; the run's start for the values set before it.
 int64_t Script_EventSample(const Script& script, const ScriptEvent& ev);
+// Where a call gives an event it takes: at its own sample inside the call, else (events from
+// before it, or brought forward to it) at the call's start.
+int32_t Script_CallOffset(const Script& script, const ScriptCall& call, const ScriptEvent& ev);
 
 // A time of a run in the script's blocks, and the sample within the block.
 struct ScriptTime

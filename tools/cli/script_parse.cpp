@@ -201,6 +201,12 @@ bool ScriptBlocks_Option(const std::string& name, const std::string& value, Scri
                      std::to_string(int64_t(hi));
     };
     double v = 0.0;
+    const auto whole = [&](double lo, double hi, int32_t* out)
+    {
+        number(lo, hi, &v);
+        if (*ok && v != double(int32_t(v))) *ok = false, *error = name + " takes a whole number";
+        if (*ok) *out = int32_t(v);
+    };
     if (name == "--block")
     {
         number(1, 1 << 16, &v);
@@ -223,7 +229,16 @@ bool ScriptBlocks_Option(const std::string& name, const std::string& value, Scri
         number(0, 1 << 16, &v);
         blocks->preroll = int32_t(v);
     }
+    else if (name == "--stopped-blocks")
+        whole(0, 1 << 16, &blocks->stoppedBlocks);
+    else if (name == "--start-offset")
+        whole(0, 1 << 24, &blocks->startOffset);
+    else if (name == "--ticks")
+        whole(1, 1 << 20, &blocks->ticks);
     else
         return false;
+    // A pre-roll plays before the play; the other two start it otherwise.
+    if (*ok && blocks->preroll > 0 && (blocks->stoppedBlocks > 0 || blocks->startOffset > 0))
+        *ok = false, *error = "--preroll goes with neither --stopped-blocks nor --start-offset";
     return true;
 }

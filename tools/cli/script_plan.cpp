@@ -5,6 +5,7 @@
 #include "core/engine/clock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -37,6 +38,13 @@ int32_t call_size(ScriptPlan* plan)
     return 1 + int32_t(x % uint32_t(plan->blocks.size));
 }
 
+// The host's song position in samples for a position in beats, at one tempo from the song's
+// start.
+int64_t song_samples(const ScriptPlan& plan, double beats, float tempo)
+{
+    return std::llround(beats / beats_per_sample(plan, tempo));
+}
+
 void apply_transport(ScriptPlan* plan, const ScriptEvent& ev)
 {
     if (ev.command == ScriptCommand::Play)
@@ -44,35 +52,56 @@ void apply_transport(ScriptPlan* plan, const ScriptEvent& ev)
     else if (ev.command == ScriptCommand::Stop)
         plan->playing = false;
     else if (ev.command == ScriptCommand::Locate)
+    {
         plan->beats = ev.value;
+        plan->songSamples = song_samples(*plan, plan->beats, plan->tempo);
+    }
     else if (ev.command == ScriptCommand::Tempo)
         plan->tempo = ev.value;
 }
 
-// The pre-roll leads to the first play: it starts size x preroll samples before it, at the
-// position the play would start from, carried back at the tempo then.
-void plan_preroll(ScriptPlan* plan)
+// The first play, and the blocks the host's options put before it: a pre-roll starts size x
+// preroll samples before it, at the position the play would start from, carried back at the
+// tempo then; stopped blocks come before it in the same way.
+void plan_first_play(ScriptPlan* plan)
 {
     const Script& script = *plan->script;
-    plan->prerollPending = false;
-    plan->prerollPlay = kNone;
-    if (plan->blocks.preroll <= 0) return;
+    plan->firstPlay = kNone;
+    size_t play = kNone;
     double beats = 0.0;
     float tempo = script.tempo;
-    for (size_t i = 0; i < script.events.size(); ++i)
+    for (size_t i = 0; i < script.events.size() && play == kNone; ++i)
     {
         const ScriptEvent& ev = script.events[i];
         if (ev.command == ScriptCommand::Locate) beats = ev.value;
         if (ev.command == ScriptCommand::Tempo) tempo = ev.value;
-        if (ev.command != ScriptCommand::Play) continue;
-        const int64_t length = int64_t(plan->blocks.preroll) * plan->blocks.size;
+        if (ev.command == ScriptCommand::Play) play = i;
+    }
+    if (play == kNone) return;
+    plan->playSample = Script_EventSample(script, script.events[play]);
+    const int64_t size = plan->blocks.size;
+    if (plan->blocks.preroll > 0 || plan->blocks.stoppedBlocks > 0 || plan->blocks.startOffset > 0)
+        plan->firstPlay = play;
+    if (plan->blocks.preroll > 0)
+    {
+        const int64_t length = plan->blocks.preroll * size;
         plan->prerollPending = true;
-        plan->prerollPlay = i;
-        plan->prerollStart = Script_EventSample(script, ev) - length;
+        plan->prerollStart = plan->playSample - length;
         plan->prerollBeats = beats - double(length) * beats_per_sample(*plan, tempo);
         plan->now = std::min(plan->now, plan->prerollStart);
-        return;
     }
+    else if (plan->blocks.stoppedBlocks > 0 || plan->blocks.startOffset > 0)
+    {
+        plan->leadPending = true;
+        plan->leadFrom = plan->playSample - plan->blocks.stoppedBlocks * size;
+        plan->now = std::min(plan->now, plan->leadFrom);
+    }
+}
+
+double host_beats(const ScriptPlan& plan)
+{
+    const int32_t ticks = plan.blocks.ticks;
+    return ticks > 0 ? std::floor(plan.beats * ticks) / ticks : plan.beats;
 }
 
 } // namespace
@@ -95,6 +124,12 @@ ScriptTime Script_TimeAt(const Script& script, int64_t sample)
     return {int32_t(block), int32_t(sample - block * size)};
 }
 
+int32_t Script_CallOffset(const Script& script, const ScriptCall& call, const ScriptEvent& ev)
+{
+    const int64_t at = Script_EventSample(script, ev) - call.start;
+    return at > 0 && at < call.samples ? int32_t(at) : 0;
+}
+
 void ScriptPlan_Start(ScriptPlan* plan, const Script& script, const ScriptBlocks& blocks)
 {
     *plan = ScriptPlan{};
@@ -104,7 +139,7 @@ void ScriptPlan_Start(ScriptPlan* plan, const Script& script, const ScriptBlocks
     plan->end = int64_t(Script_BlockCount(script)) * script.blockSize;
     plan->tempo = script.tempo;
     plan->random = blocks.varySeed;
-    plan_preroll(plan);
+    plan_first_play(plan);
 }
 
 bool ScriptPlan_Next(ScriptPlan* plan, ScriptCall* call)
@@ -116,25 +151,40 @@ bool ScriptPlan_Next(ScriptPlan* plan, ScriptCall* call)
         plan->prerollPending = false;
         plan->playing = true;
         plan->beats = plan->prerollBeats;
+        plan->songSamples = song_samples(*plan, plan->beats, plan->tempo);
+    }
+    // The stopped blocks end at the play; the transport starts past it.
+    const bool stopped = plan->leadPending && plan->now >= plan->leadFrom && plan->now < plan->playSample;
+    if (plan->leadPending && plan->now >= plan->playSample)
+    {
+        plan->leadPending = false;
+        plan->playing = true;
+        plan->now = plan->playSample + plan->blocks.startOffset;
+        plan->beats += double(plan->blocks.startOffset) * beats_per_sample(*plan, plan->tempo);
+        plan->songSamples += plan->blocks.startOffset;
     }
 
-    // What changes at or before the call's start; the pre-roll's play changes nothing.
+    // What changes at or before the call's start (the first stopped block: up to the play);
+    // the first play changes nothing where the host's options start it.
+    const int64_t taken = stopped && plan->now == plan->leadFrom ? plan->playSample : plan->now;
     call->first = plan->next;
     while (plan->next < script.events.size() &&
-           Script_EventSample(script, script.events[plan->next]) <= plan->now)
+           Script_EventSample(script, script.events[plan->next]) <= taken)
     {
-        if (plan->next != plan->prerollPlay) apply_transport(plan, script.events[plan->next]);
+        if (plan->next != plan->firstPlay) apply_transport(plan, script.events[plan->next]);
         ++plan->next;
     }
 
     // The call ends where the next change comes; notes and controllers fall inside it.
-    int64_t end = std::min(plan->end, plan->now + call_size(plan));
+    int64_t end = std::min(plan->end, plan->now + (stopped ? plan->blocks.size : call_size(plan)));
     if (plan->prerollPending) end = std::min(end, plan->prerollStart);
+    if (plan->leadPending)
+        end = std::min(end, plan->now < plan->leadFrom ? plan->leadFrom : plan->playSample);
     for (size_t i = plan->next; i < script.events.size(); ++i)
     {
         const int64_t at = Script_EventSample(script, script.events[i]);
         if (at >= end) break;
-        if (!is_midi(script.events[i]) && i != plan->prerollPlay)
+        if (!is_midi(script.events[i]) && i != plan->firstPlay)
         {
             end = at;
             break;
@@ -148,8 +198,13 @@ bool ScriptPlan_Next(ScriptPlan* plan, ScriptCall* call)
     call->samples = int32_t(end - plan->now);
     call->playing = plan->playing;
     call->tempo = plan->tempo;
-    call->beats = plan->beats;
-    if (plan->playing) plan->beats += double(call->samples) * beats_per_sample(*plan, plan->tempo);
+    call->beats = host_beats(*plan);
+    call->songSamples = plan->songSamples;
+    if (plan->playing)
+    {
+        plan->beats += double(call->samples) * beats_per_sample(*plan, plan->tempo);
+        plan->songSamples += call->samples;
+    }
     plan->now = end;
     return true;
 }

@@ -79,13 +79,13 @@ DemoPlayed Play(IAudioProcessor* processor, bool transportRunning, const ScriptB
         {
             const ScriptEvent& ev = script.events[i];
             if (ev.command != ScriptCommand::Midi) continue;
-            const int32_t at = int32_t(std::max<int64_t>(Script_EventSample(script, ev) - call.start, 0));
+            const int32_t at = Script_CallOffset(script, call, ev);
             if (ev.index == 0x90)
                 in.NoteOn(at, 0, int16(ev.data1), MidiEvents_Velocity(ev.data2));
             else
                 in.NoteOff(at, 0, int16(ev.data1));
         }
-        const HostTransport transport{rate, call.tempo, call.beats, call.playing};
+        const HostTransport transport{rate, call.tempo, call.beats, call.playing, call.songSamples};
         for (const Event& e : Processing_Block(processor, call.samples, transport, in))
         {
             const int64_t sample = call.start + e.sampleOffset;

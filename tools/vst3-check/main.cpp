@@ -18,6 +18,10 @@
 //   --vary-blocks SEED calls of 1 .. N samples (8192 without --block), drawn from SEED
 //   --rate HZ          the sample rate
 //   --preroll N        N blocks with the transport playing at positions before the play's
+//   --stopped-blocks N N blocks with the transport stopped before the play, the first
+//                      carrying the events up to it
+//   --start-offset N   the transport starts N samples past the play's position
+//   --ticks N          song positions in beats rounded down to 1/N of a quarter note
 //
 //   --editor        opens the editor's view in a window of the tool's own on the X display,
 //                   with a run loop and frame of its own, and reports what it sees
@@ -37,7 +41,8 @@
 //     --instances N     N editors open at once
 //
 //   vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] [--smf FILE]
-//              [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] [--editor ...]
+//              [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] [--stopped-blocks N]
+//              [--start-offset N] [--ticks N] [--editor ...]
 //              BUNDLE.vst3 | MODULE
 #include "tools/cli/script.h"
 #include "tools/vst3-check/demo_play.h"
@@ -286,7 +291,8 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] "
-            "[--smf FILE] [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] "
+            "[--smf FILE] [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] [--stopped-blocks N] "
+            "[--start-offset N] [--ticks N] "
             "[--editor [--gui-size N] [--skin N] [--png FILE] [--input SCRIPT] [--param ID] [--pixel X,Y] "
             "[--program-name N] [--print-host-calls] "
             "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "

@@ -61,6 +61,7 @@ std::vector<Event> Processing_Block(IAudioProcessor* processor, int32_t numSampl
         context.projectTimeSamples =
             int64(std::llround(transport.beats * 60.0 / transport.tempo * transport.sampleRate));
     }
+    if (transport.samples) context.projectTimeSamples = int64(*transport.samples);
     host::EventList out;
     host::ParamChanges outParams;
     ProcessData data;

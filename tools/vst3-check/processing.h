@@ -11,6 +11,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The transport of one block. A tempo of 0 is sent as "no tempo" (the valid flag clear).
@@ -20,6 +21,8 @@ struct HostTransport
     double tempo = 120.0;
     double beats = 0.0; // song position in quarter notes
     bool playing = false;
+    // Song position in samples; without it, the beats' at the tempo.
+    std::optional<int64_t> samples = std::nullopt;
 };
 
 // One plug-in object as a host holds it: made by the factory and initialized, seen through

@@ -127,12 +127,9 @@ bool ScriptPlay_Run(const ScriptHost& host, const Script& script, const ScriptBl
             else if (ev.command == ScriptCommand::Chain)
                 SkipChainValue(ev, out);
             else if (ev.command == ScriptCommand::Midi)
-            {
-                const int64_t at = Script_EventSample(script, ev) - call.start;
-                AddMidi(ev, at > 0 ? int32_t(at) : 0, &in, out);
-            }
+                AddMidi(ev, Script_CallOffset(script, call, ev), &in, out);
         }
-        const HostTransport transport{rate, call.tempo, call.beats, call.playing};
+        const HostTransport transport{rate, call.tempo, call.beats, call.playing, call.songSamples};
         const std::vector<Event> sent =
             Processing_Block(host.processor, call.samples, transport, in.events, &in.params);
         for (const ScriptEvent* ev : in.sets)

@@ -108,6 +108,36 @@ std::string Scenario(double rate)
     return s.str();
 }
 
+// The block sizes of a host, and sizes that vary from call to call.
+std::vector<std::pair<std::string, ScriptBlocks>> HostBlockSizes(ScriptBlocks host = {})
+{
+    std::vector<std::pair<std::string, ScriptBlocks>> sizes;
+    for (int32_t size : {1, 7, 32, 64, 100, 256, 1024, 4096})
+    {
+        host.size = size;
+        sizes.emplace_back("block " + std::to_string(size), host);
+    }
+    host.size = 8192;
+    host.varySeed = 20240611;
+    sizes.emplace_back("blocks of 1 .. 8192", host);
+    return sizes;
+}
+
+// Sixteenths in pairs: the first of each pair on the beat's quarter, the second 1.2 steps
+// after it; every note-on from `from` on within a sample of that grid.
+void ExpectOnTheSwungGrid(const std::vector<Timed>& played, double rate, int64_t from,
+                          const std::string& what)
+{
+    const double step = rate / 8.0;
+    for (int64_t t : NoteOnSamples(played))
+    {
+        if (t < from) continue;
+        const double inPair = std::fmod(double(t), 2.0 * step);
+        const double off = std::min({inPair, std::fabs(inPair - 1.2 * step), 2.0 * step - inPair});
+        EXPECT_LE(off, 1.0) << what << ": a note-on off the grid at " << t;
+    }
+}
+
 TEST(Timing, EveryBlockSizeAndRateGivesTheSameEventsAtTheSameSamplesOnTheSwungGrid)
 {
     for (double rate : {44100.0, 48000.0, 96000.0})
@@ -116,16 +146,7 @@ TEST(Timing, EveryBlockSizeAndRateGivesTheSameEventsAtTheSameSamplesOnTheSwungGr
         const std::vector<Timed> reference = Played(script, {});
         const std::vector<int64_t> ons = NoteOnSamples(reference);
         ASSERT_GE(ons.size(), 20u) << rate;
-
-        // Sixteenths in pairs: the first of each pair on the beat's quarter, the second 1.2
-        // steps after it.
-        const double step = rate / 8.0;
-        for (int64_t t : ons)
-        {
-            const double inPair = std::fmod(double(t), 2.0 * step);
-            const double off = std::min({inPair, std::fabs(inPair - 1.2 * step), 2.0 * step - inPair});
-            EXPECT_LE(off, 1.0) << "rate " << rate << ": a note-on off the grid at " << t;
-        }
+        ExpectOnTheSwungGrid(reference, rate, 0, "rate " + std::to_string(int(rate)));
         // The switch plays the second chain at the bar (beat 4) to the sample; the latched
         // keys play on after the keys went up, until the pedal is up.
         bool switchedAtTheBar = false, latchedPlay = false, silentAfterThePedal = true;
@@ -143,18 +164,69 @@ TEST(Timing, EveryBlockSizeAndRateGivesTheSameEventsAtTheSameSamplesOnTheSwungGr
         EXPECT_TRUE(latchedPlay) << rate;
         EXPECT_TRUE(silentAfterThePedal) << rate;
 
-        for (int32_t size : {1, 7, 32, 64, 100, 256, 1024, 4096})
-        {
-            ScriptBlocks blocks;
-            blocks.size = size;
+        for (const auto& [what, blocks] : HostBlockSizes())
             ExpectSameWithinASample(Played(script, blocks), reference,
-                                    "rate " + std::to_string(int(rate)) + ", block " + std::to_string(size));
+                                    "rate " + std::to_string(int(rate)) + ", " + what);
+    }
+}
+
+// What the run played from the transport's start on: the notes started there and later, with
+// their ends. Stopped blocks before it play on the internal clock, as many steps as their
+// size lets pass.
+std::vector<Timed> FromTheStart(const std::vector<Timed>& played, int64_t start)
+{
+    std::vector<Timed> kept;
+    std::map<std::string, bool> sounding; // by "1 60", started from the start on
+    for (const Timed& t : played)
+    {
+        const bool on = t.message.compare(0, 8, "note-on ") == 0;
+        const bool off = t.message.compare(0, 9, "note-off ") == 0;
+        if (!on && !off) continue;
+        std::istringstream words(t.message.substr(on ? 8 : 9));
+        std::string channel, note;
+        words >> channel >> note;
+        bool& mine = sounding[channel + " " + note];
+        if (on) mine = t.sample >= start;
+        if (t.sample >= start && mine) kept.push_back(t);
+        if (off) mine = false;
+    }
+    return kept;
+}
+
+// A host that rounds its musical position to its tick, 1/1920 or 1/960 of a quarter note,
+// while its sample count runs on exactly; the transport started on the song's start, or as a
+// host that makes up for latency starts it: after stopped blocks that carry the chord, 272
+// samples past it (where the first step sounds at once). The steps followed the rounding, up
+// to half a tick off the grid and changing from block to block.
+TEST(Timing, ARegressionATickRoundedHostPositionKeepsEveryStepOnTheGridAtEveryBlockSize)
+{
+    for (double rate : {44100.0, 48000.0})
+    {
+        const std::string script = Scenario(rate);
+        for (int32_t offset : {0, 272})
+        {
+            ScriptBlocks exact;
+            exact.size = kScriptBlock;
+            exact.stoppedBlocks = offset ? 2 : 0;
+            exact.startOffset = offset;
+            const std::vector<Timed> reference = FromTheStart(Played(script, exact), offset);
+            const std::string start =
+                "rate " + std::to_string(int(rate)) + ", start + " + std::to_string(offset);
+            ASSERT_GE(NoteOnSamples(reference).size(), 20u) << start;
+            ExpectOnTheSwungGrid(reference, rate, offset + 1, start);
+            for (int32_t ticks : {960, 1920})
+            {
+                ScriptBlocks host = exact;
+                host.ticks = ticks;
+                for (const auto& [what, blocks] : HostBlockSizes(host))
+                {
+                    const std::string run = start + ", " + std::to_string(ticks) + " ticks, " + what;
+                    const std::vector<Timed> played = FromTheStart(Played(script, blocks), offset);
+                    ExpectOnTheSwungGrid(played, rate, offset + 1, run);
+                    ExpectSameWithinASample(played, reference, run);
+                }
+            }
         }
-        ScriptBlocks varying;
-        varying.size = 8192;
-        varying.varySeed = 20240611;
-        ExpectSameWithinASample(Played(script, varying), reference,
-                                "rate " + std::to_string(int(rate)) + ", blocks of 1 .. 8192");
     }
 }
 
@@ -247,10 +319,12 @@ TEST(Timing, HostOptionsAreCheckedAndBadOnesRefusedWithAReason)
         const char* value;
         bool ok;
     } cases[] = {
-        {"--block", "7", true},      {"--block", "0", false},      {"--block", "1.5", false},
-        {"--block", "65537", false}, {"--vary-blocks", "3", true}, {"--vary-blocks", "x", false},
-        {"--rate", "96000", true},   {"--rate", "10", false},      {"--preroll", "2", true},
-        {"--preroll", "-1", false},
+        {"--block", "7", true},          {"--block", "0", false},         {"--block", "1.5", false},
+        {"--block", "65537", false},     {"--vary-blocks", "3", true},    {"--vary-blocks", "x", false},
+        {"--rate", "96000", true},       {"--rate", "10", false},         {"--preroll", "2", true},
+        {"--preroll", "-1", false},      {"--stopped-blocks", "2", true}, {"--stopped-blocks", "1.5", false},
+        {"--start-offset", "272", true}, {"--start-offset", "-1", false}, {"--ticks", "1920", true},
+        {"--ticks", "0", false},
     };
     for (const Case& c : cases)
     {
@@ -265,6 +339,23 @@ TEST(Timing, HostOptionsAreCheckedAndBadOnesRefusedWithAReason)
     bool ok = true;
     std::string error;
     EXPECT_FALSE(ScriptBlocks_Option("--play", "", &blocks, &ok, &error));
+
+    // A pre-roll plays before the first play, which the other two start otherwise.
+    const std::pair<const char*, const char*> together[][2] = {
+        {{"--preroll", "2"}, {"--start-offset", "272"}},
+        {{"--stopped-blocks", "2"}, {"--preroll", "2"}},
+    };
+    for (const auto& options : together)
+    {
+        ScriptBlocks both;
+        bool first = true, second = true;
+        std::string reason;
+        ScriptBlocks_Option(options[0].first, options[0].second, &both, &first, &reason);
+        EXPECT_TRUE(ScriptBlocks_Option(options[1].first, options[1].second, &both, &second, &reason));
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(second) << options[0].first << " " << options[1].first;
+        EXPECT_EQ(reason, "--preroll goes with neither --stopped-blocks nor --start-offset");
+    }
 }
 
 } // namespace

@@ -83,6 +83,52 @@ TEST(BundleScript, TheHostsBlockSizesRateAndPreRollPlayAsTheCoreDoes)
     std::remove(script.c_str());
 }
 
+// As a DAW that makes up for its latency plays it (blocks with the transport stopped, the
+// chord in the first; the transport from 272 samples past the song's start) and one that
+// rounds its musical position to its tick: the first step sounds at the first playing sample
+// (after the note the stopped blocks started, which it retriggers) and ends where it would
+// have ended; the rest stay where they were, through the plug-in as through the core.
+TEST(BundleScript, ALatencyStartAndTickRoundedPositionsKeepTheChordsNotes)
+{
+    const std::string script = WriteFile("latency.nbs", kChord);
+    std::vector<std::string> late = kChordNotes;
+    late[0] = "0+272 note-on 1 60 112";
+    late.insert(late.begin(), "0+272 note-off 1 60 112");
+    const std::pair<const char*, const std::vector<std::string>*> cases[] = {
+        {"--stopped-blocks 2 --start-offset 272 --block 256", &late},
+        {"--stopped-blocks 3 --start-offset 272 --block 1024 --ticks 1920", &late},
+        {"--start-offset 272 --block 64 --ticks 960", &late},
+        {"--ticks 1920 --block 1000 --vary-blocks 3", &kChordNotes},
+    };
+    for (const auto& [options, expected] : cases)
+    {
+        const ToolRun host = Host(std::string(options) + " --script '" + script + "'");
+        const ToolRun core = Core(script, options);
+        ASSERT_EQ(host.exitCode, 0) << options << host.errors;
+        ASSERT_EQ(core.exitCode, 0) << options << core.errors;
+        EXPECT_EQ(Matching(host.lines, " note-"), Matching(core.lines, " note-")) << options;
+        std::vector<std::string> fromTheStart;
+        for (const std::string& line : Matching(host.lines, " note-"))
+            if (line[0] != '-') fromTheStart.push_back(line);
+        // Without stopped blocks the chord comes with the first playing block: nothing to retrigger.
+        std::vector<std::string> want = *expected;
+        if (std::string(options).find("--stopped-blocks") == std::string::npos && expected == &late)
+            want.erase(want.begin());
+        EXPECT_EQ(fromTheStart, want) << options;
+    }
+    std::remove(script.c_str());
+
+    // The built-in chord likewise: the factory's first step, C4 at velocity 112, at 272 samples.
+    const ToolRun demo = Host("--play --stopped-blocks 2 --start-offset 272 --ticks 1920 --block 256");
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    std::vector<std::string> ons;
+    for (const std::string& line : Matching(demo.lines, "note on"))
+        if (line.find('-') == std::string::npos) ons.push_back(line);
+    ASSERT_FALSE(ons.empty());
+    EXPECT_EQ(ons.front(), "    0.011  note on   ch  1  pitch  60  vel 112");
+    EXPECT_EQ(Matching(demo.lines, "notes left on: 0").size(), 1u);
+}
+
 TEST(BundleScript, TheDemoAfterAPreRollInVaryingBlocksStartsOnTheDownbeatAndEndsEveryNote)
 {
     const ToolRun host = Host("--play --preroll 4 --block 1024 --vary-blocks 5");
