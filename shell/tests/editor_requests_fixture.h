@@ -137,7 +137,9 @@ class LockCheckingHandler final : public Steinberg::Vst::IComponentHandler
   private:
     Steinberg::tresult record(std::string call)
     {
-        callsUnderLock += LockHeld(plug);
+        // The calling thread's hold: an audio thread playing meanwhile holds the lock for its
+        // blocks, which the host's calls do not wait for.
+        callsUnderLock += plug->HoldsLock();
         calls.push_back(std::move(call));
         return Steinberg::kResultOk;
     }

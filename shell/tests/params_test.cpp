@@ -66,11 +66,11 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
         int32 steps;
     };
     const Row rows[] = {
-        {0, kPresetParamId, "Preset", ParameterInfo::kIsProgramChange, 128},
-        {1, 0, "PatchVer", 0, 0},
-        {2, 1, "MIDI In Cnannel", ParameterInfo::kCanAutomate, 0},
-        {7, 7, "NumPrograms", ParameterInfo::kCanAutomate, 0},
-        {468, 511, "GateStep_64", ParameterInfo::kCanAutomate, 0},
+        {0, kPresetParamId, "Preset", ParameterInfo::kIsProgramChange, 127},
+        {1, 0, "PatchVer", 0, 127},
+        {2, 1, "MIDI In Cnannel", ParameterInfo::kCanAutomate, 16},
+        {7, 7, "NumPrograms", ParameterInfo::kCanAutomate, 120},
+        {468, 511, "GateStep_64", ParameterInfo::kCanAutomate, 8},
     };
     for (const Row& r : rows)
     {
@@ -85,7 +85,7 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
     }
     ParameterInfo info{};
     p.controller->getParameterInfo(2, info);
-    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.0); // default -1 of -1..15
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.5 / 17.0); // default -1 of -1..15
     EXPECT_NE(p.controller->getParameterInfo(469, info), kResultOk);
 
     int automatable = 0;
@@ -128,10 +128,12 @@ TEST(HostParams, ValueTextsUseTheSystemsNormalisation)
     EXPECT_EQ(Text(p, 952, 0.5), "<false>");
 
     Param_Set(p.plug->ArpEngine, Par::Sync, p.plug->ArpEngine->ActiveProgram, 12, 0);
-    EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(Par::Sync), double(12.0f / 13.0f));
-    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(Par::Swing, 0.0), 50.0 / 101.0);
+    EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(Par::Sync), 12.5 / 13.0);
+    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(Par::Swing, 0.0), 50.5 / 101.0);
     EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(Par::Swing, 0.5), 0.0);
-    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(kPresetParamId, 7.0), 7.0);
+    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(kPresetParamId, 7.0), 7.5 / 128.0);
+    EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(kPresetParamId, 7.5 / 128.0), 7.0);
+    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(6, 3.0), 3.0); // no parameter: unchanged
 }
 
 TEST(HostParams, BitMaskLaneTextsShowWhatSettingTheValueWouldStore)
@@ -154,7 +156,7 @@ TEST(HostParams, PresetIsAProgramChangeParameterTheControllerDoesNotSet)
     EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(576), 0.0);
     // It reads back the current program, so a host that echoes it changes nothing.
     EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(kPresetParamId),
-                     p.plug->ArpEngine->ActiveProgram / 128.0);
+                     (p.plug->ArpEngine->ActiveProgram + 0.5) / 128.0);
 }
 
 TEST(HostParams, SetParamNormalizedStoresTheValueAndRunsNoReaction)
@@ -169,19 +171,26 @@ TEST(HostParams, SetParamNormalizedStoresTheValueAndRunsNoReaction)
     p.controller->setComponentHandler(nullptr);
 }
 
-TEST(HostParams, CurChainIsRegisteredWithItsFullRange)
+TEST(HostParams, CurChainConvertsAndCountsItsStepsByTheChainsThereAre)
 {
     Plugin p;
-    for (int32 i = 0; i < 469; ++i)
+    int32 position = -1;
+    for (int32 i = 0; i < 469 && position < 0; ++i)
     {
         ParameterInfo info{};
         p.controller->getParameterInfo(i, info);
-        if (info.id != ParamID(Par::CurChain)) continue;
-        EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 0.0), -1.0);
-        EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 1.0), 15.0);
-        return;
+        if (info.id == ParamID(Par::CurChain)) position = i;
     }
-    FAIL() << "Cur_Chain not registered";
+    ASSERT_GE(position, 0) << "Cur_Chain not registered";
+    for (int8_t chains : {1, 8, 16})
+    {
+        p.plug->ArpEngine->BankParams[Par::NumChains] = chains;
+        ParameterInfo info{};
+        p.controller->getParameterInfo(position, info);
+        EXPECT_EQ(info.stepCount, chains) << int(chains);
+        EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 0.0), -1.0);
+        EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 1.0), chains - 1.0);
+    }
 }
 
 TEST(Units, OneRootUnitAndTheFactoryPresetsList)

@@ -1,0 +1,142 @@
+#include "shell/host_view.h"
+
+#include "core/params/param_host.h"
+#include "core/params/param_store.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+const uint8_t* first_span(const ArpEngine* engine)
+{
+    return reinterpret_cast<const uint8_t*>(engine->BankParams);
+}
+
+const uint8_t* second_span(const ArpEngine* engine)
+{
+    return reinterpret_cast<const uint8_t*>(engine->ProgParams);
+}
+
+constexpr size_t kSecondSpanSize = kBankImageSize - kBankImageFirstSize;
+
+bool same_bank(const HostView* view, const ArpEngine* engine)
+{
+    return std::memcmp(view->bank, first_span(engine), kBankImageFirstSize) == 0 &&
+           std::memcmp(view->bank + kBankImageFirstSize, second_span(engine), kSecondSpanSize) == 0;
+}
+
+// The host's own write changed one stored byte: the host knows of it.
+void keep_byte(HostView* view, const ArpEngine* engine, const int8_t* stored)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(stored);
+    if (p >= first_span(engine) && p < first_span(engine) + kBankImageFirstSize)
+        view->bank[p - first_span(engine)] = *p;
+    else if (p >= second_span(engine) && p < second_span(engine) + kSecondSpanSize)
+        view->bank[kBankImageFirstSize + size_t(p - second_span(engine))] = *p;
+}
+
+} // namespace
+
+bool HostParam_IsRegistered(uint32_t id)
+{
+    return id <= uint32_t(Par::HostLast) && Param_GetDef(int32_t(id)).max >= 1;
+}
+
+bool HostParam_IsAutomatable(uint32_t id)
+{
+    if (!HostParam_IsRegistered(id)) return false;
+    const ParamDef& d = Param_GetDef(int32_t(id));
+    return d.name[0] != 0 && int8_t(d.group) > 0;
+}
+
+uint32_t HostView_Definitions(const ArpEngine* engine)
+{
+    const int32_t program = engine->ActiveProgram;
+    return uint32_t(uint8_t(engine->BankParams[Par::NumChains])) |
+           uint32_t(Param_Get(engine, Par::GateLaneMode, program, 0) & 0xFF) << 8 |
+           uint32_t(Param_Get(engine, Par::PolyOctave, program, 0) & 0xFF) << 16 |
+           uint32_t(Param_Get(engine, Par::PolyKeySelect, program, 0) & 0xFF) << 24;
+}
+
+void HostView_Start(HostView* view, const ArpEngine* engine)
+{
+    // A host starts from the defaults the infos give, until it reads the values.
+    for (int32_t id = 0; id < kHostIdCount; ++id)
+        view->values[id] = HostParam_IsRegistered(uint32_t(id)) ? Param_HostDefault(engine, id) : 0.0;
+    view->program = engine->ActiveProgram;
+    view->definitions = HostView_Definitions(engine);
+    std::memset(view->unreacted, 0, sizeof view->unreacted);
+    HostView_TakeBank(view, engine);
+}
+
+void HostView_Forget(HostView* view)
+{
+    for (double& v : view->values)
+        v = std::numeric_limits<double>::quiet_NaN();
+}
+
+void HostView_TakeBank(HostView* view, const ArpEngine* engine)
+{
+    std::memcpy(view->bank, first_span(engine), kBankImageFirstSize);
+    std::memcpy(view->bank + kBankImageFirstSize, second_span(engine), kSecondSpanSize);
+}
+
+bool HostView_HostSet(HostView* view, ArpEngine* engine, int32_t id, double x)
+{
+    const uint32_t before = engine->StoreChanges;
+    Param_SetFromHost(engine, id, x);
+    const bool changed = engine->StoreChanges != before;
+    if (changed)
+        if (const int8_t* stored = Param_StoredByte(engine, id, engine->ActiveProgram))
+            keep_byte(view, engine, stored);
+    view->values[id] = Param_GetNormalizedForHost(engine, id);
+    return changed;
+}
+
+void HostView_MarkUnreacted(HostView* view, int32_t id)
+{
+    view->unreacted[id / 64] |= uint64_t(1) << (id % 64);
+}
+
+bool HostView_TakeUnreacted(HostView* view, int32_t id)
+{
+    const uint64_t bit = uint64_t(1) << (id % 64);
+    const bool was = (view->unreacted[id / 64] & bit) != 0;
+    view->unreacted[id / 64] &= ~bit;
+    return was;
+}
+
+HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
+{
+    HostViewChanges found{};
+    // Only the parameters a host keeps a record of: the internal ones (the page a pattern
+    // plays) change while it plays, and a host would read all values again each time.
+    for (int32_t id = 0; id < kHostIdCount; ++id)
+    {
+        if (!HostParam_IsAutomatable(uint32_t(id))) continue;
+        const double v = Param_GetNormalizedForHost(engine, id);
+        if (v == view->values[id]) continue;
+        view->values[id] = v;
+        found.values = true;
+    }
+    if (engine->ActiveProgram != view->program)
+    {
+        view->program = engine->ActiveProgram;
+        found.program = true;
+    }
+    const uint32_t definitions = HostView_Definitions(engine);
+    if (definitions != view->definitions)
+    {
+        view->definitions = definitions;
+        found.definitions = true;
+    }
+    if (!same_bank(view, engine))
+    {
+        HostView_TakeBank(view, engine);
+        found.bank = true;
+    }
+    return found;
+}
