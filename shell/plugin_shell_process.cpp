@@ -79,8 +79,10 @@ void ReportEngineChanges(IPlugVST3* plug, uint32_t storeChangesBefore, uint32_t 
                                      point) == kResultOk)
             view.program = engine->ActiveProgram;
     }
+    // A definition the infos follow may change by the host's own value (a gate lane mode).
     if (engine->StoreChanges - storeChangesBefore != hostChanges || engine->ActiveProgram != programBefore ||
-        engine->ActiveChain != chainBefore || engine->ActiveProgram != view.program)
+        engine->ActiveChain != chainBefore || engine->ActiveProgram != view.program ||
+        HostView_Definitions(engine) != view.definitions)
         plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
 }
 

@@ -131,7 +131,11 @@ class LockCheckingHandler final : public Steinberg::Vst::IComponentHandler
     {
         return record("end " + std::to_string(id));
     }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override
+    {
+        callsUnderLock += plug->HoldsLock();
+        return Steinberg::kResultOk;
+    }
     HOST_OBJECT_REFS(Steinberg::Vst::IComponentHandler)
 
   private:
