@@ -1,5 +1,6 @@
 #include "shell/host_view.h"
 
+#include "core/engine/reactions.h"
 #include "core/params/param_host.h"
 #include "core/params/param_store.h"
 
@@ -28,7 +29,6 @@ bool same_bank(const HostView* view, const ArpEngine* engine)
            std::memcmp(view->bank + kBankImageFirstSize, second_span(engine), kSecondSpanSize) == 0;
 }
 
-// The host's own write changed one stored byte: the host knows of it.
 void keep_byte(HostView* view, const ArpEngine* engine, const int8_t* stored)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(stored);
@@ -36,6 +36,21 @@ void keep_byte(HostView* view, const ArpEngine* engine, const int8_t* stored)
         view->bank[p - first_span(engine)] = *p;
     else if (p >= second_span(engine) && p < second_span(engine) + kSecondSpanSize)
         view->bank[kBankImageFirstSize + size_t(p - second_span(engine))] = *p;
+}
+
+// The host's own write changed the stored byte of id: the host knows of it.
+void keep_stored_byte(HostView* view, const ArpEngine* engine, int32_t id)
+{
+    if (const int8_t* stored = Param_StoredByte(engine, id, engine->ActiveProgram))
+        keep_byte(view, engine, stored);
+}
+
+// The byte of id as the store keeps it: a raw mask, NumPrograms' own byte.
+int32_t stored_byte(const ArpEngine* engine, int32_t id)
+{
+    const int8_t* stored = Param_StoredByte(engine, id, engine->ActiveProgram);
+    if (!stored) return 0;
+    return Param_GetDef(id).kind == ParamKind_BitMask ? int32_t(uint8_t(*stored)) : int32_t(*stored);
 }
 
 } // namespace
@@ -68,7 +83,7 @@ void HostView_Start(HostView* view, const ArpEngine* engine)
         view->values[id] = HostParam_IsRegistered(uint32_t(id)) ? Param_HostDefault(engine, id) : 0.0;
     view->program = engine->ActiveProgram;
     view->definitions = HostView_Definitions(engine);
-    std::memset(view->unreacted, 0, sizeof view->unreacted);
+    HostView_ForgetControllerValues(view);
     HostView_TakeBank(view, engine);
 }
 
@@ -89,24 +104,50 @@ bool HostView_HostSet(HostView* view, ArpEngine* engine, int32_t id, double x)
     const uint32_t before = engine->StoreChanges;
     Param_SetFromHost(engine, id, x);
     const bool changed = engine->StoreChanges != before;
-    if (changed)
-        if (const int8_t* stored = Param_StoredByte(engine, id, engine->ActiveProgram))
-            keep_byte(view, engine, stored);
+    if (changed) keep_stored_byte(view, engine, id);
     view->values[id] = Param_GetNormalizedForHost(engine, id);
     return changed;
 }
 
-void HostView_MarkUnreacted(HostView* view, int32_t id)
+void HostView_ForgetControllerValues(HostView* view)
 {
-    view->unreacted[id / 64] |= uint64_t(1) << (id % 64);
+    for (double& v : view->controllerValues)
+        v = std::numeric_limits<double>::quiet_NaN();
+    std::memset(view->unreacted, 0, sizeof view->unreacted);
 }
 
-bool HostView_TakeUnreacted(HostView* view, int32_t id)
+bool HostView_ControllerSet(HostView* view, ArpEngine* engine, int32_t id, double x)
 {
+    const bool changed = HostView_HostSet(view, engine, id, x);
+    if (changed) view->unreacted[id / 64] |= uint64_t(1) << (id % 64);
+    view->controllerValues[id] = x;
+    view->controllerStored[id] = stored_byte(engine, id);
+    return changed;
+}
+
+void HostView_ProcessSet(HostView* view, ArpEngine* engine, int32_t id, double x, uint32_t* hostChanges)
+{
+    bool changed = false;
+    if (x == view->controllerValues[id])
+    {
+        view->controllerValues[id] = std::numeric_limits<double>::quiet_NaN();
+        // Unchanged, it is not written again: the write would record the gate lane's mode anew.
+        if (stored_byte(engine, id) != view->controllerStored[id])
+        {
+            const uint32_t before = engine->StoreChanges;
+            Param_Set(engine, id, engine->ActiveProgram, view->controllerStored[id], 0);
+            changed = engine->StoreChanges != before;
+            if (changed) keep_stored_byte(view, engine, id);
+            view->values[id] = Param_GetNormalizedForHost(engine, id);
+        }
+    }
+    else
+        changed = HostView_HostSet(view, engine, id, x);
+    *hostChanges += changed ? 1 : 0;
     const uint64_t bit = uint64_t(1) << (id % 64);
-    const bool was = (view->unreacted[id / 64] & bit) != 0;
+    const bool unreacted = (view->unreacted[id / 64] & bit) != 0;
     view->unreacted[id / 64] &= ~bit;
-    return was;
+    if (changed || unreacted) ArpEngine_OnParamChange(engine, id, 1);
 }
 
 HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)

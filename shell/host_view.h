@@ -30,6 +30,8 @@ struct HostView
     int32_t program;                              // the program "Preset" last showed
     uint32_t definitions;                         // the definitions the parameter infos were given under
     uint64_t unreacted[(kHostIdCount + 63) / 64]; // stored by the controller, not yet reacted to
+    double controllerValues[kHostIdCount];        // the last value the controller stored; NaN: none
+    int32_t controllerStored[kHostIdCount];       // ... and what it stored for it, as the byte holds it
     uint8_t bank[kBankImageSize];
 };
 
@@ -52,9 +54,18 @@ void HostView_TakeBank(HostView* view, const ArpEngine* engine);
 // The host's value x for a parameter: stored, and kept as what the host holds. True when it
 // changed what is stored. Under the lock.
 bool HostView_HostSet(HostView* view, ArpEngine* engine, int32_t id, double x);
-// Remembers or takes a parameter the controller stored without the engine's reaction.
-void HostView_MarkUnreacted(HostView* view, int32_t id);
-bool HostView_TakeUnreacted(HostView* view, int32_t id);
+// The host's value x given to the controller: stored under the definitions of that moment,
+// without the engine's reaction, which follows when processing receives the same value.
+// True when it changed what is stored. Under the lock.
+bool HostView_ControllerSet(HostView* view, ArpEngine* engine, int32_t id, double x);
+// The host's value x in processing: stored, and reacted to when it changed what is stored now
+// or through the controller. The value the controller was given last stores what the
+// controller stored for it, converted then, under the definitions the host set it with:
+// a host sets a gate lane's mode and a channel of the lane on its controller, then sends both
+// with one block. Under the lock.
+void HostView_ProcessSet(HostView* view, ArpEngine* engine, int32_t id, double x, uint32_t* hostChanges);
+// The host's state replaces whatever its controller stored before.
+void HostView_ForgetControllerValues(HostView* view);
 
 // What the check of a delivery found. Under the lock.
 struct HostViewChanges

@@ -158,8 +158,7 @@ tresult PluginShell_SetParamNormalized(IPlugVST3* plug, uint32_t id, double x)
 {
     if (!HostParam_IsRegistered(id) || !std::isfinite(x)) return kResultFalse;
     PlugLock hold(plug);
-    if (HostView_HostSet(&plug->mHostView, plug->ArpEngine, int32_t(id), x))
-        HostView_MarkUnreacted(&plug->mHostView, int32_t(id));
+    HostView_ControllerSet(&plug->mHostView, plug->ArpEngine, int32_t(id), x);
     return kResultOk;
 }
 

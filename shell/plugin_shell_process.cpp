@@ -33,7 +33,7 @@ bool ApplyPresetChange(IPlugVST3* plug, ParamValue value)
 
 // The host's values, the last of each queue. A value that leaves what is stored as it was
 // (a host's echo of what it read) runs no reaction, unless the controller stored it before.
-// Returns how many stored bytes the host itself changed.
+// Returns how many stored bytes the host itself changed here.
 uint32_t ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
 {
     uint32_t changed = 0;
@@ -53,12 +53,7 @@ uint32_t ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
         else if (id == kPresetParamId)
             changed += ApplyPresetChange(plug, value) ? 1 : 0;
         else if (HostParam_IsRegistered(id))
-        {
-            const bool stored = HostView_HostSet(&plug->mHostView, plug->ArpEngine, int32_t(id), value);
-            changed += stored ? 1 : 0;
-            if (HostView_TakeUnreacted(&plug->mHostView, int32_t(id)) || stored)
-                ArpEngine_OnParamChange(plug->ArpEngine, int32_t(id), 1);
-        }
+            HostView_ProcessSet(&plug->mHostView, plug->ArpEngine, int32_t(id), value, &changed);
     }
     return changed;
 }

@@ -33,6 +33,7 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
         Bank_SetChunk(plug->ArpEngine, chunk, 0, error);
         // The host loaded it: its bank and program, whose values it reads again when told.
         HostView_TakeBank(&plug->mHostView, plug->ArpEngine);
+        HostView_ForgetControllerValues(&plug->mHostView);
         plug->mHostView.program = plug->ArpEngine->ActiveProgram;
     }
     plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);

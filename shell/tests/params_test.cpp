@@ -244,3 +244,71 @@ TEST(HostText, ALongTextArrivesAsItsFirst127Characters)
     EXPECT_EQ(out[126], char16('z'));
     EXPECT_EQ(out[127], 0);
 }
+
+// A host sets a lane's mode and a channel of the lane on its controller, then sends both with
+// one block: each stores what the controller stored, after the mode's reaction.
+TEST(HostParams, ValuesSetOnTheControllerAndSentWithOneBlockKeepTheConversionOfTheirMoment)
+{
+    Plugin p;
+    p.Start();
+    ArpEngine* e = p.plug->ArpEngine;
+    host::ParamChanges changes;
+    const auto set = [&](ParamID id, double plain)
+    {
+        const double x = p.controller->plainParamToNormalized(id, plain);
+        p.controller->setParamNormalized(id, x);
+        changes.Add(id, 0, x);
+    };
+    const int32_t gate = Lane_StepIndex(Lane_Gate, 0), octave = Lane_StepIndex(Lane_Octave, 1);
+    set(Par::GateLaneMode, 1);
+    set(ParamID(gate), 12);
+    set(ParamID(octave), 0); // the octave "-" as one value
+    set(Par::PolyOctave, 1);
+    p.Process(512, nullptr, nullptr, &changes);
+    EXPECT_EQ(Param_Get(e, gate, e->ActiveProgram, 1), 12);
+    EXPECT_EQ(Param_Get(e, octave, e->ActiveProgram, 0), 1 << 3);
+    EXPECT_EQ(Param_Get(e, Par::PolyOctave, e->ActiveProgram, 0), 1);
+}
+
+// The controller's write recorded the mode before it; the processing call's write of the same
+// mode recorded it again, and the reaction saw no change: the old gate values stayed, read as
+// channels.
+TEST(HostParams, ARegressionTheGateLaneModeSetOnTheControllerAndThenProcessedClearsTheLane)
+{
+    Plugin p;
+    p.Start();
+    ArpEngine* e = p.plug->ArpEngine;
+    const int32_t gate = Lane_StepIndex(Lane_Gate, 4);
+    Param_Set(e, gate, e->ActiveProgram, 3, 0);
+    const double x = p.controller->plainParamToNormalized(Par::GateLaneMode, 1);
+    p.controller->setParamNormalized(Par::GateLaneMode, x);
+    host::ParamChanges changes;
+    changes.Add(Par::GateLaneMode, 0, x);
+    p.Process(512, nullptr, nullptr, &changes);
+    EXPECT_EQ(Param_Get(e, Par::GateLaneMode, e->ActiveProgram, 0), 1);
+    EXPECT_EQ(Param_Get(e, gate, e->ActiveProgram, 1), 0);
+}
+
+// Values a host gave its controller before it restored its state must not act on the bank the
+// state brought: the mode's reaction would clear the loaded lane.
+TEST(HostParams, ARestoredStateSupersedesWhatTheControllerStoredBeforeIt)
+{
+    Plugin source;
+    ArpEngine* s = source.plug->ArpEngine;
+    Param_Set(s, Par::GateLaneMode, s->ActiveProgram, 1, 0);
+    const int32_t gate = Lane_StepIndex(Lane_Gate, 2);
+    Param_Set(s, gate, s->ActiveProgram, 9, 0);
+    host::MemoryStream state(source.SaveState());
+
+    Plugin p;
+    p.Start();
+    ArpEngine* e = p.plug->ArpEngine;
+    const double x = p.controller->plainParamToNormalized(Par::GateLaneMode, 1);
+    p.controller->setParamNormalized(Par::GateLaneMode, x); // on the bank before the state
+    ASSERT_EQ(p.component->setState(&state), kResultOk);
+    host::ParamChanges changes;
+    changes.Add(Par::GateLaneMode, 0, x);
+    p.Process(512, nullptr, nullptr, &changes);
+    EXPECT_EQ(Param_Get(e, gate, e->ActiveProgram, 1), 9);
+    EXPECT_EQ(p.SaveState(), source.SaveState());
+}
