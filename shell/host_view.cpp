@@ -81,16 +81,23 @@ void HostView_Start(HostView* view, const ArpEngine* engine)
     // A host starts from the defaults the infos give, until it reads the values.
     for (int32_t id = 0; id < kHostIdCount; ++id)
         view->values[id] = HostParam_IsRegistered(uint32_t(id)) ? Param_HostDefault(engine, id) : 0.0;
-    view->program = engine->ActiveProgram;
     view->definitions = HostView_Definitions(engine);
-    HostView_ForgetControllerValues(view);
-    HostView_TakeBank(view, engine);
+    HostView_Loaded(view, engine);
 }
 
 void HostView_Forget(HostView* view)
 {
     for (double& v : view->values)
         v = std::numeric_limits<double>::quiet_NaN();
+    view->compareAll = 1;
+}
+
+void HostView_Loaded(HostView* view, const ArpEngine* engine)
+{
+    HostView_TakeBank(view, engine);
+    HostView_ForgetControllerValues(view);
+    view->program = engine->ActiveProgram;
+    view->compareAll = 1;
 }
 
 void HostView_TakeBank(HostView* view, const ArpEngine* engine)
@@ -153,16 +160,26 @@ void HostView_ProcessSet(HostView* view, ArpEngine* engine, int32_t id, double x
 HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
 {
     HostViewChanges found{};
-    // Only the parameters a host keeps a record of: the internal ones (the page a pattern
-    // plays) change while it plays, and a host would read all values again each time.
-    for (int32_t id = 0; id < kHostIdCount; ++id)
+    found.bank = !same_bank(view, engine);
+    // The values follow the bank, the program and the chain: with all three as they were, and
+    // the host's values known, nothing changed (an editor's tick looks at no value).
+    if (found.bank || view->compareAll || engine->ActiveProgram != view->comparedProgram ||
+        engine->ActiveChain != view->comparedChain)
     {
-        if (!HostParam_IsAutomatable(uint32_t(id))) continue;
-        const double v = Param_GetNormalizedForHost(engine, id);
-        if (v == view->values[id]) continue;
-        view->values[id] = v;
-        found.values = true;
+        // Only the parameters a host keeps a record of: the internal ones (the page a pattern
+        // plays) change while it plays, and a host would read all values again each time.
+        for (int32_t id = 0; id < kHostIdCount; ++id)
+        {
+            if (!HostParam_IsAutomatable(uint32_t(id))) continue;
+            const double v = Param_GetNormalizedForHost(engine, id);
+            if (v == view->values[id]) continue;
+            view->values[id] = v;
+            found.values = true;
+        }
     }
+    view->compareAll = 0;
+    view->comparedProgram = engine->ActiveProgram;
+    view->comparedChain = engine->ActiveChain;
     if (engine->ActiveProgram != view->program)
     {
         view->program = engine->ActiveProgram;
@@ -174,10 +191,6 @@ HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
         view->definitions = definitions;
         found.definitions = true;
     }
-    if (!same_bank(view, engine))
-    {
-        HostView_TakeBank(view, engine);
-        found.bank = true;
-    }
+    if (found.bank) HostView_TakeBank(view, engine);
     return found;
 }

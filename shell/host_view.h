@@ -28,6 +28,8 @@ struct HostView
 {
     double values[kHostIdCount];                  // what the host holds of each parameter; NaN: not known
     int32_t program;                              // the program "Preset" last showed
+    int32_t comparedProgram, comparedChain;       // what the values were last compared under
+    uint8_t compareAll;                           // the next check compares every value
     uint32_t definitions;                         // the definitions the parameter infos were given under
     uint64_t unreacted[(kHostIdCount + 63) / 64]; // stored by the controller, not yet reacted to
     double controllerValues[kHostIdCount];        // the last value the controller stored; NaN: none
@@ -48,7 +50,9 @@ uint32_t HostView_Definitions(const ArpEngine* engine);
 void HostView_Start(HostView* view, const ArpEngine* engine);
 // The host will read every value again (its state went to the controller).
 void HostView_Forget(HostView* view);
-// The host loaded the bank itself. Under the lock.
+// The host loaded the bank itself: its bytes and program, which the host knows, and values
+// the next check compares. Under the lock.
+void HostView_Loaded(HostView* view, const ArpEngine* engine);
 void HostView_TakeBank(HostView* view, const ArpEngine* engine);
 
 // The host's value x for a parameter: stored, and kept as what the host holds. True when it

@@ -32,9 +32,7 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
         PlugLock hold(plug);
         Bank_SetChunk(plug->ArpEngine, chunk, 0, error);
         // The host loaded it: its bank and program, whose values it reads again when told.
-        HostView_TakeBank(&plug->mHostView, plug->ArpEngine);
-        HostView_ForgetControllerValues(&plug->mHostView);
-        plug->mHostView.program = plug->ArpEngine->ActiveProgram;
+        HostView_Loaded(&plug->mHostView, plug->ArpEngine);
     }
     plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
     return error[0] == 0 ? kResultOk : kResultFalse;
