@@ -51,7 +51,11 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // changes nothing sends nothing, and ended only when begun. UI thread.
     void BeginHostParamEdit(int32_t index) override;
     void EndHostParamEdit(int32_t index) override;
-    // The editor's hold of the lock ended: what changed under it reaches the host now. UI thread.
+    // The editor's hold of the plug-in's lock ended. While it is held the UI thread counts
+    // as inside a locked call: the engine's MIDI goes straight into the queue and its host
+    // notifications are recorded, since a host may call back into the plug-in, which takes
+    // the lock. Releasing the outermost hold delivers them, with whatever else changed under
+    // it. UI thread.
     void DeliverHostNotifications() override;
     // One edit to the host: the perform alone inside an open gesture (begun first when it
     // has not been), else begin, perform and end. UI thread, not holding the lock.
