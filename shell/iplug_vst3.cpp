@@ -1,6 +1,6 @@
 #include "shell/iplug_vst3.h"
 
-#include "core/params/param_store.h"
+#include "core/params/param_host.h"
 #include "shell/plugin_shell.h"
 
 #include <cstring>
@@ -11,33 +11,16 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-bool EditOpen(const IPlugVST3* plug, int32_t index)
+bool Bit(const uint64_t* bits, int32_t index)
 {
-    return index >= 0 && index < kHostParamFlagCount && (plug->mOpenEdits[index / 64] >> (index % 64) & 1);
+    return index >= 0 && index < kHostParamFlagCount && (bits[index / 64] >> (index % 64) & 1);
 }
 
-void SetEditOpen(IPlugVST3* plug, int32_t index, bool open)
+void SetBit(uint64_t* bits, int32_t index, bool on)
 {
     if (index < 0 || index >= kHostParamFlagCount) return;
-    uint64_t bit = uint64_t(1) << (index % 64);
-    plug->mOpenEdits[index / 64] =
-        open ? plug->mOpenEdits[index / 64] | bit : plug->mOpenEdits[index / 64] & ~bit;
-}
-
-// The host's edit of one parameter from the UI thread: inside a gesture the editor began
-// only the perform, else a gesture of its own around it.
-void SendHostEdit(IPlugVST3* plug, int32_t index, ParamValue value)
-{
-    IComponentHandler* handler = plug->ComponentHandler();
-    if (!handler) return;
-    if (EditOpen(plug, index))
-    {
-        handler->performEdit(ParamID(index), value);
-        return;
-    }
-    handler->beginEdit(ParamID(index));
-    handler->performEdit(ParamID(index), value);
-    handler->endEdit(ParamID(index));
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    bits[index / 64] = on ? bits[index / 64] | bit : bits[index / 64] & ~bit;
 }
 
 } // namespace
@@ -130,48 +113,75 @@ bool IPlugVST3::QueueMidiOut(const MidiMsg& msg)
 
 void IPlugVST3::NotifyHostParam(int32_t index)
 {
+    if (!HostParam_IsRegistered(uint32_t(index))) return;
     if (HoldsLock())
     {
         // The component handler is not called under the lock. Inside processing the host
         // hears of the change as an output parameter change of this call.
-        if (mOutputChanges && index >= 0)
+        if (mInProcess && mOutputChanges)
         {
+            const ParamValue value = Param_GetNormalizedForHost(ArpEngine, index);
+            if (value == mHostView.values[index]) return;
             int32 point = 0;
             int32 queueIndex = 0;
             IParamValueQueue* queue = mOutputChanges->addParameterData(ParamID(index), queueIndex);
-            if (queue && queue->addPoint(0, Param_GetNormalizedForHost(ArpEngine, index), point) == kResultOk)
+            if (queue && queue->addPoint(0, value, point) == kResultOk)
+            {
+                mHostView.values[index] = value;
                 return;
+            }
         }
         HostParamFlags_Set(&mPendingHostParams, index);
         return;
     }
+    // Before the host set its handler it reads the values itself.
     if (!ComponentHandler()) return;
-    ParamValue value = 0.0;
-    {
-        PlugLock hold(this);
-        value = Param_GetNormalizedForHost(ArpEngine, index);
-    }
-    SendHostEdit(this, index, value);
+    HostParamFlags_Set(&mPendingHostParams, index);
+    mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
+    PluginShell_DeliverHostNotifications(this);
 }
 
 void IPlugVST3::DeliverHostNotifications()
 {
     // Only once the outermost hold is released: the handler is never called under the lock.
-    if (!HoldsLock()) PluginShell_DeliverHostNotifications(this);
+    if (HoldsLock()) return;
+    mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
+    PluginShell_DeliverHostNotifications(this);
 }
 
 void IPlugVST3::BeginHostParamEdit(int32_t index)
 {
-    if (!componentHandler) return;
-    componentHandler->beginEdit(ParamID(index));
-    SetEditOpen(this, index, true);
+    if (!HostParam_IsRegistered(uint32_t(index))) return;
+    SetBit(mOpenEdits, index, true);
 }
 
 void IPlugVST3::EndHostParamEdit(int32_t index)
 {
-    if (!componentHandler) return;
-    componentHandler->endEdit(ParamID(index));
-    SetEditOpen(this, index, false);
+    if (!HostParam_IsRegistered(uint32_t(index))) return;
+    const bool begun = Bit(mSentEdits, index);
+    SetBit(mOpenEdits, index, false);
+    SetBit(mSentEdits, index, false);
+    if (begun && componentHandler) componentHandler->endEdit(ParamID(index));
+}
+
+void IPlugVST3::SendHostEdit(ParamID id, ParamValue value)
+{
+    IComponentHandler* handler = componentHandler;
+    if (!handler) return;
+    const int32_t index = id <= uint32_t(Par::HostLast) ? int32_t(id) : -1;
+    if (Bit(mOpenEdits, index))
+    {
+        if (!Bit(mSentEdits, index))
+        {
+            handler->beginEdit(id);
+            SetBit(mSentEdits, index, true);
+        }
+        handler->performEdit(id, value);
+        return;
+    }
+    handler->beginEdit(id);
+    handler->performEdit(id, value);
+    handler->endEdit(id);
 }
 
 // --- VST3 calls, answered by the PluginShell_* operations.
@@ -186,6 +196,7 @@ tresult PLUGIN_API IPlugVST3::terminate()
     HostTimer_Stop(mHostTimer);
     mHostTimer = nullptr;
     std::memset(mOpenEdits, 0, sizeof mOpenEdits);
+    std::memset(mSentEdits, 0, sizeof mSentEdits);
     mInitialized = false;
     return SingleComponentEffect::terminate();
 }
@@ -232,15 +243,30 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info)
     return EditControllerEx1::getParameterInfo(index, info);
 }
 
+tresult PLUGIN_API IPlugVST3::setComponentState(IBStream*)
+{
+    return PluginShell_SetComponentState(this);
+}
+
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue x, String128 out)
 {
     PluginShell_DeliverHostNotifications(this);
     return PluginShell_GetParamText(this, id, x, out);
 }
 
+tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* text, ParamValue& x)
+{
+    return PluginShell_GetParamValueByString(this, id, text, x);
+}
+
+ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue x)
+{
+    return PluginShell_NormalizedToPlain(this, id, x);
+}
+
 ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plain)
 {
-    return PluginShell_PlainToNormalized(id, plain);
+    return PluginShell_PlainToNormalized(this, id, plain);
 }
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
@@ -263,7 +289,9 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {
     tresult result = EditControllerEx1::setComponentHandler(handler);
-    PluginShell_DeliverHostNotifications(this);
+    // What was recorded before reaches the new handler. The values are not checked yet: a
+    // host sets its handler before it reads the parameter infos whose defaults it starts from.
+    PluginShell_DeliverHostNotifications(this, HostCheck_Later);
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "shell/host_param_flags.h"
 #include "shell/host_timer.h"
+#include "shell/host_view.h"
 #include "shell/iplug_base.h"
 #include "shell/midi_out_inbox.h"
 #include "shell/midi_out_queue.h"
@@ -20,6 +21,9 @@
 
 class IPlugVST3;
 class IPlugVST3View;
+
+// What a delivery must look at besides the recorded parameters.
+constexpr uint32_t kHostNewsCheck = 1; // values, infos, the program or the bank may have changed
 
 class IPlugVST3 : public IPlugBase, public SingleComponentEffect
 {
@@ -37,21 +41,25 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // Inside processing straight into the queue, which, when full, first hands what it holds
     // to the host (the engine queues in time order); from anywhere else through the inbox.
     bool QueueMidiOut(const MidiMsg& msg) override;
-    // Inside processing: an output parameter change of this call; on the UI thread: the
-    // component handler's edit with the value read under the lock; under a lock held
-    // elsewhere, or where neither is possible: recorded and delivered later on the UI
-    // thread (the next controller call, or the host's run loop).
+    // The host hears of a changed parameter. Inside processing: an output parameter change
+    // of this call; on the UI thread, not holding the lock: the host's edit now, with
+    // whatever else changed (see host_view.h); under a lock held elsewhere: recorded and
+    // delivered on the UI thread once it is released, or at the next controller call or
+    // tick. Nothing for an id that is no host parameter, nor for a value the host holds.
     void NotifyHostParam(int32_t index) override;
+    // A control's gesture: begun at the host only with its first change, so a press that
+    // changes nothing sends nothing, and ended only when begun. UI thread.
     void BeginHostParamEdit(int32_t index) override;
     void EndHostParamEdit(int32_t index) override;
-    // The editor's hold of the plug-in's lock (not nested). While it is held the UI thread
-    // counts as inside a locked call: the engine's MIDI goes straight into the queue and its
-    // host notifications are recorded, since a host may call back into the plug-in, which
-    // takes the lock. Releasing it delivers them, with the values read before the release,
-    // each as begin, perform and end edit (the perform alone inside a gesture the editor
-    // has open). UI thread.
-    // The editor's hold of the lock ended: what it raised reaches the host now. UI thread.
+    // The editor's hold of the plug-in's lock ended. While it is held the UI thread counts
+    // as inside a locked call: the engine's MIDI goes straight into the queue and its host
+    // notifications are recorded, since a host may call back into the plug-in, which takes
+    // the lock. Releasing the outermost hold delivers them, with whatever else changed under
+    // it. UI thread.
     void DeliverHostNotifications() override;
+    // One edit to the host: the perform alone inside an open gesture (begun first when it
+    // has not been), else begin, perform and end. UI thread, not holding the lock.
+    void SendHostEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
     // The host's context menu for the parameter, through the view that shows the editor;
     // nothing without one, without a component handler or without the host's menus.
     void ShowHostParamMenu(int32_t index, int32_t x, int32_t y) override;
@@ -81,11 +89,17 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     tresult PLUGIN_API getParameterInfo(int32 index, Steinberg::Vst::ParameterInfo& info) override;
     tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue x,
                                              Steinberg::Vst::String128 out) override;
+    tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* text,
+                                             Steinberg::Vst::ParamValue& x) override;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                                 Steinberg::Vst::ParamValue x) override;
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                                  Steinberg::Vst::ParamValue plain) override;
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue x) override;
     tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    // The component's state is this object's own: the host is told to read every value again.
+    tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode) override { return Steinberg::kResultOk; }
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
@@ -143,7 +157,10 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // Cross-thread traffic of the engine's slots (see QueueMidiOut, NotifyHostParam).
     MidiOutInbox mInbox;
     HostParamFlags mPendingHostParams{};
+    HostView mHostView;                                          // under the lock
+    std::atomic<uint32_t> mHostNews{0};                          // kHostNews* for the next delivery
     uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
+    uint64_t mSentEdits[kHostParamFlagCount / 64] = {}; // UI thread: ... whose begin reached the host
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
     Steinberg::Vst::IEventList* mOutputEvents = nullptr;         // of the running process call
     bool mInProcess = false;                                     // under the lock: a processing call holds it

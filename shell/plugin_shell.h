@@ -37,11 +37,23 @@ uint32_t PluginShell_GetProcessContextRequirements();
 // --- Parameters, units and the program list. UI thread. Those that read or write the
 // engine hold the plug-in's lock for that alone, never while calling the host.
 Steinberg::tresult PluginShell_Initialize(IPlugVST3* plug, Steinberg::FUnknown* context);
+// Every conversion is the store's (core/params/param_host.h); "Preset" converts its program
+// 0..127 the same way.
 Steinberg::tresult PluginShell_GetParamText(IPlugVST3* plug, uint32_t id, double x,
                                             Steinberg::Vst::String128 out);
-double PluginShell_PlainToNormalized(uint32_t id, double plain);
+Steinberg::tresult PluginShell_GetParamValueByString(IPlugVST3* plug, uint32_t id,
+                                                     const Steinberg::Vst::TChar* text, double& x);
+double PluginShell_PlainToNormalized(IPlugVST3* plug, uint32_t id, double plain);
+double PluginShell_NormalizedToPlain(IPlugVST3* plug, uint32_t id, double x);
 double PluginShell_GetParamNormalized(IPlugVST3* plug, uint32_t id);
+// Stores the value without the engine's reaction, which the processing call runs when the
+// same parameter reaches it.
 Steinberg::tresult PluginShell_SetParamNormalized(IPlugVST3* plug, uint32_t id, double x);
+// The parts of a parameter's info that follow the definitions in force: the step count and
+// the default.
+void PluginShell_UpdateParamInfo(IPlugVST3* plug, Steinberg::Vst::ParameterInfo& info);
+// The host gave the controller the component's state: it reads every value again.
+Steinberg::tresult PluginShell_SetComponentState(IPlugVST3* plug);
 int32_t PluginShell_GetUnitCount(IPlugVST3* plug);
 Steinberg::tresult PluginShell_GetUnitInfo(int32_t index, Steinberg::Vst::UnitInfo& out);
 Steinberg::tresult PluginShell_GetProgramListInfo(int32_t index, Steinberg::Vst::ProgramListInfo& out);
@@ -51,8 +63,15 @@ Steinberg::tresult PluginShell_GetProgramName(IPlugVST3* plug, int32_t listId, i
 // A new view (the caller owns its one reference) for the name "editor", none otherwise.
 Steinberg::IPlugView* PluginShell_CreateView(IPlugVST3* plug, Steinberg::FIDString name);
 
-// Hands the host every notification recorded where it could not be delivered. UI thread.
-void PluginShell_DeliverHostNotifications(IPlugVST3* plug);
+// Hands the host what it must hear of (host_view.h): the parameters recorded where they
+// could not be delivered, and with HostCheck_Now whatever else changed since the last check
+// that was asked for. UI thread, not holding the lock; nothing without a component handler.
+enum HostCheck
+{
+    HostCheck_Now,
+    HostCheck_Later,
+};
+void PluginShell_DeliverHostNotifications(IPlugVST3* plug, HostCheck check = HostCheck_Now);
 
 // --- State: the bank chunk, through the object's own host-state chunk. Any thread. The
 // stream is read and written outside the plug-in's lock, which is held only to load a
@@ -65,3 +84,6 @@ Steinberg::tresult PluginShell_GetState(IPlugVST3* plug, BankChunk* chunk, Stein
 // Bytes above 127 widen as Latin-1 (unsigned), so a typed name never turns into
 // characters of the U+FFxx block.
 void Text_ToHost(const char* text, Steinberg::Vst::String128 out);
+// The host's 16-bit text as 8-bit text of at most capacity - 1 characters; characters past
+// Latin-1 become '?'.
+void Text_FromHost(const Steinberg::Vst::TChar* text, char* out, int32_t capacity);

@@ -11,6 +11,8 @@ using namespace Steinberg::Vst;
 namespace
 {
 
+constexpr int32 kMidiChannels = 16;
+
 AudioBus* NewAudioBus(const char* name, SpeakerArrangement arrangement)
 {
     String128 text;
@@ -37,11 +39,15 @@ void PluginShell_RegisterBuses(IPlugVST3* plug)
         plug->AudioOutputs().push_back(
             IPtr<Bus>(NewAudioBus(plug->mOutLabels[pair].c_str(), SpeakerArr::kStereo), false));
     if (!plug->mDoesMidi) return;
+    // 16 channels each way: the input filter chooses among 16, MIDI Out Channel and the gate
+    // lane's channels reach 16; a host routing by the declared channels keeps them all.
     String128 text;
     Text_ToHost("MIDI Input", text);
-    plug->EventInputs().push_back(IPtr<Bus>(new EventBus(text, kMain, BusInfo::kDefaultActive, 1), false));
+    plug->EventInputs().push_back(
+        IPtr<Bus>(new EventBus(text, kMain, BusInfo::kDefaultActive, kMidiChannels), false));
     Text_ToHost("MIDI Output", text);
-    plug->EventOutputs().push_back(IPtr<Bus>(new EventBus(text, kMain, BusInfo::kDefaultActive, 8), false));
+    plug->EventOutputs().push_back(
+        IPtr<Bus>(new EventBus(text, kMain, BusInfo::kDefaultActive, kMidiChannels), false));
 }
 
 tresult PluginShell_SetBusArrangements(IPlugVST3* plug, SpeakerArrangement* inputs, int32_t numIns,

@@ -1,10 +1,9 @@
 // Host parameters, their texts and normalisation, units and the program list.
 #include "core/params/param_def.h"
-#include "core/params/param_store.h"
+#include "core/params/param_host.h"
 #include "core/params/param_text.h"
+#include "shell/host_parameter.h"
 #include "shell/plugin_shell.h"
-
-#include "public.sdk/source/vst/vstparameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,40 +15,49 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-constexpr int32_t kPresetSteps = 128;
+// "Preset" chooses one of the 128 programs, converted as every parameter is.
+constexpr int32_t kLastProgram = kProgramCount - 1;
+
+ParameterInfo PresetInfo()
+{
+    ParameterInfo info{};
+    info.id = kPresetParamId;
+    Text_ToHost("Preset", info.title);
+    info.stepCount = kLastProgram;
+    info.defaultNormalizedValue = Param_ValueToNormalized(0, 0, kLastProgram);
+    info.unitId = kRootUnitId;
+    info.flags = ParameterInfo::kIsProgramChange;
+    return info;
+}
+
+ParameterInfo RangeInfo(IPlugVST3* plug, int32_t index)
+{
+    const ParamDef& d = Param_GetDef(index);
+    ParameterInfo info{};
+    info.id = ParamID(index);
+    char name[kParamTextLength];
+    Param_GetName(index, name);
+    Text_ToHost(name, info.title);
+    Text_ToHost(d.unit, info.units);
+    info.unitId = kRootUnitId;
+    info.flags = HostParam_IsAutomatable(uint32_t(index)) ? ParameterInfo::kCanAutomate : 0;
+    PluginShell_UpdateParamInfo(plug, info);
+    return info;
+}
 
 void RegisterParameters(IPlugVST3* plug)
 {
-    String128 title, units;
-    Text_ToHost("Preset", title);
-    auto* preset = new Parameter(title, kPresetParamId, nullptr, 0.0, kPresetSteps,
-                                 ParameterInfo::kIsProgramChange, kRootUnitId);
+    auto* preset = new HostParameter(plug, PresetInfo());
     preset->setPrecision(4);
     plug->Parameters().addParameter(preset);
 
     for (int32_t index = 0; index <= Par::HostLast; ++index)
     {
-        const ParamDef& d = Param_GetDef(index);
-        if (d.max < 1) continue;
-        char name[kParamTextLength];
-        Param_GetName(index, name);
-        Text_ToHost(name, title);
-        Text_ToHost(d.unit, units);
-        int32 flags = (d.name[0] != 0 && int8_t(d.group) > 0) ? ParameterInfo::kCanAutomate : 0;
-        auto* p = new RangeParameter(title, ParamID(index), units, double(d.min), double(d.max),
-                                     double(d.def), 0, flags, kRootUnitId);
+        if (!HostParam_IsRegistered(uint32_t(index))) continue;
+        auto* p = new HostParameter(plug, RangeInfo(plug, index));
         p->setPrecision(0);
         plug->Parameters().addParameter(p);
     }
-}
-
-// The value text of a bit-mask lane step: the text of what the set-value call would store
-// for x, one bit in single-choice mode, a raw mask in the lane's polyphonic mode.
-int32_t BitMaskTextValue(const ::ArpEngine* engine, int32_t id, double x, int32_t k)
-{
-    int32_t modeIndex = Param_LaneOf(id) == Lane_Octave ? Par::PolyOctave : Par::PolyKeySelect;
-    if (Param_Get(engine, modeIndex, engine->ActiveProgram, 0) != 0) return std::min(int32_t(128.0 * x), 127);
-    return 1 << k;
 }
 
 } // namespace
@@ -62,6 +70,14 @@ void Text_ToHost(const char* text, String128 out)
     out[i] = 0;
 }
 
+void Text_FromHost(const TChar* text, char* out, int32_t capacity)
+{
+    int32_t i = 0;
+    for (; i < capacity - 1 && text && text[i]; ++i)
+        out[i] = text[i] < 256 ? char(uint8_t(text[i])) : '?';
+    out[i] = 0;
+}
+
 tresult PluginShell_Initialize(IPlugVST3* plug, FUnknown* context)
 {
     // The component and the controller are one object: the second initialize is refused.
@@ -71,6 +87,12 @@ tresult PluginShell_Initialize(IPlugVST3* plug, FUnknown* context)
     plug->mInitialized = true;
     PluginShell_RegisterBuses(plug);
     RegisterParameters(plug);
+    {
+        PlugLock hold(plug);
+        HostView_Start(&plug->mHostView, plug->ArpEngine);
+    }
+    // The bank is not the defaults the host starts from: it hears so at the first delivery.
+    plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
     // Notifications recorded during processing reach the host within a tick even while no
     // controller call comes.
     plug->mHostTimer = HostTimer_Start(plug, context);
@@ -80,49 +102,82 @@ tresult PluginShell_Initialize(IPlugVST3* plug, FUnknown* context)
 
 tresult PluginShell_GetParamText(IPlugVST3* plug, uint32_t id, double x, String128 out)
 {
-    const ParamDef& d = Param_GetDef(int32_t(id));
-    if (id > uint32_t(Par::HostLast) || d.max < 1) return kResultFalse;
-    double clamped = std::isfinite(x) ? std::fmin(std::fmax(x, 0.0), 1.0) : 0.0;
+    if (!HostParam_IsRegistered(id)) return kResultFalse;
     char text[kParamTextLength];
     {
         PlugLock hold(plug);
-        // The engine's range, as getParamNormalized gives it (Cur_Chain by the chain count,
-        // the gate lane as channels in channel mode), so a value reads back as its own text.
-        const ParamDef dx = Param_GetDefEx(plug->ArpEngine, int32_t(id));
-        int32_t n = std::max(dx.max - dx.min + 1, 1);
-        // In single precision, as the store converts host values: a value the host read from
-        // getParamNormalized (a widened float) names that value, never the one below it.
-        int32_t k = std::min(int32_t(std::floor(float(n) * float(clamped))), n - 1);
-        int32_t value =
-            d.kind == ParamKind_BitMask ? BitMaskTextValue(plug->ArpEngine, int32_t(id), clamped, k) : k;
-        Param_FormatValue(plug->ArpEngine, int32_t(id), text, value);
+        Param_FormatHostValue(plug->ArpEngine, int32_t(id), x, text);
     }
     Text_ToHost(text, out);
     return kResultOk;
 }
 
-double PluginShell_PlainToNormalized(uint32_t id, double plain)
+tresult PluginShell_GetParamValueByString(IPlugVST3* plug, uint32_t id, const TChar* text, double& x)
 {
-    const ParamDef& d = Param_GetDef(int32_t(id));
-    if (id > uint32_t(Par::HostLast) || d.max < 1) return plain;
-    return (plain - d.min) / double(d.max - d.min + 1);
+    if (!HostParam_IsRegistered(id) || !text) return kResultFalse;
+    char wanted[kParamTextLength];
+    Text_FromHost(text, wanted, sizeof wanted);
+    PlugLock hold(plug);
+    return Param_ParseHostValue(plug->ArpEngine, int32_t(id), wanted, &x) ? kResultOk : kResultFalse;
+}
+
+double PluginShell_PlainToNormalized(IPlugVST3* plug, uint32_t id, double plain)
+{
+    if (id == kPresetParamId)
+    {
+        const double p =
+            std::isfinite(plain) ? std::round(std::clamp(plain, 0.0, double(kLastProgram))) : 0.0;
+        return Param_ValueToNormalized(int32_t(p), 0, kLastProgram);
+    }
+    if (!HostParam_IsRegistered(id)) return plain;
+    PlugLock hold(plug);
+    return Param_PlainToHost(plug->ArpEngine, int32_t(id), plain);
+}
+
+double PluginShell_NormalizedToPlain(IPlugVST3* plug, uint32_t id, double x)
+{
+    if (id == kPresetParamId) return double(Param_NormalizedToValue(x, 0, kLastProgram));
+    if (!HostParam_IsRegistered(id)) return x;
+    PlugLock hold(plug);
+    return Param_HostToPlain(plug->ArpEngine, int32_t(id), x);
 }
 
 double PluginShell_GetParamNormalized(IPlugVST3* plug, uint32_t id)
 {
     const bool preset = id == kPresetParamId;
-    if (!preset && (id > uint32_t(Par::HostLast) || Param_GetDef(int32_t(id)).max < 1)) return 0.0;
+    if (!preset && !HostParam_IsRegistered(id)) return 0.0;
     PlugLock hold(plug);
-    if (preset) return double(plug->ArpEngine->ActiveProgram) / kPresetSteps;
-    return double(Param_GetNormalizedForHost(plug->ArpEngine, int32_t(id)));
+    if (preset) return Param_ValueToNormalized(plug->ArpEngine->ActiveProgram, 0, kLastProgram);
+    // What the host read, it holds.
+    const double x = Param_GetNormalizedForHost(plug->ArpEngine, int32_t(id));
+    plug->mHostView.values[id] = x;
+    return x;
 }
 
 tresult PluginShell_SetParamNormalized(IPlugVST3* plug, uint32_t id, double x)
 {
-    if (id > uint32_t(Par::HostLast) || Param_GetDef(int32_t(id)).max < 1 || !std::isfinite(x))
-        return kResultFalse;
+    if (!HostParam_IsRegistered(id) || !std::isfinite(x)) return kResultFalse;
     PlugLock hold(plug);
-    Param_SetFromHost(plug->ArpEngine, int32_t(id), float(x));
+    HostView_ControllerSet(&plug->mHostView, plug->ArpEngine, int32_t(id), x);
+    return kResultOk;
+}
+
+void PluginShell_UpdateParamInfo(IPlugVST3* plug, ParameterInfo& info)
+{
+    if (!HostParam_IsRegistered(info.id)) return;
+    PlugLock hold(plug);
+    info.stepCount = Param_HostStepCount(plug->ArpEngine, int32_t(info.id));
+    info.defaultNormalizedValue = Param_HostDefault(plug->ArpEngine, int32_t(info.id));
+}
+
+tresult PluginShell_SetComponentState(IPlugVST3* plug)
+{
+    {
+        PlugLock hold(plug);
+        HostView_Forget(&plug->mHostView);
+    }
+    plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
+    PluginShell_DeliverHostNotifications(plug);
     return kResultOk;
 }
 
@@ -170,10 +225,4 @@ tresult PluginShell_GetProgramName(IPlugVST3* plug, int32_t listId, int32_t prog
     name[kNameLength] = 0;
     Text_ToHost(name, out);
     return kResultOk;
-}
-
-void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
-{
-    if (!plug->ComponentHandler()) return;
-    HostParamFlags_Take(&plug->mPendingHostParams, [plug](int32_t index) { plug->NotifyHostParam(index); });
 }

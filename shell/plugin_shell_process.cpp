@@ -2,7 +2,7 @@
 #include "core/engine/block.h"
 #include "core/engine/reactions.h"
 #include "core/params/param_def.h"
-#include "core/params/param_store.h"
+#include "core/params/param_host.h"
 #include "shell/plugin_shell.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
@@ -18,18 +18,25 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-// The host's program change through the "Preset" parameter: 128 steps, one per program.
-void ApplyPresetChange(IPlugVST3* plug, ParamValue value)
+// The host's program change through the "Preset" parameter: one of the 128 programs.
+// Returns whether it changed what is stored.
+bool ApplyPresetChange(IPlugVST3* plug, ParamValue value)
 {
-    int32_t program =
-        std::clamp(int32_t(std::floor(std::clamp(value, 0.0, 1.0) * 128.0)), 0, kProgramCount - 1);
-    if (program == plug->ArpEngine->ActiveProgram) return;
-    Param_Set(plug->ArpEngine, Par::CurProgram, plug->ArpEngine->ActiveProgram, program, 0);
+    const int32_t program = Param_NormalizedToValue(value, 0, kProgramCount - 1);
+    plug->mHostView.program = program; // the host's own choice
+    if (program == plug->ArpEngine->ActiveProgram) return false;
+    const bool changed = HostView_HostSet(&plug->mHostView, plug->ArpEngine, Par::CurProgram,
+                                          Param_ValueToNormalized(program, 0, kProgramCount - 1));
     ArpEngine_OnParamChange(plug->ArpEngine, Par::CurProgram, 1);
+    return changed;
 }
 
-void ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
+// The host's values, the last of each queue. A value that leaves what is stored as it was
+// (a host's echo of what it read) runs no reaction, unless the controller stored it before.
+// Returns how many stored bytes the host itself changed here.
+uint32_t ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
 {
+    uint32_t changed = 0;
     int32 count = changes->getParameterCount();
     for (int32 i = 0; i < count; ++i)
     {
@@ -44,13 +51,34 @@ void ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
         if (id == kBypassParamId)
             plug->mBypassed = value > 0.5 ? 1 : 0;
         else if (id == kPresetParamId)
-            ApplyPresetChange(plug, value);
-        else if (id <= uint32_t(Par::HostLast))
-        {
-            Param_SetFromHost(plug->ArpEngine, int32_t(id), float(value));
-            ArpEngine_OnParamChange(plug->ArpEngine, int32_t(id), 1);
-        }
+            changed += ApplyPresetChange(plug, value) ? 1 : 0;
+        else if (HostParam_IsRegistered(id))
+            HostView_ProcessSet(&plug->mHostView, plug->ArpEngine, int32_t(id), value, &changed);
     }
+    return changed;
+}
+
+// After the engine's block: "Preset" follows a program the engine chose, and whatever else
+// the host did not make itself is checked at the next delivery on the UI thread.
+void ReportEngineChanges(IPlugVST3* plug, uint32_t storeChangesBefore, uint32_t hostChanges,
+                         int32_t programBefore, int32_t chainBefore)
+{
+    ::ArpEngine* engine = plug->ArpEngine;
+    HostView& view = plug->mHostView;
+    if (engine->ActiveProgram != view.program && plug->mOutputChanges)
+    {
+        int32 queueIndex = 0;
+        int32 point = 0;
+        IParamValueQueue* queue = plug->mOutputChanges->addParameterData(kPresetParamId, queueIndex);
+        if (queue && queue->addPoint(0, Param_ValueToNormalized(engine->ActiveProgram, 0, kProgramCount - 1),
+                                     point) == kResultOk)
+            view.program = engine->ActiveProgram;
+    }
+    // A definition the infos follow may change by the host's own value (a gate lane mode).
+    if (engine->StoreChanges - storeChangesBefore != hostChanges || engine->ActiveProgram != programBefore ||
+        engine->ActiveChain != chainBefore || engine->ActiveProgram != view.program ||
+        HostView_Definitions(engine) != view.definitions)
+        plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
 }
 
 // Note on and note off reach the engine, each at its own sample of the block while the
@@ -173,7 +201,11 @@ tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
     // What the editor and the host's controller queued since the last call goes first.
     MidiOutInbox_Drain(&plug->mInbox, &plug->mMidiOut);
 
-    if (data.inputParameterChanges) ApplyParameterChanges(plug, data.inputParameterChanges);
+    const uint32_t storeChanges = plug->ArpEngine->StoreChanges;
+    const int32_t program = plug->ArpEngine->ActiveProgram;
+    const int32_t chain = plug->ArpEngine->ActiveChain;
+    const uint32_t hostChanges =
+        data.inputParameterChanges ? ApplyParameterChanges(plug, data.inputParameterChanges) : 0;
 
     // The silent outputs are cleared whenever the host hands buffers, bypassed or not and
     // whatever the setting says now: the buses were fixed at construction.
@@ -184,6 +216,7 @@ tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
     if (plug->mDoesMidi && data.inputEvents) ApplyInputEvents(plug, data.inputEvents, engine);
     if (engine) ArpEngine_FinishBlock(engine);
 
+    ReportEngineChanges(plug, storeChanges, hostChanges, program, chain);
     PluginShell_SendMidiOut(plug, plug->mOutputEvents);
     plug->mOutputEvents = nullptr;
     plug->mOutputChanges = nullptr;

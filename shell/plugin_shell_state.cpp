@@ -28,8 +28,13 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
     // anything is loaded.
     char error[kErrorTextLength] = "";
     if (!Bank_CheckChunk(chunk, 0, error)) return kResultFalse;
-    PlugLock hold(plug);
-    Bank_SetChunk(plug->ArpEngine, chunk, 0, error);
+    {
+        PlugLock hold(plug);
+        Bank_SetChunk(plug->ArpEngine, chunk, 0, error);
+        // The host loaded it: its bank and program, whose values it reads again when told.
+        HostView_Loaded(&plug->mHostView, plug->ArpEngine);
+    }
+    plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
     return error[0] == 0 ? kResultOk : kResultFalse;
 }
 

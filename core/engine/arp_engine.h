@@ -110,6 +110,9 @@ struct ArpEngine
     int8_t* CurProgParams; // the ProgParams row of ActiveProgram
 
     int32_t PatternShiftAcc;
+    // Stored bytes changed through the store so far (it wraps): the plug-in tells the changes
+    // the host made from those it must hear of. Under the plug-in's lock.
+    uint32_t StoreChanges;
 
     // Pass-through notes now sounding, by input channel and key: 0 none, else
     // kThruNoteSent | output channel << 8 | the note sent. Their note-off goes where the

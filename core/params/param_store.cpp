@@ -5,8 +5,6 @@
 #include "core/params/param_def.h"
 #include "core/params/settings.h"
 
-#include <cmath>
-
 namespace
 {
 
@@ -73,19 +71,6 @@ const int8_t* storage_of(const ArpEngine* engine, int32_t index, int32_t program
     return nullptr;
 }
 
-// Host values outside 0..1 (or NaN) must not reach the float-to-int conversion.
-float clamp_unit(float x)
-{
-    return x >= 0.0f ? (x <= 1.0f ? x : 1.0f) : 0.0f;
-}
-
-bool is_polyphonic_mask_step(const ArpEngine* engine, int32_t index, int32_t program)
-{
-    if (!Param_IsLaneIndex(index) || Param_GetDef(index).kind != ParamKind_BitMask) return false;
-    int32_t sw = Param_LaneOf(index) == Lane_Octave ? Par::PolyOctave : Par::PolyKeySelect;
-    return Param_Get(engine, sw, program, 0) != 0;
-}
-
 // The write of Param_Set with the definition and whether program is the current one given.
 void store_value(ArpEngine* engine, int32_t index, int32_t program, int32_t v, int32_t indexToBit,
                  const ParamDef& d, bool current)
@@ -113,28 +98,9 @@ void store_value(ArpEngine* engine, int32_t index, int32_t program, int32_t v, i
     if (!p) return;
     if (index == Par::GateLaneMode && current)
         engine->GateLaneModeSeen = Lane_EncodeGateMode(program, *p == 1);
+    if (*p == int8_t(v)) return;
     *p = int8_t(v);
-}
-
-float normalized(const ArpEngine* engine, int32_t index, int32_t program, const ParamDef& d)
-{
-    int32_t v = Param_Get(engine, index, program, 0);
-    if (d.kind == ParamKind_BitMask) return float(v) / 128.0f;
-    if (Param_GetDef(index).max < 1) return 0.0f;
-    return float(v - d.min) / float(d.max - d.min + 1);
-}
-
-void set_normalized(ArpEngine* engine, int32_t index, int32_t program, float x)
-{
-    const ParamDef d = Param_GetDefFor(engine, index, program);
-    int32_t lo = d.min, hi = d.max;
-    if (d.kind == ParamKind_BitMask)
-    {
-        lo = 0;
-        hi = 127;
-    }
-    float scaled = std::floor(float(hi - lo + 1) * clamp_unit(x));
-    store_value(engine, index, program, int32_t(scaled) + lo, 0, d, true);
+    ++engine->StoreChanges;
 }
 
 int32_t highest_bit_value(int32_t mask, int32_t min)
@@ -179,47 +145,22 @@ void Param_ToggleBit(ArpEngine* engine, int32_t index, int32_t k)
     }
     if (k < 0 || k >= 8) return;
     int32_t m = Param_Get(engine, index, program, 0);
-    if (!is_polyphonic_mask_step(engine, index, program)) m = 0;
+    if (!Param_IsPolyphonicStep(engine, index, program)) m = 0;
     m ^= 1 << k;
     if (m == 0) return; // the last set row of a polyphonic step stays
     Param_Set(engine, index, program, m, 0);
 }
 
-float Param_GetNormalized(const ArpEngine* engine, int32_t index)
+const int8_t* Param_StoredByte(const ArpEngine* engine, int32_t index, int32_t program)
 {
-    return normalized(engine, index, engine->ActiveProgram, Param_GetDefEx(engine, index));
+    return storage_of(engine, index, program);
 }
 
-// The host's calls read the current program once: the lane's mode, the range and the byte
-// then all belong to the same program.
-float Param_GetNormalizedForHost(const ArpEngine* engine, int32_t index)
+bool Param_IsPolyphonicStep(const ArpEngine* engine, int32_t index, int32_t program)
 {
-    const int32_t program = engine->ActiveProgram;
-    const ParamDef d = Param_GetDefFor(engine, index, program);
-    if (is_polyphonic_mask_step(engine, index, program)) return normalized(engine, index, program, d);
-    if (Param_GetDef(index).max < 1) return 0.0f;
-    int32_t v = Param_Get(engine, index, program, 1);
-    // Definitions without storage (120..122) read 0 below their minimum; the host must
-    // still get a value inside 0..1.
-    return clamp_unit(float(v - d.min) / float(d.max - d.min + 1));
-}
-
-void Param_SetNormalized(ArpEngine* engine, int32_t index, float x)
-{
-    set_normalized(engine, index, engine->ActiveProgram, x);
-}
-
-void Param_SetFromHost(ArpEngine* engine, int32_t index, float x)
-{
-    const int32_t program = engine->ActiveProgram;
-    if (is_polyphonic_mask_step(engine, index, program))
-    {
-        set_normalized(engine, index, program, x);
-        return;
-    }
-    const ParamDef d = Param_GetDefFor(engine, index, program);
-    float scaled = std::floor(float(d.max - d.min + 1) * clamp_unit(x));
-    store_value(engine, index, program, int32_t(scaled) + d.min, 1, d, true);
+    if (!Param_IsLaneIndex(index) || Param_GetDef(index).kind != ParamKind_BitMask) return false;
+    int32_t sw = Param_LaneOf(index) == Lane_Octave ? Par::PolyOctave : Par::PolyKeySelect;
+    return Param_Get(engine, sw, program, 0) != 0;
 }
 
 void Param_GetRange(const ArpEngine* engine, int32_t index, ParamRange* out)

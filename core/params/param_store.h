@@ -24,16 +24,19 @@ struct ParamRange
 int32_t Param_Get(const ArpEngine* engine, int32_t index, int32_t program, int32_t bitMode);
 
 // The single write path: clamps, turns a value into its bit when indexToBit is 1,
-// rounds coarse velocity. Writes of 0 (PatchVer) and 39 (PatchVerProg) are ignored.
+// rounds coarse velocity. Writes of 0 (PatchVer) and 39 (PatchVerProg) are ignored. Each
+// write that changes a stored byte counts in ArpEngine::StoreChanges.
 void Param_Set(ArpEngine* engine, int32_t index, int32_t program, int32_t value, int32_t indexToBit);
+
+// Where the stored byte of index lives for program; nullptr for an index stored elsewhere
+// (the settings) or nowhere.
+const int8_t* Param_StoredByte(const ArpEngine* engine, int32_t index, int32_t program);
 
 // The matrix editor's click on row k of a lane step of the current program.
 void Param_ToggleBit(ArpEngine* engine, int32_t index, int32_t k);
 
-// Host normalisation: v <-> (v - min) / (max - min + 1).
-float Param_GetNormalized(const ArpEngine* engine, int32_t index);
-float Param_GetNormalizedForHost(const ArpEngine* engine, int32_t index);
-void Param_SetNormalized(ArpEngine* engine, int32_t index, float x);
-void Param_SetFromHost(ArpEngine* engine, int32_t index, float x);
+// True for a bit-mask lane step of a lane whose polyphonic switch is on in program: the
+// step may hold several bits, and the host sees its raw mask (param_host.h).
+bool Param_IsPolyphonicStep(const ArpEngine* engine, int32_t index, int32_t program);
 
 void Param_GetRange(const ArpEngine* engine, int32_t index, ParamRange* out);

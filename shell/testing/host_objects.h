@@ -208,11 +208,46 @@ struct HandlerCall
     std::thread::id thread;
 };
 
-class ComponentHandler final : public Steinberg::Vst::IComponentHandler
+// The second interface of a host's component handler: the dirty marks counted, the rest not
+// implemented.
+class DirtyMarks : public Steinberg::Vst::IComponentHandler2
+{
+  public:
+    int32_t dirtyMarks = 0;
+
+    Steinberg::tresult PLUGIN_API setDirty(Steinberg::TBool state) override
+    {
+        dirtyMarks += state ? 1 : 0;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API requestOpenEditor(Steinberg::FIDString) override
+    {
+        return Steinberg::kNotImplemented;
+    }
+    Steinberg::tresult PLUGIN_API startGroupEdit() override { return Steinberg::kNotImplemented; }
+    Steinberg::tresult PLUGIN_API finishGroupEdit() override { return Steinberg::kNotImplemented; }
+};
+
+// The queryInterface of a component handler with both interfaces; false for any other.
+template <class Handler> bool AnswerComponentHandler(Handler* handler, const Steinberg::TUID iid, void** obj)
+{
+    using Steinberg::FUnknownPrivate::iidEqual;
+    if (iidEqual(iid, Steinberg::Vst::IComponentHandler::iid) || iidEqual(iid, Steinberg::FUnknown::iid))
+        *obj = static_cast<Steinberg::Vst::IComponentHandler*>(handler);
+    else if (iidEqual(iid, Steinberg::Vst::IComponentHandler2::iid))
+        *obj = static_cast<Steinberg::Vst::IComponentHandler2*>(handler);
+    else
+        return false;
+    return true;
+}
+
+// Records the edits, the restarts and the dirty marks the plug-in sends.
+class ComponentHandler final : public Steinberg::Vst::IComponentHandler, public DirtyMarks
 {
   public:
     std::mutex mutex;
     std::vector<HandlerCall> calls;
+    std::vector<Steinberg::int32> restarts; // the flags of each restartComponent
 
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
     {
@@ -227,8 +262,20 @@ class ComponentHandler final : public Steinberg::Vst::IComponentHandler
     {
         return Record("end", id, 0);
     }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
-    HOST_OBJECT_REFS(Steinberg::Vst::IComponentHandler)
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        restarts.push_back(flags);
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        if (AnswerComponentHandler(this, iid, obj)) return Steinberg::kResultOk;
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
   private:
     Steinberg::tresult Record(const char* what, Steinberg::Vst::ParamID id, double v)

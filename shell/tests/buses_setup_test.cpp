@@ -94,7 +94,7 @@ TEST(PluginObject, ComponentAndControllerAnswerTheirOwnCalls)
     host::MemoryStream s;
     EXPECT_EQ(p.controller->setState(&s), kNotImplemented);
     EXPECT_EQ(p.controller->getState(&s), kNotImplemented);
-    EXPECT_EQ(p.controller->setComponentState(&s), kNotImplemented);
+    EXPECT_EQ(p.controller->setComponentState(&s), kResultOk); // the component's own state: nothing to read
     EXPECT_TRUE(s.bytes.empty());
     TUID cid;
     EXPECT_EQ(p.component->getControllerClassId(cid), kNotImplemented);
@@ -121,10 +121,10 @@ TEST(Buses, WithSilentOutputsTheStereoOutputAndBothEventBusesAreThere)
     EXPECT_EQ(arr, SpeakerArr::kStereo);
     ASSERT_EQ(p.component->getBusCount(kEvent, kInput), 1);
     EXPECT_EQ(BusName(p.component, kEvent, kInput, 0, &channels), "MIDI Input");
-    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(channels, 16); // the input filter chooses among 16
     ASSERT_EQ(p.component->getBusCount(kEvent, kOutput), 1);
     EXPECT_EQ(BusName(p.component, kEvent, kOutput, 0, &channels), "MIDI Output");
-    EXPECT_EQ(channels, 8);
+    EXPECT_EQ(channels, 16); // MIDI Out Channel and the gate lane's channels reach 16
     BusInfo info{};
     p.component->getBusInfo(kEvent, kOutput, 0, info);
     EXPECT_EQ(info.busType, kMain);

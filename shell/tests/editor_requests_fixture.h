@@ -131,13 +131,19 @@ class LockCheckingHandler final : public Steinberg::Vst::IComponentHandler
     {
         return record("end " + std::to_string(id));
     }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override
+    {
+        callsUnderLock += plug->HoldsLock();
+        return Steinberg::kResultOk;
+    }
     HOST_OBJECT_REFS(Steinberg::Vst::IComponentHandler)
 
   private:
     Steinberg::tresult record(std::string call)
     {
-        callsUnderLock += LockHeld(plug);
+        // The calling thread's hold: an audio thread playing meanwhile holds the lock for its
+        // blocks, which the host's calls do not wait for.
+        callsUnderLock += plug->HoldsLock();
         calls.push_back(std::move(call));
         return Steinberg::kResultOk;
     }

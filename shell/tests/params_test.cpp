@@ -66,11 +66,11 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
         int32 steps;
     };
     const Row rows[] = {
-        {0, kPresetParamId, "Preset", ParameterInfo::kIsProgramChange, 128},
-        {1, 0, "PatchVer", 0, 0},
-        {2, 1, "MIDI In Channel", ParameterInfo::kCanAutomate, 0},
-        {7, 7, "NumPrograms", ParameterInfo::kCanAutomate, 0},
-        {468, 511, "GateStep_64", ParameterInfo::kCanAutomate, 0},
+        {0, kPresetParamId, "Preset", ParameterInfo::kIsProgramChange, 127},
+        {1, 0, "PatchVer", 0, 127},
+        {2, 1, "MIDI In Channel", ParameterInfo::kCanAutomate, 16},
+        {7, 7, "NumPrograms", ParameterInfo::kCanAutomate, 120},
+        {468, 511, "GateStep_64", ParameterInfo::kCanAutomate, 8},
     };
     for (const Row& r : rows)
     {
@@ -85,7 +85,7 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
     }
     ParameterInfo info{};
     p.controller->getParameterInfo(2, info);
-    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.0); // default -1 of -1..15
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.5 / 17.0); // default -1 of -1..15
     EXPECT_NE(p.controller->getParameterInfo(469, info), kResultOk);
 
     int automatable = 0;
@@ -128,10 +128,12 @@ TEST(HostParams, ValueTextsUseTheSystemsNormalisation)
     EXPECT_EQ(Text(p, 952, 0.5), "<false>");
 
     Param_Set(p.plug->ArpEngine, Par::Sync, p.plug->ArpEngine->ActiveProgram, 12, 0);
-    EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(Par::Sync), double(12.0f / 13.0f));
-    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(Par::Swing, 0.0), 50.0 / 101.0);
+    EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(Par::Sync), 12.5 / 13.0);
+    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(Par::Swing, 0.0), 50.5 / 101.0);
     EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(Par::Swing, 0.5), 0.0);
-    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(kPresetParamId, 7.0), 7.0);
+    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(kPresetParamId, 7.0), 7.5 / 128.0);
+    EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(kPresetParamId, 7.5 / 128.0), 7.0);
+    EXPECT_DOUBLE_EQ(p.controller->plainParamToNormalized(6, 3.0), 3.0); // no parameter: unchanged
 }
 
 TEST(HostParams, BitMaskLaneTextsShowWhatSettingTheValueWouldStore)
@@ -154,7 +156,7 @@ TEST(HostParams, PresetIsAProgramChangeParameterTheControllerDoesNotSet)
     EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(576), 0.0);
     // It reads back the current program, so a host that echoes it changes nothing.
     EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(kPresetParamId),
-                     p.plug->ArpEngine->ActiveProgram / 128.0);
+                     (p.plug->ArpEngine->ActiveProgram + 0.5) / 128.0);
 }
 
 TEST(HostParams, SetParamNormalizedStoresTheValueAndRunsNoReaction)
@@ -169,19 +171,26 @@ TEST(HostParams, SetParamNormalizedStoresTheValueAndRunsNoReaction)
     p.controller->setComponentHandler(nullptr);
 }
 
-TEST(HostParams, CurChainIsRegisteredWithItsFullRange)
+TEST(HostParams, CurChainConvertsAndCountsItsStepsByTheChainsThereAre)
 {
     Plugin p;
-    for (int32 i = 0; i < 469; ++i)
+    int32 position = -1;
+    for (int32 i = 0; i < 469 && position < 0; ++i)
     {
         ParameterInfo info{};
         p.controller->getParameterInfo(i, info);
-        if (info.id != ParamID(Par::CurChain)) continue;
-        EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 0.0), -1.0);
-        EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 1.0), 15.0);
-        return;
+        if (info.id == ParamID(Par::CurChain)) position = i;
     }
-    FAIL() << "Cur_Chain not registered";
+    ASSERT_GE(position, 0) << "Cur_Chain not registered";
+    for (int8_t chains : {1, 8, 16})
+    {
+        p.plug->ArpEngine->BankParams[Par::NumChains] = chains;
+        ParameterInfo info{};
+        p.controller->getParameterInfo(position, info);
+        EXPECT_EQ(info.stepCount, chains) << int(chains);
+        EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 0.0), -1.0);
+        EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 1.0), chains - 1.0);
+    }
 }
 
 TEST(Units, OneRootUnitAndTheFactoryPresetsList)
@@ -234,4 +243,72 @@ TEST(HostText, ALongTextArrivesAsItsFirst127Characters)
     EXPECT_EQ(ToUtf8(out).size(), 127u);
     EXPECT_EQ(out[126], char16('z'));
     EXPECT_EQ(out[127], 0);
+}
+
+// A host sets a lane's mode and a channel of the lane on its controller, then sends both with
+// one block: each stores what the controller stored, after the mode's reaction.
+TEST(HostParams, ValuesSetOnTheControllerAndSentWithOneBlockKeepTheConversionOfTheirMoment)
+{
+    Plugin p;
+    p.Start();
+    ArpEngine* e = p.plug->ArpEngine;
+    host::ParamChanges changes;
+    const auto set = [&](ParamID id, double plain)
+    {
+        const double x = p.controller->plainParamToNormalized(id, plain);
+        p.controller->setParamNormalized(id, x);
+        changes.Add(id, 0, x);
+    };
+    const int32_t gate = Lane_StepIndex(Lane_Gate, 0), octave = Lane_StepIndex(Lane_Octave, 1);
+    set(Par::GateLaneMode, 1);
+    set(ParamID(gate), 12);
+    set(ParamID(octave), 0); // the octave "-" as one value
+    set(Par::PolyOctave, 1);
+    p.Process(512, nullptr, nullptr, &changes);
+    EXPECT_EQ(Param_Get(e, gate, e->ActiveProgram, 1), 12);
+    EXPECT_EQ(Param_Get(e, octave, e->ActiveProgram, 0), 1 << 3);
+    EXPECT_EQ(Param_Get(e, Par::PolyOctave, e->ActiveProgram, 0), 1);
+}
+
+// The controller's write recorded the mode before it; the processing call's write of the same
+// mode recorded it again, and the reaction saw no change: the old gate values stayed, read as
+// channels.
+TEST(HostParams, ARegressionTheGateLaneModeSetOnTheControllerAndThenProcessedClearsTheLane)
+{
+    Plugin p;
+    p.Start();
+    ArpEngine* e = p.plug->ArpEngine;
+    const int32_t gate = Lane_StepIndex(Lane_Gate, 4);
+    Param_Set(e, gate, e->ActiveProgram, 3, 0);
+    const double x = p.controller->plainParamToNormalized(Par::GateLaneMode, 1);
+    p.controller->setParamNormalized(Par::GateLaneMode, x);
+    host::ParamChanges changes;
+    changes.Add(Par::GateLaneMode, 0, x);
+    p.Process(512, nullptr, nullptr, &changes);
+    EXPECT_EQ(Param_Get(e, Par::GateLaneMode, e->ActiveProgram, 0), 1);
+    EXPECT_EQ(Param_Get(e, gate, e->ActiveProgram, 1), 0);
+}
+
+// Values a host gave its controller before it restored its state must not act on the bank the
+// state brought: the mode's reaction would clear the loaded lane.
+TEST(HostParams, ARestoredStateSupersedesWhatTheControllerStoredBeforeIt)
+{
+    Plugin source;
+    ArpEngine* s = source.plug->ArpEngine;
+    Param_Set(s, Par::GateLaneMode, s->ActiveProgram, 1, 0);
+    const int32_t gate = Lane_StepIndex(Lane_Gate, 2);
+    Param_Set(s, gate, s->ActiveProgram, 9, 0);
+    host::MemoryStream state(source.SaveState());
+
+    Plugin p;
+    p.Start();
+    ArpEngine* e = p.plug->ArpEngine;
+    const double x = p.controller->plainParamToNormalized(Par::GateLaneMode, 1);
+    p.controller->setParamNormalized(Par::GateLaneMode, x); // on the bank before the state
+    ASSERT_EQ(p.component->setState(&state), kResultOk);
+    host::ParamChanges changes;
+    changes.Add(Par::GateLaneMode, 0, x);
+    p.Process(512, nullptr, nullptr, &changes);
+    EXPECT_EQ(Param_Get(e, gate, e->ActiveProgram, 1), 9);
+    EXPECT_EQ(p.SaveState(), source.SaveState());
 }

@@ -2,6 +2,7 @@
 #include "shell_fixture.h"
 
 #include "core/params/param_def.h"
+#include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "core/params/settings.h"
 
@@ -512,7 +513,11 @@ TEST(HostNotify, WithoutAnOutputListTheChangeReachesTheHandlerOnTheNextUiThreadC
     Recorded r;
     host::ComponentHandler handler;
     r.plug->setComponentHandler(&handler);
-    r.plug->log.onMidiIn = [](Nimbrel* n) { n->NotifyHostParam(Par::CurChain); };
+    r.plug->log.onMidiIn = [](Nimbrel* n)
+    {
+        Param_Set(n->ArpEngine, Par::CurChain, 0, 3, 0);
+        n->NotifyHostParam(Par::CurChain);
+    };
     std::thread audio(
         [&]
         {
@@ -539,23 +544,36 @@ TEST(HostNotify, WithoutAnOutputListTheChangeReachesTheHandlerOnTheNextUiThreadC
 TEST(HostNotify, OnTheUiThreadItIsTheHandlersEditAndInsideAGestureOnlyThePerform)
 {
     Plugin p;
+    ArpEngine* e = p.plug->ArpEngine;
     host::ComponentHandler handler;
-    p.plug->NotifyHostParam(Par::Swing); // no handler yet: nothing
+    const auto change = [&](int32_t index, int32_t v)
+    {
+        Param_Set(e, index, e->ActiveProgram, v, 0);
+        p.plug->NotifyHostParam(index);
+    };
+    change(Par::Swing, 20); // no handler yet: it waits
     p.controller->setComponentHandler(&handler);
     EXPECT_TRUE(handler.calls.empty());
-    p.plug->NotifyHostParam(Par::Swing);
+    change(Par::Swing, 21);
     p.plug->BeginHostParamEdit(Par::Gate);
-    p.plug->NotifyHostParam(Par::Gate);
-    p.plug->NotifyHostParam(Par::Gate);
+    change(Par::Gate, 50);
+    change(Par::Gate, 50); // the host holds it: nothing
+    change(Par::Gate, 51);
     p.plug->EndHostParamEdit(Par::Gate);
-    p.plug->NotifyHostParam(951); // a setting: passed on unchanged
+    p.plug->BeginHostParamEdit(Par::Steps); // a gesture that changes nothing sends nothing
+    change(Par::Steps, Param_Get(e, Par::Steps, e->ActiveProgram, 1));
+    p.plug->EndHostParamEdit(Par::Steps);
+    p.plug->BeginHostParamEdit(951); // a setting is no host parameter
+    p.plug->NotifyHostParam(951);
+    p.plug->EndHostParamEdit(951);
     std::vector<std::string> seq;
     for (const auto& c : handler.calls)
         seq.push_back(c.what + " " + std::to_string(c.id));
-    std::vector<std::string> want = {"begin 55",   "perform 55", "end 55",    "begin 41",    "perform 41",
-                                     "perform 41", "end 41",     "begin 951", "perform 951", "end 951"};
+    std::vector<std::string> want = {"begin 55",   "perform 55", "end 55", "begin 41",
+                                     "perform 41", "perform 41", "end 41"};
     EXPECT_EQ(seq, want);
-    EXPECT_DOUBLE_EQ(handler.calls[1].value, Param_GetNormalizedForHost(p.plug->ArpEngine, Par::Swing));
+    ASSERT_GE(handler.calls.size(), 2u);
+    EXPECT_DOUBLE_EQ(handler.calls[1].value, Param_GetNormalizedForHost(e, Par::Swing));
     p.controller->setComponentHandler(nullptr);
 }
 
@@ -568,7 +586,11 @@ TEST(HostNotify, AHostRunLoopDeliversRecordedChangesOnItsTimer)
         ASSERT_NE(loop.timer, nullptr);
         EXPECT_EQ(loop.interval, 33u);
         r.plug->setComponentHandler(&handler);
-        r.plug->log.onMidiIn = [](Nimbrel* n) { n->NotifyHostParam(Par::Gate); };
+        r.plug->log.onMidiIn = [](Nimbrel* n)
+        {
+            Param_Set(n->ArpEngine, Par::Gate, n->ArpEngine->ActiveProgram, 30, 0);
+            n->NotifyHostParam(Par::Gate);
+        };
         host::EventList in;
         in.NoteOn(0, 0, 60, 1.0f);
         r.Process(64, &in);

@@ -5,6 +5,7 @@
 
 #include "core/bank/edit_clipboard.h"
 #include "core/engine/program.h"
+#include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "editor/menus/main_menu.h"
 
@@ -190,14 +191,19 @@ TEST_F(EditorRequests, ChoosingAProgramWithAChainCurrentLeavesTheChainAndTheHost
     EXPECT_EQ(Param_Get(e, Par::CurChain, 0, 0), -1);
     EXPECT_EQ(e->ActiveProgram, 9);
     EXPECT_EQ(plug->what(), (std::vector<std::string>{"GUI_UpdateParam(11)", "GUI_UpdateProgram"}));
-    EXPECT_EQ(handler.calls, (std::vector<std::string>{"begin 11", "perform 11 0.000", "end 11"}));
+    const std::string preset = std::to_string(kPresetParamId);
+    EXPECT_EQ(handler.calls,
+              (std::vector<std::string>{"begin 11", "perform 11 0.029", "end 11", "begin " + preset,
+                                        "perform " + preset + " 0.074", "end " + preset}));
     EXPECT_EQ(handler.callsUnderLock, 0);
 
     handler.calls.clear();
     e->ActiveChain = -1;
     script().menuPicks.push_back({0, 3});
     plug->Menu_Programs(control, 1);
-    EXPECT_TRUE(handler.calls.empty()); // no chain to leave, nothing for the host
+    // No chain to leave: the host hears of the program alone.
+    EXPECT_EQ(handler.calls,
+              (std::vector<std::string>{"begin " + preset, "perform " + preset + " 0.027", "end " + preset}));
 }
 
 // --- The lock and the host.
@@ -231,6 +237,7 @@ TEST_F(EditorRequests, ANotificationRaisedUnderTheEditorsLockReachesTheHostOnceI
     plug->BeginHostParamEdit(Par::Gate);
     {
         EngineLock hold(plug);
+        Param_Set(e, Par::Gate, e->ActiveProgram, 40, 0);
         plug->NotifyHostParam(Par::Gate);
     }
     plug->EndHostParamEdit(Par::Gate);
@@ -242,6 +249,7 @@ TEST_F(EditorRequests, ANotificationRaisedUnderTheEditorsLockReachesTheHostOnceI
     plug->setComponentHandler(nullptr);
     {
         EngineLock hold(plug);
+        Param_Set(e, Par::Gate, e->ActiveProgram, 41, 0);
         plug->NotifyHostParam(Par::Gate);
     }
     plug->setComponentHandler(&handler);

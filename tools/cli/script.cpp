@@ -8,6 +8,7 @@
 #include "core/engine/plug_interface.h"
 #include "core/engine/reactions.h"
 #include "core/params/param_def.h"
+#include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "core/params/param_text.h"
 
@@ -45,9 +46,19 @@ class ScriptPlug : public PlugInterface
 
 void set_param(ArpEngine* engine, std::ostream& out, int32_t block, int32_t index, int32_t value)
 {
-    // As the host does it: store, then let the engine react.
-    Param_Set(engine, index, engine->ActiveProgram, value, 1);
-    ArpEngine_OnParamChange(engine, index, 1);
+    // As the host does it: a host parameter's plain value through the host's conversion,
+    // stored, and the engine's reaction when that changed what is stored.
+    if (index >= 0 && index <= Par::HostLast && Param_GetDef(index).max >= 1)
+    {
+        const uint32_t before = engine->StoreChanges;
+        Param_SetFromHost(engine, index, Param_PlainToHost(engine, index, value));
+        if (engine->StoreChanges != before) ArpEngine_OnParamChange(engine, index, 1);
+    }
+    else
+    {
+        Param_Set(engine, index, engine->ActiveProgram, value, 1);
+        ArpEngine_OnParamChange(engine, index, 1);
+    }
     char name[kParamTextLength], text[kParamTextLength];
     Param_GetName(index, name);
     Param_GetValueText(engine, index, text, -1, 1);

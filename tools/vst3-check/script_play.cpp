@@ -79,7 +79,11 @@ void AddParam(const ScriptHost& host, const std::map<ParamID, ParamName>& names,
         return;
     }
     const ParamID id = ParamID(ev.index);
+    // As a DAW's own control does it: the plain value converted by the plug-in under the
+    // definitions the sets before it made (a gate lane's channel mode, a polyphonic lane's
+    // masks), set on the controller, and sent with the block.
     const double x = std::clamp(host.controller->plainParamToNormalized(id, ev.data1), 0.0, 1.0);
+    host.controller->setParamNormalized(id, x);
     in->params.Add(id, 0, x);
     in->sets.push_back(&ev);
 }

@@ -1,10 +1,11 @@
 // Playing a driver script (tools/cli/script.h) through a loaded plug-in as a host does:
 // the transport in the process context, notes as note-on and note-off events, parameter
 // sets as parameter changes of the block's process call, each value normalised by the
-// plug-in's own plainParamToNormalized. Prints the same lines as the core driver; input
-// the plug-in is never given as an event (controllers, program changes, pressure, bend:
-// the plug-in converts only notes), and chain values a host cannot reach, are reported as
-// "B skipped ...". The host's own thread.
+// plug-in's own plainParamToNormalized and set on its controller first, as a DAW's control
+// does, so that a set follows the definitions the sets before it made. Prints the same lines as the core
+// driver; input the plug-in is never given as an event (controllers, program changes, pressure, bend: the
+// plug-in converts only notes), and chain values a host cannot reach, are reported as "B skipped ...". The
+// host's own thread.
 #pragma once
 
 #include "tools/cli/script.h"

@@ -62,6 +62,7 @@ std::vector<uint8_t> EngineBytes(const ArpEngine* e)
     copy.ProgNamesPtr = nullptr;
     copy.ChainNamesPtr = nullptr;
     copy.CurProgParams = reinterpret_cast<int8_t*>(e->CurProgParams - &e->ProgParams[0][0]);
+    copy.StoreChanges = 0; // counts the per-value path's writes, not a value
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&copy);
     return std::vector<uint8_t>(bytes, bytes + sizeof copy);
 }

@@ -10,6 +10,7 @@
 #include "core/engine/midi_in.h"
 #include "core/engine/plug_interface.h"
 #include "core/engine/reactions.h"
+#include "core/params/param_host.h"
 #include "core/params/param_store.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/params/param_def.h"
+#include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "core/params/settings.h"
 #include "core/testing/fake_plug.h"
@@ -187,9 +188,9 @@ TEST(ParamStore, ARegressionWithOneChainCurChainStoresAndRoundTripsBothValues)
     {
         set(f.get(), Par::CurChain, v);
         EXPECT_EQ(stored(f.get(), Par::CurChain), v);
-        const float x = Param_GetNormalizedForHost(f.get(), Par::CurChain);
-        EXPECT_FLOAT_EQ(x, float(v + 1) / 2.0f);
-        EXPECT_FLOAT_EQ(Param_GetNormalized(f.get(), Par::CurChain), x);
+        const double x = Param_GetNormalizedForHost(f.get(), Par::CurChain);
+        EXPECT_DOUBLE_EQ(x, (v + 1 + 0.5) / 2.0);
+        EXPECT_EQ(Param_HostToPlain(f.get(), Par::CurChain, x), v);
         set(f.get(), Par::CurChain, v == 0 ? -1 : 0);
         Param_SetFromHost(f.get(), Par::CurChain, x);
         EXPECT_EQ(stored(f.get(), Par::CurChain), v);
@@ -212,9 +213,9 @@ TEST(ParamStore, HostNormalisationRoundTripsEveryValue)
         {
             set(f.get(), index, v);
             int32_t before = stored(f.get(), index, 1);
-            float x = Param_GetNormalizedForHost(f.get(), index);
-            EXPECT_GE(x, 0.0f) << index << " = " << v;
-            EXPECT_LT(x, 1.0f);
+            const double x = Param_GetNormalizedForHost(f.get(), index);
+            EXPECT_GT(x, 0.0) << index << " = " << v;
+            EXPECT_LT(x, 1.0);
             Param_SetFromHost(f.get(), index, x);
             ASSERT_EQ(stored(f.get(), index, 1), before) << index << " = " << v;
         }
@@ -226,13 +227,13 @@ TEST(ParamStore, HostEdgeValues)
     EngineFixture f;
     Param_SetFromHost(f.get(), Par::Sync, 1.0f);
     EXPECT_EQ(stored(f.get(), Par::Sync), 12);
-    EXPECT_FLOAT_EQ(Param_GetNormalizedForHost(f.get(), Par::Sync), 12.0f / 13.0f);
+    EXPECT_DOUBLE_EQ(Param_GetNormalizedForHost(f.get(), Par::Sync), 12.5 / 13.0);
     Param_SetFromHost(f.get(), Par::Sync, 0.0f);
     EXPECT_EQ(stored(f.get(), Par::Sync), 0);
     // A host value out of range or not a number is clamped, never converted blindly.
     Param_SetFromHost(f.get(), Par::Sync, 7.5f);
     EXPECT_EQ(stored(f.get(), Par::Sync), 12);
-    Param_SetFromHost(f.get(), Par::Sync, __builtin_nanf(""));
+    Param_SetFromHost(f.get(), Par::Sync, __builtin_nan(""));
     EXPECT_EQ(stored(f.get(), Par::Sync), 0);
     Param_SetFromHost(f.get(), Par::Sync, -3.0f);
     EXPECT_EQ(stored(f.get(), Par::Sync), 0);
@@ -243,8 +244,11 @@ TEST(ParamStore, DefinitionsWithoutStorageStayInsideTheHostRange)
     EngineFixture f;
     // Num. meta-chains reads 0 below its minimum of 1.
     EXPECT_EQ(stored(f.get(), Par::NumMetaChains), 0);
-    EXPECT_EQ(Param_GetNormalizedForHost(f.get(), Par::NumMetaChains), 0.0f);
-    EXPECT_EQ(Param_GetNormalizedForHost(f.get(), Par::RefLoopBeats), 0.0f);
+    for (int32_t index : {int32_t(Par::NumMetaChains), int32_t(Par::RefLoopBeats)})
+    {
+        const ParamDef& d = Param_GetDef(index);
+        EXPECT_DOUBLE_EQ(Param_GetNormalizedForHost(f.get(), index), 0.5 / (d.max - d.min + 1)) << index;
+    }
 }
 
 TEST(ParamStore, PolyphonicMaskGoesToTheHostRaw)
@@ -254,7 +258,7 @@ TEST(ParamStore, PolyphonicMaskGoesToTheHostRaw)
     const int32_t keySel = Lane_StepIndex(Lane_KeySelect, 7);
     Param_SetFromHost(f.get(), keySel, 0.1f);
     EXPECT_EQ(stored(f.get(), keySel), 12);
-    EXPECT_FLOAT_EQ(Param_GetNormalizedForHost(f.get(), keySel), 12.0f / 128.0f);
+    EXPECT_DOUBLE_EQ(Param_GetNormalizedForHost(f.get(), keySel), 12.5 / 128.0);
 }
 
 TEST(ParamStore, MatrixRowsOfALane)

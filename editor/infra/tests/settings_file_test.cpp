@@ -1,4 +1,5 @@
 #include "core/params/param_def.h"
+#include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "core/testing/fake_plug.h"
 #include "editor/infra/crt.h"

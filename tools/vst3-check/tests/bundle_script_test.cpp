@@ -168,6 +168,32 @@ TEST(BundleScript, ParameterSetsPrintTheNameAndTheValueThePlugInHolds)
     std::remove(script.c_str());
 }
 
+// Sets that follow a definition another set of the same block switched: the gate lane holding
+// channels, the octave lane holding masks. The values land on what the script says, through
+// the plug-in as through the core: the first step plays its three octaves on channel 12.
+TEST(BundleScript, AChannelOfTheGateLaneAndAMaskOfAPolyphonicLaneLandOnTheirValues)
+{
+    const std::string script =
+        WriteFile("switched.nbs", std::string(kChord) + "param 69 1   # GATE lane mode: channels\n"
+                                                        "param 448 12\n"
+                                                        "param 65 1   # Polyphonic octave\n"
+                                                        "param 192 21 # -3, -1 and +1\n");
+    const ToolRun host = Host("--script '" + script + "'");
+    const ToolRun core = Core(script);
+    ASSERT_EQ(host.exitCode, 0) << host.errors;
+    ASSERT_EQ(core.exitCode, 0) << core.errors;
+    EXPECT_EQ(Matching(host.lines, "param GateStep_01"),
+              (std::vector<std::string>{"param GateStep_01 = 12"}));
+    EXPECT_EQ(Matching(host.lines, "param Octave_01").back(), "param Octave_01 = -3,-1,+1");
+    const std::vector<std::string> notes = Matching(host.lines, " note-");
+    EXPECT_EQ(notes, Matching(core.lines, " note-"));
+    ASSERT_GE(notes.size(), 3u);
+    EXPECT_EQ(
+        std::vector<std::string>(notes.begin(), notes.begin() + 3),
+        (std::vector<std::string>{"0 note-on 12 24 112", "0 note-on 12 48 112", "0 note-on 12 72 112"}));
+    std::remove(script.c_str());
+}
+
 // The notes of a file, checked for pairs: every note on ends, none ends twice.
 void ExpectWholeNotes(const SmfFile& f)
 {

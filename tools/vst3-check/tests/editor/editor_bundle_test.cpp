@@ -248,8 +248,8 @@ TEST(EditorBundle, AClickOnTheSettingsTabShowsTheSettingsPageAndStoresLayerOne)
     // the settings page.
     const EditorRun run = Editor("--skin 0 --param 68 --pixel 97,68 --pixel 194,68 --pixel 91,130 "
                                  "--input 'click 228 68; wait 100'");
-    EXPECT_EQ(run.paramBefore(68), 0.0);
-    EXPECT_EQ(run.param(68), 0.2); // 1 of 0..4
+    EXPECT_NEAR(run.paramBefore(68), 0.5 / 5.0, 1e-6); // the centre of 0 of 0..4
+    EXPECT_NEAR(run.param(68), 1.5 / 5.0, 1e-6);
     EXPECT_EQ(run.pixel(kSettingsTabLedX, kTabLedY), kLitLed);
     EXPECT_EQ(run.pixel(kArpTabLedX, kTabLedY), kDarkLed);
     EXPECT_EQ(run.pixel(91, 130), "80,107,200");
@@ -284,9 +284,9 @@ TEST(EditorBundle, AProgramChosenInTheProgramMenuBecomesTheCurrentProgram)
     constexpr int kPreset = 0x70727374; // 'prst', the host's program-change parameter
     const EditorRun run = Editor("--skin 0 --param 8 --param " + std::to_string(kPreset) +
                                  " --input 'click 806 15; menu-row 1; menu-row 2; wait 100'");
-    EXPECT_EQ(run.paramBefore(8), 0.0);
-    EXPECT_EQ(run.param(8), 18.0 / 128.0); // CurProgram
-    EXPECT_EQ(run.param(kPreset), 18.0 / 128.0);
+    EXPECT_NEAR(run.paramBefore(8), 0.5 / 128.0, 1e-6);
+    EXPECT_NEAR(run.param(8), 18.5 / 128.0, 1e-6); // CurProgram
+    EXPECT_NEAR(run.param(kPreset), 18.5 / 128.0, 1e-6);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
 

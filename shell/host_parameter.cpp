@@ -1,0 +1,55 @@
+#include "shell/host_parameter.h"
+
+#include "shell/plugin_shell.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+HostParameter::HostParameter(IPlugVST3* plug, const ParameterInfo& info)
+    : Parameter(info), mPlug(plug), mCurrent(info)
+{
+}
+
+const ParameterInfo& HostParameter::getInfo() const
+{
+    mCurrent = info;
+    PluginShell_UpdateParamInfo(mPlug, mCurrent);
+    return mCurrent;
+}
+
+ParameterInfo& HostParameter::getInfo()
+{
+    mCurrent = info;
+    PluginShell_UpdateParamInfo(mPlug, mCurrent);
+    return mCurrent;
+}
+
+ParamValue HostParameter::getNormalized() const
+{
+    return PluginShell_GetParamNormalized(mPlug, info.id);
+}
+
+bool HostParameter::setNormalized(ParamValue x)
+{
+    return PluginShell_SetParamNormalized(mPlug, info.id, x) == kResultOk;
+}
+
+void HostParameter::toString(ParamValue x, String128 out) const
+{
+    if (PluginShell_GetParamText(mPlug, info.id, x, out) != kResultOk) out[0] = 0;
+}
+
+bool HostParameter::fromString(const TChar* text, ParamValue& x) const
+{
+    return PluginShell_GetParamValueByString(mPlug, info.id, text, x) == kResultOk;
+}
+
+ParamValue HostParameter::toPlain(ParamValue x) const
+{
+    return PluginShell_NormalizedToPlain(mPlug, info.id, x);
+}
+
+ParamValue HostParameter::toNormalized(ParamValue plain) const
+{
+    return PluginShell_PlainToNormalized(mPlug, info.id, plain);
+}
