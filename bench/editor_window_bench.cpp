@@ -215,9 +215,11 @@ void BM_ShowWholeSize2Frame(benchmark::State& state)
     g.OpenEditorWindow(reinterpret_cast<void*>(uintptr_t(parent)));
     loop.loop.RunFor(50);
     Lice_FillRectangle(g.GetDrawBitmap(), 0, 0, w, h, LICE_ARGB(255, 30, 60, 90), 1.0f, LICE_BLIT_MODE_COPY);
+    DirtyRegion whole;
+    DirtyRegion_Add(&whole, PixelRect{0, 0, w, h});
     for (auto _ : state)
     {
-        x11->Present(*g.GetDrawBitmap(), PixelRect{0, 0, w, h});
+        x11->Present(*g.GetDrawBitmap(), whole);
         x11->Sync();
     }
     state.SetLabel(x11->UsesShm() ? "MIT-SHM" : "plain uploads");
