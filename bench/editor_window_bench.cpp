@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -103,12 +104,29 @@ bool needDisplay(benchmark::State& state)
     return false;
 }
 
+// The first benchmark run makes it; a benchmark run alone makes it for itself.
+Host& editorHost()
+{
+    if (!g_Host)
+    {
+        g_Settings.gui_size = 1;
+        g_Host = new Host;
+        g_Host->open();
+    }
+    return *g_Host;
+}
+
 void BM_AttachedToFirstPicture_FirstEditorOfTheProcess(benchmark::State& state)
 {
     if (!needDisplay(state)) return;
-    g_Settings.gui_size = 1;
     for (auto _ : state)
     {
+        if (g_Host)
+        {
+            state.SkipWithError("not the first editor of the process");
+            break;
+        }
+        g_Settings.gui_size = 1;
         g_Host = new Host;
         state.SetIterationTime(g_Host->open());
     }
@@ -120,12 +138,13 @@ BENCHMARK(BM_AttachedToFirstPicture_FirstEditorOfTheProcess)
 
 void BM_AttachedToFirstPicture_Reopen(benchmark::State& state)
 {
-    if (!needDisplay(state) || !g_Host) return;
+    if (!needDisplay(state)) return;
+    Host& h = editorHost();
     for (auto _ : state)
     {
-        g_Host->view->removed();
-        g_Host->loop.loop.RunFor(5);
-        state.SetIterationTime(g_Host->open());
+        h.view->removed();
+        h.loop.loop.RunFor(5);
+        state.SetIterationTime(h.open());
     }
 }
 BENCHMARK(BM_AttachedToFirstPicture_Reopen)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -138,20 +157,28 @@ double processCpuSeconds()
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+double uiThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 struct CpuPerSecond
 {
-    double process = 0, server = NAN; // ms of CPU per second of wall time
+    double process = 0, uiThread = 0, server = NAN; // ms of CPU per second of wall time
 };
 
 // The host's loop runs that long; the CPU the process and the server spent meanwhile.
 CpuPerSecond measureCpu(Host& h, double seconds)
 {
-    const double process = processCpuSeconds(), server = g_Server.CpuSeconds();
+    const double process = processCpuSeconds(), ui = uiThreadCpuSeconds(), server = g_Server.CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     h.loop.loop.RunFor(int64_t(seconds * 1000.0));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     CpuPerSecond out;
     out.process = (processCpuSeconds() - process) / wall * 1000.0;
+    out.uiThread = (uiThreadCpuSeconds() - ui) / wall * 1000.0;
     if (server >= 0) out.server = (g_Server.CpuSeconds() - server) / wall * 1000.0;
     return out;
 }
@@ -162,8 +189,8 @@ CpuPerSecond measureCpu(Host& h, double seconds)
 // the stretches are long.
 void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state)
 {
-    if (!needDisplay(state) || !g_Host) return;
-    Host& h = *g_Host;
+    if (!needDisplay(state)) return;
+    Host& h = editorHost();
     const double seconds = double(state.range(0));
     auto* x11 = static_cast<X11Window*>(h.plug->mGraphics->Window());
     CpuPerSecond closed, open;
@@ -185,6 +212,9 @@ void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state
     state.counters["process_closed_ms/s"] = closed.process;
     state.counters["process_open_ms/s"] = open.process;
     state.counters["process_above_closed_ms/s"] = open.process - closed.process;
+    // The host's UI thread alone, where the editor works: the audio thread's share left out.
+    state.counters["ui_thread_closed_ms/s"] = closed.uiThread;
+    state.counters["ui_thread_open_ms/s"] = open.uiThread;
     state.counters["xserver_closed_ms/s"] = closed.server;
     state.counters["xserver_open_ms/s"] = open.server;
     state.SetLabel(std::string(static_cast<X11Window*>(h.plug->mGraphics->Window())->UsesShm()

@@ -593,8 +593,10 @@ void IGraphics::OnTimer()
     }
     if (mHost) mHost->GUI_Idle();
     DirtyRegion areas;
+    // A hidden control stays dirty until it is shown, and nothing is drawn for it meanwhile:
+    // its area would only be shown again, unchanged, at every tick.
     for (IControl* c : mControls)
-        if (c->IsDirty()) DirtyRegion_Add(&areas, PixelRect_Grow(c->mDrawRect, 1));
+        if (c->IsDirty() && !c->mIsHidden) DirtyRegion_Add(&areas, PixelRect_Grow(c->mDrawRect, 1));
     if (mEntry.open && mEntry.dirty) DirtyRegion_Add(&areas, PixelRect_Grow(mEntry.rect, 1));
     if (!areas.Empty()) Paint(areas);
 }

@@ -283,6 +283,30 @@ TEST(Paint, DirtyControlsApartArePresentedEachOnItsOwnAndOverlappingOnesTogether
     EXPECT_EQ(window->mPresented, (std::vector<PixelRect>{{1, 1, 9, 9}, {79, 59, 100, 77}}));
 }
 
+// Regression: the hidden controls of the block page not shown stay dirty, and every tick
+// showed their areas again (most of the left panel, 30 times a second) with nothing drawn.
+TEST(Paint, ARegressionADirtyHiddenControlAddsNoAreaUntilItIsShown)
+{
+    GraphicsFixture f;
+    RecordingControl* page = f.add("page", {0, 0, 40, 60});
+    RecordingControl* led = f.add("led", {60, 10, 66, 16});
+    page->Hide(true);
+    f.paintAll();
+    auto* window = static_cast<HeadlessWindow*>(f.g.Window());
+    window->mPresented.clear();
+    led->SetDirty();
+    f.g.OnTimer();
+    f.g.OnTimer();
+    EXPECT_EQ(window->mPresented, (std::vector<PixelRect>{{59, 9, 67, 17}}));
+    EXPECT_TRUE(page->IsDirty());
+    EXPECT_EQ(f.take(), (Events{"Idle", "Idle", "led:Draw"}));
+    page->Hide(false);
+    window->mPresented.clear();
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "page:Draw"}));
+    EXPECT_EQ(window->mPresented, (std::vector<PixelRect>{{0, 0, 41, 61}}));
+}
+
 // Regression: an exposure (a closed menu's area) drew a dirty control that reached past it,
 // marked it clean and showed only the exposed part: the rest of it stayed old on the
 // screen, and no later tick drew it again.
