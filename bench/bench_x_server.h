@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ class BenchXServer
         const pid_t child = fork();
         if (child == 0)
         {
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // a benchmark that dies takes its server along
             dup2(fds[1], 3); // -displayfd writes the display's number there; dup2 clears close-on-exec
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
