@@ -92,11 +92,14 @@ HWND FindOwnWindow(const wchar_t* className)
     return s.found;
 }
 
+// A point of the window as the screen shows it, not as the window's own memory holds it.
 COLORREF ScreenPixel(HWND hwnd, int x, int y)
 {
-    HDC dc = GetDC(hwnd);
-    const COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(hwnd, dc);
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    HDC dc = GetDC(nullptr);
+    const COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(nullptr, dc);
     return c;
 }
 
