@@ -167,18 +167,22 @@ double uiThreadCpuSeconds()
 struct CpuPerSecond
 {
     double process = 0, uiThread = 0, server = NAN; // ms of CPU per second of wall time
+    double pixelsShown = 0;                         // per second, by the editor's window
 };
 
 // The host's loop runs that long; the CPU the process and the server spent meanwhile.
 CpuPerSecond measureCpu(Host& h, double seconds)
 {
     const double process = processCpuSeconds(), ui = uiThreadCpuSeconds(), server = g_Server.CpuSeconds();
+    auto* x11 = static_cast<X11Window*>(h.plug->mGraphics->Window());
+    const int64_t pixels = x11->mPixelsShown;
     const auto start = std::chrono::steady_clock::now();
     h.loop.loop.RunFor(int64_t(seconds * 1000.0));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     CpuPerSecond out;
     out.process = (processCpuSeconds() - process) / wall * 1000.0;
     out.uiThread = (uiThreadCpuSeconds() - ui) / wall * 1000.0;
+    out.pixelsShown = double(x11->mPixelsShown - pixels) / wall;
     if (server >= 0) out.server = (g_Server.CpuSeconds() - server) / wall * 1000.0;
     return out;
 }
@@ -217,6 +221,7 @@ void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state
     state.counters["ui_thread_open_ms/s"] = open.uiThread;
     state.counters["xserver_closed_ms/s"] = closed.server;
     state.counters["xserver_open_ms/s"] = open.server;
+    state.counters["pixels_shown_open/s"] = open.pixelsShown;
     state.SetLabel(std::string(static_cast<X11Window*>(h.plug->mGraphics->Window())->UsesShm()
                                    ? "MIT-SHM"
                                    : "plain uploads") +

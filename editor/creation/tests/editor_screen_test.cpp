@@ -3,10 +3,13 @@
 #include "editor/controls/matrix_editor.h"
 #include "editor/notify/notify_replay.h"
 #include "shell/testing/editor_fixture.h"
+#include "shell/testing/host_objects.h"
 
 #include <gtest/gtest.h>
 
 using editortest::PluginEditor;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
 
 namespace
 {
@@ -59,4 +62,51 @@ TEST_F(EditorScreen, ARegressionAStatusMessageAfterAMainMenuActionIsShownWholeAt
         e.tick();
         EXPECT_EQ(stalePixels(*window, *e.graphics()->GetDrawBitmap(), matrix->mDrawRect), 0);
     }
+}
+
+// The tick shows only the areas that changed, each on its own: after every tick of a playing
+// transport (the step LEDs, the position and note texts) the window shows the whole picture.
+TEST_F(EditorScreen, WhileTheTransportPlaysEveryTickLeavesTheWindowShowingTheBitmap)
+{
+    PluginEditor e;
+    Editor_SetSize(1);
+    HeadlessWindow* window = e.graphics()->Headless();
+    window->mKeepScreen = true;
+    e.paintAll();
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    e.plug->queryInterface(IComponent::iid, reinterpret_cast<void**>(&component));
+    e.plug->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
+    component->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, 1600, 48000.0};
+    processor->setupProcessing(setup);
+    component->setActive(true);
+    ProcessContext transport = host::Transport(48000.0, 120.0, 0.0, true);
+    host::EventList keys, none;
+    for (int16 pitch : {60, 64, 67})
+        keys.NoteOn(0, 0, pitch, 0.8f);
+    const LICE_SysBitmap& bitmap = *e.graphics()->GetDrawBitmap();
+    const PixelRect whole{0, 0, bitmap.getWidth() - 1, bitmap.getHeight() - 1};
+    size_t areas = 0;
+    for (int32_t tick = 0; tick < 40; ++tick)
+    {
+        host::EventList out;
+        ProcessData data;
+        data.numSamples = 1600; // 33 ms
+        data.processContext = &transport;
+        data.inputEvents = tick == 0 ? &keys : &none;
+        data.outputEvents = &out;
+        processor->process(data);
+        transport.projectTimeMusic += 1600.0 / 48000.0 * 2.0;
+        transport.projectTimeSamples += 1600;
+        window->mPresented.clear();
+        e.tick();
+        areas += window->mPresented.size();
+        ASSERT_EQ(stalePixels(*window, bitmap, whole), 0) << "after tick " << tick;
+    }
+    EXPECT_GT(areas, 40u) << "the playing step and the texts changed";
+    component->setActive(false);
+    component->terminate();
+    processor->release();
+    component->release();
 }
