@@ -11,6 +11,18 @@ namespace
 
 // Longer than any upload takes; a completion this late is not coming.
 constexpr int64_t kUploadTimeoutMs = 250;
+// Areas smaller than this in all go up as plain images even where the segment could take
+// them: a few small texts and LEDs a tick cost less through the socket than the segment's
+// completion event, which wakes the host's loop once more for every frame.
+constexpr int64_t kSegmentMinPixels = 16384;
+
+int64_t pixelsOf(const DirtyRegion& areas)
+{
+    int64_t n = 0;
+    for (const PixelRect& r : areas)
+        n += int64_t(r.W()) * r.H();
+    return n;
+}
 
 } // namespace
 
@@ -107,6 +119,15 @@ void X11Presenter::Present(const LICE_SysBitmap& bitmap, const DirtyRegion& area
     DirtyRegion_Clip(&r, PixelRect{0, 0, bitmap.getWidth(), bitmap.getHeight()});
     if (r.Empty()) return;
     Expire();
+    // The server carries out requests in order: a plain image sent now lands after whatever
+    // the segment still holds for it.
+    if (pixelsOf(r) < kSegmentMinPixels)
+    {
+        for (const PixelRect& a : r)
+            X11_PutImage(mConn, mWindow, mGc, mVisual, bitmap, a, 0, 0, &mScratch);
+        xcb_flush(mConn);
+        return;
+    }
     if (mBusy)
     {
         DirtyRegion_AddAll(&mPending, r);

@@ -1,7 +1,7 @@
 // Shows areas of the editor's bitmap in its window, each on its own: through a shared-memory
 // segment where the server offers MIT-SHM and can reach our memory, through plain image
-// uploads otherwise. The segment is not written while the server still reads it: areas
-// shown meanwhile wait for the upload's completion event. UI thread.
+// uploads otherwise and for a few small areas. The segment is not written while the server
+// still reads it: areas shown meanwhile wait for the upload's completion event. UI thread.
 #pragma once
 
 #include "framework/dirty_region.h"

@@ -218,8 +218,9 @@ void X11Window::OnTick()
 {
     ServiceEvents(nullptr);
     Tick();
-    // The paint's round trips may have taken events off the socket.
-    ServiceEvents(nullptr);
+    // The paint's round trips may have taken events off the socket; what came since makes
+    // the socket readable and arrives through OnReadable.
+    ServiceEvents(nullptr, true);
 }
 
 void X11Window::Tick()
@@ -230,17 +231,21 @@ void X11Window::Tick()
     if (mConn) xcb_flush(mConn);
 }
 
-void X11Window::ServiceEvents(const X11ModalHandler* modal)
+void X11Window::ServiceEvents(const X11ModalHandler* modal, bool queuedOnly)
 {
     if (!mConn) return;
     const bool input = !modal && !X11Modal_Active();
     std::vector<xcb_generic_event_t*> events;
-    // A handler's round trip can queue events that the socket no longer announces: the
-    // queue is read again until it stays empty.
+    // The socket is read once; a handler's round trip can queue events that the socket no
+    // longer announces, so the queue is read again until it stays empty.
+    bool read = !queuedOnly;
     for (int round = 0; round < 64 && mConn; ++round)
     {
         events.clear();
-        while (xcb_generic_event_t* e = xcb_poll_for_event(mConn))
+        if (read)
+            if (xcb_generic_event_t* e = xcb_poll_for_event(mConn)) events.push_back(e);
+        read = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_queued_event(mConn))
             events.push_back(e);
         if (events.empty()) break;
         for (size_t i = 0; i < events.size(); ++i)

@@ -64,8 +64,9 @@ class X11Window : public WindowBackend, public RunLoopClient
 
     // --- The modal loops.
     xcb_connection_t* Connection() const { return mConn; }
-    // Handles what has arrived; modal, when given, sees every event first.
-    void ServiceEvents(const X11ModalHandler* modal);
+    // Handles what has arrived; modal, when given, sees every event first. queuedOnly takes
+    // only what the connection has already read (the socket, when readable, calls again).
+    void ServiceEvents(const X11ModalHandler* modal, bool queuedOnly = false);
     // The 33 ms tick: the graphics context's timer (idle call and paint).
     void Tick();
     // A modal part ran for this window while an event of its was being handled.

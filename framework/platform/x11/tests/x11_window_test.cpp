@@ -123,6 +123,16 @@ TEST_F(X11Editor, DirtyControlsApartAreShownEachOnItsOwnThroughSharedMemoryOrPla
         EXPECT_EQ(at(bm, 300, 100), kBlue);
         EXPECT_EQ(at(bm, 150, 100), kGreen);
         EXPECT_EQ(window->mPixelsShown - before, 2 * 41 * 200) << "each control grown by one, in the window";
+        // A small area (an LED's) goes up as a plain image even where the segment is used.
+        SwatchControl* led = add(PixelRect{60, 90, 70, 100}, kRed);
+        pump();
+        EXPECT_EQ(at(capture(), 65, 95), kRed);
+        led->color = kBlue;
+        led->SetDirty();
+        pump();
+        bm = capture();
+        EXPECT_EQ(at(bm, 65, 95), kBlue);
+        EXPECT_EQ(at(bm, 75, 95), kGreen);
         g->CloseEditorWindow();
     }
 }
