@@ -222,10 +222,9 @@ void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state
     state.counters["xserver_closed_ms/s"] = closed.server;
     state.counters["xserver_open_ms/s"] = open.server;
     state.counters["pixels_shown_open/s"] = open.pixelsShown;
-    state.SetLabel(std::string(static_cast<X11Window*>(h.plug->mGraphics->Window())->UsesShm()
-                                   ? "MIT-SHM"
-                                   : "plain uploads") +
+    state.SetLabel(std::string(x11->UsesShm() ? "MIT-SHM" : "plain uploads") +
                    (g_Server.Own() ? ", own Xvfb" : ""));
+    x11->mAllowShm = true;
 }
 BENCHMARK(BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed)
     ->Args({10, 1})
