@@ -1,13 +1,16 @@
-// The editor's window on the X display (Xvfb in a run of scripts): from attached to the
-// first whole picture on the screen, for the first editor of the process and for a reopen,
-// and a whole size-2 frame shown through shared memory or plain uploads. Targets: 50 ms for
-// the first editor, 15 ms for a reopen.
+// The editor's window on an X display: from attached to the first whole picture on the
+// screen, for the first editor of the process (GUI size 1) and for a reopen; a whole size-2
+// frame shown through shared memory or plain uploads; and the CPU that an open editor costs
+// with the transport playing, in the process and in the X server, against the editor closed.
+// Targets: 40 ms to the first picture, 15 ms for a reopen; at most 3 ms of CPU per second
+// above closed for the process and at most 3 ms per second for the X server.
 //
-// The editor has no controls of its own yet: a stand-in set of as many controls as the whole
-// editor's (476: panels and value boxes with text in the editor's faces) is drawn instead.
-// fonts/ and skins/ lie beside this program, as beside the module.
+// The display is an Xvfb of the benchmark's own (bench_x_server.h). fonts/ and skins/ lie
+// beside this program, as beside the module.
+#include "bench/bench_x_server.h"
+#include "bench/playing_audio.h"
 #include "core/params/settings.h"
-#include "editor/infra/gui_size.h"
+#include "editor/controls/label.h"
 #include "framework/igraphics.h"
 #include "framework/platform/x11/testing/test_run_loop.h"
 #include "framework/platform/x11/testing/x_desktop.h"
@@ -18,8 +21,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <chrono>
-#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -27,64 +35,11 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-constexpr int32_t kStandIns = 476;
-
-// A value box: a frame, a face and a text, as the editor's draw.
-class StandIn : public IControl
-{
-  public:
-    StandIn(IGraphics* g, PixelRect r, int32_t n) : IControl(nullptr, r, g, -1, 1, BlendSpec{})
-    {
-        std::snprintf(mText, sizeof mText, "P%03d", n);
-        const char* faces[] = {"Oxanium Medium", "Oxanium SemiBold", "Oxanium Bold"};
-        mStyle = TextStyle_Make(faces[n % 3], g_GuiSizeInfo->mMedium14Size, LICE_ARGB(255, 230, 230, 230));
-    }
-    bool Draw(IGraphics* g) override
-    {
-        g->FillRoundedRect(LICE_ARGB(255, 60, 70, 90), mDrawRect, nullptr, 3, false);
-        g->DrawRectOutline(LICE_ARGB(255, 140, 160, 200), PixelRect_Grow(mDrawRect, -1));
-        PixelRect r = mDrawRect;
-        g->DrawTextInRect(&mStyle, mText, &r);
-        return true;
-    }
-
-  private:
-    char mText[16];
-};
-
-class Panel : public IControl
-{
-  public:
-    Panel(IGraphics* g, PixelRect r, LICE_pixel c) : IControl(nullptr, r, g, -1, 1, BlendSpec{}), mColor(c) {}
-    bool Draw(IGraphics* g) override
-    {
-        g->FillRectangle(mColor, mDrawRect, nullptr);
-        return true;
-    }
-
-  private:
-    LICE_pixel mColor;
-};
-
-void addStandIns(IGraphics* g)
-{
-    const int32_t w = g->Width(), h = g->Height();
-    g->AddControl(new Panel(g, PixelRect{0, 0, w, h}, LICE_ARGB(255, 24, 26, 32)));
-    for (int32_t k = 0; k < 6; ++k)
-        g->AddControl(new Panel(g, PixelRect{k * w / 6 + 4, 4, (k + 1) * w / 6 - 4, h - 4},
-                                LICE_ARGB(255, 36, 40, 50)));
-    const int32_t columns = 17, boxW = w / columns, boxH = h / 28;
-    for (int32_t n = 0; g->NControls() < kStandIns; ++n)
-    {
-        const int32_t x = (n % columns) * boxW, y = (n / columns) * boxH;
-        g->AddControl(new StandIn(g, PixelRect{x + 2, y + 2, x + boxW - 2, y + boxH - 2}, n));
-    }
-}
-
+// Every shown control drawn; the hidden ones stay dirty until they are shown.
 bool allClean(const IGraphics* g)
 {
     for (int32_t i = 0; i < g->NControls(); ++i)
-        if (g->GetControl(i)->IsDirty()) return false;
+        if (g->GetControl(i)->IsDirty() && !g->GetControl(i)->mIsHidden) return false;
     return true;
 }
 
@@ -130,8 +85,6 @@ struct Host
     double open()
     {
         const auto start = std::chrono::steady_clock::now();
-        plug->GUI_Create();
-        if (plug->mGraphics->NControls() == 0) addStandIns(plug->mGraphics);
         view->attached(reinterpret_cast<void*>(uintptr_t(window)), "X11EmbedWindowID");
         auto* x11 = static_cast<X11Window*>(plug->mGraphics->Window());
         loop.loop.RunUntil([&] { return x11->mWholePictures > 0 && allClean(plug->mGraphics); }, 5000);
@@ -140,6 +93,8 @@ struct Host
     }
 };
 
+BenchXServer g_Server;
+// The editor of the process, at GUI size 1, kept from the first benchmark to the last.
 Host* g_Host = nullptr;
 
 bool needDisplay(benchmark::State& state)
@@ -149,12 +104,29 @@ bool needDisplay(benchmark::State& state)
     return false;
 }
 
+// The first benchmark run makes it; a benchmark run alone makes it for itself.
+Host& editorHost()
+{
+    if (!g_Host)
+    {
+        g_Settings.gui_size = 1;
+        g_Host = new Host;
+        g_Host->open();
+    }
+    return *g_Host;
+}
+
 void BM_AttachedToFirstPicture_FirstEditorOfTheProcess(benchmark::State& state)
 {
     if (!needDisplay(state)) return;
-    g_Settings.gui_size = 2; // the largest editor
     for (auto _ : state)
     {
+        if (g_Host)
+        {
+            state.SkipWithError("not the first editor of the process");
+            break;
+        }
+        g_Settings.gui_size = 1;
         g_Host = new Host;
         state.SetIterationTime(g_Host->open());
     }
@@ -166,17 +138,100 @@ BENCHMARK(BM_AttachedToFirstPicture_FirstEditorOfTheProcess)
 
 void BM_AttachedToFirstPicture_Reopen(benchmark::State& state)
 {
-    if (!needDisplay(state) || !g_Host) return;
+    if (!needDisplay(state)) return;
+    Host& h = editorHost();
     for (auto _ : state)
     {
-        g_Host->view->removed();
-        g_Host->loop.loop.RunFor(5);
-        state.SetIterationTime(g_Host->open());
+        h.view->removed();
+        h.loop.loop.RunFor(5);
+        state.SetIterationTime(h.open());
     }
-    delete g_Host;
-    g_Host = nullptr;
 }
 BENCHMARK(BM_AttachedToFirstPicture_Reopen)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double uiThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct CpuPerSecond
+{
+    double process = 0, uiThread = 0, server = NAN; // ms of CPU per second of wall time
+    double pixelsShown = 0;                         // per second, by the editor's window
+};
+
+// The host's loop runs that long; the CPU the process and the server spent meanwhile.
+CpuPerSecond measureCpu(Host& h, double seconds)
+{
+    const double process = processCpuSeconds(), ui = uiThreadCpuSeconds(), server = g_Server.CpuSeconds();
+    auto* x11 = static_cast<X11Window*>(h.plug->mGraphics->Window());
+    const int64_t pixels = x11->mPixelsShown;
+    const auto start = std::chrono::steady_clock::now();
+    h.loop.loop.RunFor(int64_t(seconds * 1000.0));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CpuPerSecond out;
+    out.process = (processCpuSeconds() - process) / wall * 1000.0;
+    out.uiThread = (uiThreadCpuSeconds() - ui) / wall * 1000.0;
+    out.pixelsShown = double(x11->mPixelsShown - pixels) / wall;
+    if (server >= 0) out.server = (g_Server.CpuSeconds() - server) / wall * 1000.0;
+    return out;
+}
+
+// The transport plays in real time for the whole run; the same stretch is measured with the
+// editor closed, then open, its pictures shown through shared memory (second argument 1) or
+// plain uploads (0). The server's figure comes from /proc in clock ticks (10 ms), so
+// the stretches are long.
+void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state)
+{
+    if (!needDisplay(state)) return;
+    Host& h = editorHost();
+    const double seconds = double(state.range(0));
+    auto* x11 = static_cast<X11Window*>(h.plug->mGraphics->Window());
+    CpuPerSecond closed, open;
+    {
+        PlayingAudio audio(h.plug, PlayingAudio::Pace::RealTime);
+        for (auto _ : state)
+        {
+            h.view->removed();
+            x11->mAllowShm = state.range(1) != 0;
+            h.loop.loop.RunFor(300);
+            closed = measureCpu(h, seconds);
+            h.open();
+            h.loop.loop.RunFor(500);
+            open = measureCpu(h, seconds);
+            state.SetIterationTime(2 * seconds);
+        }
+    }
+    if (std::strcmp(h.plug->mStepValue->mText, "-") == 0) state.SkipWithError("the transport did not play");
+    state.counters["process_closed_ms/s"] = closed.process;
+    state.counters["process_open_ms/s"] = open.process;
+    state.counters["process_above_closed_ms/s"] = open.process - closed.process;
+    // The host's UI thread alone, where the editor works: the audio thread's share left out.
+    state.counters["ui_thread_closed_ms/s"] = closed.uiThread;
+    state.counters["ui_thread_open_ms/s"] = open.uiThread;
+    state.counters["xserver_closed_ms/s"] = closed.server;
+    state.counters["xserver_open_ms/s"] = open.server;
+    state.counters["pixels_shown_open/s"] = open.pixelsShown;
+    state.SetLabel(std::string(x11->UsesShm() ? "MIT-SHM" : "plain uploads") +
+                   (g_Server.Own() ? ", own Xvfb" : ""));
+    x11->mAllowShm = true;
+}
+BENCHMARK(BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed)
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // A whole size-2 frame from the bitmap to the window, until the server has it.
 void BM_ShowWholeSize2Frame(benchmark::State& state)
@@ -194,9 +249,11 @@ void BM_ShowWholeSize2Frame(benchmark::State& state)
     g.OpenEditorWindow(reinterpret_cast<void*>(uintptr_t(parent)));
     loop.loop.RunFor(50);
     Lice_FillRectangle(g.GetDrawBitmap(), 0, 0, w, h, LICE_ARGB(255, 30, 60, 90), 1.0f, LICE_BLIT_MODE_COPY);
+    DirtyRegion whole;
+    DirtyRegion_Add(&whole, PixelRect{0, 0, w, h});
     for (auto _ : state)
     {
-        x11->Present(*g.GetDrawBitmap(), PixelRect{0, 0, w, h});
+        x11->Present(*g.GetDrawBitmap(), whole);
         x11->Sync();
     }
     state.SetLabel(x11->UsesShm() ? "MIT-SHM" : "plain uploads");
@@ -208,4 +265,17 @@ BENCHMARK(BM_ShowWholeSize2Frame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Before anything connects: every connection of the process goes to this server.
+    if (!g_Server.Start())
+        std::fprintf(stderr, "no X server of its own (Xvfb): the X server's CPU is unknown\n");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_Host;
+    g_Host = nullptr;
+    benchmark::Shutdown();
+    g_Server.Stop();
+    return 0;
+}

@@ -170,11 +170,44 @@ void IGraphics::CloseEditorWindow()
     mEditParam = -1;
 }
 
+struct IGraphics::ModalScope
+{
+    explicit ModalScope(IGraphics* g) : g(g) { ++g->mModalDepth; }
+    ~ModalScope()
+    {
+        if (--g->mModalDepth == 0) g->modalEnded();
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+    IGraphics* g;
+};
+
+void IGraphics::modalEnded()
+{
+    // The pointer may have left the window meanwhile, or moved to another control, without
+    // the window hearing of it: what it hovered ends, and what it rests on now stays or
+    // becomes hovered.
+    int32_t x = 0, y = 0;
+    const bool known = mMouseOverEnabled && mWindow->PointerInWindow(&x, &y);
+    IControl* under = known ? hitSearch(x, y, true) : nullptr;
+    for (IControl* c : mControls)
+        if (c != under) c->MouseOut();
+    mHovered = nullptr;
+    if (!under) return;
+    const MouseMods none;
+    under->MouseOver(x, y, &none);
+    mHovered = under;
+}
+
 PopupMenuDef* IGraphics::PopupMenu(PopupMenuDef* menu, const PixelRect& anchor)
 {
     if (!menu || menu->NItems() == 0) return nullptr;
     menu->ClearChosen();
-    PopupMenuDef* chosen = mWindow->PopupMenu(menu, anchor.L, anchor.B);
+    PopupMenuDef* chosen = nullptr;
+    {
+        ModalScope modal(this);
+        chosen = mWindow->PopupMenu(menu, anchor.L, anchor.B);
+    }
     const PopupMenuItem* item = chosen ? chosen->GetItem(chosen->mChosen) : nullptr;
     if (item && item->CanBeChosen()) return chosen;
     menu->ClearChosen();
@@ -183,6 +216,7 @@ PopupMenuDef* IGraphics::PopupMenu(PopupMenuDef* menu, const PixelRect& anchor)
 
 bool IGraphics::MessageDialog(const char* text, const char* caption, int32_t type)
 {
+    ModalScope modal(this);
     return mWindow->MessageDialog(text ? text : "", caption ? caption : "", type);
 }
 
@@ -191,8 +225,13 @@ bool IGraphics::FileDialog(int32_t mode, const char* folder, const char* propose
 {
     if (!out || capacity <= 0) return false;
     out[0] = 0;
-    if (!mWindow->FileDialog(mode, folder ? folder : "", proposedName ? proposedName : "",
-                             extension ? extension : "", out, capacity))
+    bool chosen = false;
+    {
+        ModalScope modal(this);
+        chosen = mWindow->FileDialog(mode, folder ? folder : "", proposedName ? proposedName : "",
+                                     extension ? extension : "", out, capacity);
+    }
+    if (!chosen)
     {
         out[0] = 0;
         return false;
@@ -209,6 +248,7 @@ bool IGraphics::FileDialog(int32_t mode, const char* folder, const char* propose
 bool IGraphics::OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText)
 {
     if (!title) title = "";
+    ModalScope modal(this);
     if (confirmation && *confirmation && !mWindow->MessageDialog(confirmation, title, 1)) return false;
     // Local files and folders open without a network; only web addresses need one.
     const bool web = url && (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"));
@@ -552,17 +592,27 @@ void IGraphics::OnTimer()
         if (skip) return;
     }
     if (mHost) mHost->GUI_Idle();
-    PixelRect area;
+    DirtyRegion areas;
+    // A hidden control stays dirty until it is shown, and nothing is drawn for it meanwhile:
+    // its area would only be shown again, unchanged, at every tick.
     for (IControl* c : mControls)
-        if (c->IsDirty()) area = PixelRect_Union(area, c->mDrawRect);
-    if (mEntry.open && mEntry.dirty) area = PixelRect_Union(area, mEntry.rect);
-    if (!area.Empty()) Paint(PixelRect_Grow(area, 1));
+        if (c->IsDirty() && !c->mIsHidden) DirtyRegion_Add(&areas, PixelRect_Grow(c->mDrawRect, 1));
+    if (mEntry.open && mEntry.dirty) DirtyRegion_Add(&areas, PixelRect_Grow(mEntry.rect, 1));
+    if (!areas.Empty()) Paint(areas);
 }
 
 void IGraphics::Paint(const PixelRect& area)
 {
+    DirtyRegion areas;
+    DirtyRegion_Add(&areas, area);
+    Paint(areas);
+}
+
+void IGraphics::Paint(const DirtyRegion& areas)
+{
+    DirtyRegion shown = areas;
     for (IControl* c : mControls)
-        if (c->IsDirty() && !c->mIsHidden && c->mDrawRect.Intersects(area))
+        if (c->IsDirty() && !c->mIsHidden && DirtyRegion_Intersects(areas, c->mDrawRect))
         {
             // One control at a time: another thread held still for a whole repaint would
             // wait milliseconds.
@@ -570,13 +620,16 @@ void IGraphics::Paint(const PixelRect& area)
             c->Draw(this);
             if (mHost) mHost->PaintEnd();
             c->SetClean();
+            // It may reach past the areas (an exposure of part of it): all of it is new.
+            DirtyRegion_Add(&shown, PixelRect_Grow(c->mDrawRect, 1));
         }
-    if (mEntry.open && mEntry.rect.Intersects(area))
+    if (mEntry.open && DirtyRegion_Intersects(shown, mEntry.rect))
     {
         drawEntry();
         mEntry.dirty = false;
+        DirtyRegion_Add(&shown, mEntry.rect);
     }
-    // The dirty area grown by one can reach past the bitmap; the window is shown only what exists.
-    const PixelRect shown = PixelRect_Intersect(area, PixelRect{0, 0, Width(), Height()});
+    // The areas grown by one can reach past the bitmap; the window is shown only what exists.
+    DirtyRegion_Clip(&shown, PixelRect{0, 0, Width(), Height()});
     if (!shown.Empty()) mWindow->Present(mDraw, shown);
 }

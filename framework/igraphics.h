@@ -29,10 +29,14 @@
 //   told when an entry takes and gives back the keyboard. Once it is closed, its control
 //   draws over the rectangle again.
 // - Tick (every 33 ms): a pending commit or cancel first; the idle call and the paint of
-//   the union of the dirty controls' rectangles, grown by one pixel (every other tick while
-//   an entry is open). Paint: in add order, each dirty, shown control that meets the area
-//   is drawn and marked clean; hidden ones stay dirty. The window is shown the painted
-//   area within the bitmap.
+//   the dirty controls' rectangles, each grown by one pixel, as a short list of areas
+//   (every other tick while an entry is open). Paint: in add order, each dirty, shown
+//   control that meets an area is drawn and marked clean; hidden ones stay dirty. The
+//   window is shown the areas and the whole of every control drawn (grown by one), within
+//   the bitmap, so an exposure never leaves half of a control new and half old.
+// - Modal parts (menus, dialogs) take the pointer while they run: when the outermost one
+//   ends, every control gets MouseOut and the one under the pointer, where the window can
+//   tell, MouseOver.
 #pragma once
 
 #include "framework/entry_edit.h"
@@ -136,6 +140,7 @@ class IGraphics
     bool OnKeyDown(int32_t x, int32_t y, int32_t key);
     void OnTimer();
     void Paint(const PixelRect& area);
+    void Paint(const DirtyRegion& areas);
 
     // Text entry over a control.
     void TextEntry(IControl* control, const TextStyle* style, const PixelRect& rect, const char* text);
@@ -158,7 +163,9 @@ class IGraphics
     uint8_t mMouseOverEnabled = 0;
 
   private:
+    struct ModalScope;
     IControl* hitSearch(int32_t x, int32_t y, bool forHover) const;
+    void modalEnded();
     void endHostEdit();
     void closeEntry();
     void commitEntry();
@@ -180,6 +187,7 @@ class IGraphics
     IControl* mHovered = nullptr;
     int32_t mEditParam = -1; // the index whose host edit the last press began, -1 none
     int32_t mLastX = 0, mLastY = 0;
+    int32_t mModalDepth = 0;
 
     struct Entry
     {

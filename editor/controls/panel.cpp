@@ -82,6 +82,9 @@ bool INimbBGPanel::Draw(IGraphics* graphics)
 {
     mColorSlot = 65;
     mColor = slotColor(mColorSlot);
-    graphics->FillRectangle(ArgbColor_Pixel(mColor), mDrawRect, &kBlendAlpha);
+    // The layout's rectangle holds its last column and row: covering them leaves no pixel of
+    // the window undrawn, the gaps between the panels' rounded corners at its edges included.
+    const PixelRect& r = mDrawRect;
+    graphics->FillRectangle(ArgbColor_Pixel(mColor), PixelRect{r.L, r.T, r.R + 1, r.B + 1}, &kBlendAlpha);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "framework/platform/window_backend.h"
 
+#include "framework/igraphics.h"
+
 #include "framework/platform/platform.h"
 #include "framework/popup_menu.h"
 
@@ -20,11 +22,34 @@ void HeadlessWindow::Resize(int32_t width, int32_t height)
     mHeight = height;
 }
 
-void HeadlessWindow::Present(const LICE_SysBitmap&, const PixelRect& area)
+void HeadlessWindow::Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas)
 {
-    // Only the latest few matter to a test; keep the record bounded.
-    if (mPresented.size() >= 1024) mPresented.erase(mPresented.begin(), mPresented.begin() + 512);
-    mPresented.push_back(area);
+    for (const PixelRect& area : areas)
+    {
+        // Only the latest few matter to a test; keep the record bounded.
+        if (mPresented.size() >= 1024) mPresented.erase(mPresented.begin(), mPresented.begin() + 512);
+        mPresented.push_back(area);
+        if (!mKeepScreen) continue;
+        if (mScreen.getWidth() != bitmap.getWidth() || mScreen.getHeight() != bitmap.getHeight())
+            mScreen.resize(bitmap.getWidth(), bitmap.getHeight());
+        for (int32_t y = area.T; y < area.B; ++y)
+            std::memcpy(mScreen.getBits() + size_t(y) * size_t(mScreen.getRowSpan()) + size_t(area.L),
+                        bitmap.getBits() + size_t(y) * size_t(bitmap.getRowSpan()) + size_t(area.L),
+                        size_t(area.W()) * sizeof(LICE_pixel));
+    }
+}
+
+bool HeadlessWindow::PointerInWindow(int32_t* x, int32_t* y) const
+{
+    if (mScript.pointer.size() != 2) return false;
+    *x = mScript.pointer[0];
+    *y = mScript.pointer[1];
+    return true;
+}
+
+void HeadlessWindow::Expose(const PixelRect& area)
+{
+    if (mGraphics) mGraphics->Paint(area);
 }
 
 PopupMenuDef* HeadlessWindow::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y)

@@ -167,14 +167,26 @@ class Win32Window : public WindowBackend
             SetWindowPos(mHwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    void Present(const LICE_SysBitmap& bitmap, const PixelRect& area) override
+    void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override
     {
         if (!mHwnd) return;
         if (HDC dc = GetDC(mHwnd))
         {
-            copy(dc, bitmap, area);
+            for (const PixelRect& area : areas)
+                copy(dc, bitmap, area);
             ReleaseDC(mHwnd, dc);
         }
+    }
+
+    bool PointerInWindow(int32_t* x, int32_t* y) const override
+    {
+        POINT p{};
+        if (!mHwnd || !GetCursorPos(&p) || WindowFromPoint(p) != mHwnd) return false;
+        if (GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0) return false;
+        ScreenToClient(mHwnd, &p);
+        *x = p.x;
+        *y = p.y;
+        return true;
     }
 
     PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override
@@ -183,6 +195,7 @@ class Win32Window : public WindowBackend
         std::vector<std::pair<PopupMenuDef*, int32_t>> ids; // command id - 1 -> record and item
         HMENU menu = buildMenu(root, &ids, 0);
         if (!menu) return nullptr;
+        modalStarts();
         POINT at{x, y};
         ClientToScreen(mHwnd, &at);
         const UINT id = UINT(TrackPopupMenuEx(
@@ -196,6 +209,7 @@ class Win32Window : public WindowBackend
 
     bool MessageDialog(const char* text, const char* caption, int32_t type) override
     {
+        modalStarts();
         const int answer = MessageBoxW(owner(), wide(text).c_str(), wide(caption).c_str(),
                                        type == 1 ? MB_YESNO | MB_ICONQUESTION : MB_OK);
         return answer == IDOK || answer == IDYES;
@@ -224,6 +238,7 @@ class Win32Window : public WindowBackend
         ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
         ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
                     (mode == 1 ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+        modalStarts();
         const BOOL chosen = mode == 1 ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
         // A path too long for the caller is no path: a shortened one would name another file.
         return chosen && Utf8_CopyOut(Utf8_FromWide(file.data()), out, capacity);
@@ -304,10 +319,29 @@ class Win32Window : public WindowBackend
     }
 
     void mouse(UINT msg, WPARAM w, LPARAM l);
+    // A menu or dialog takes the mouse from here on: the capture a press took is given up, or
+    // the modal part's own clicks would come to this window.
+    void modalStarts()
+    {
+        mModalRan = true;
+        if (mHwnd && GetCapture() == mHwnd) ReleaseCapture();
+    }
+    void releaseIfUp(bool left, int32_t x, int32_t y);
 
     HWND mFocusBefore = nullptr;
     bool mTracking = false; // asked for WM_MOUSELEAVE
+    bool mModalRan = false; // during the press being handled
+    UINT mReleaseGiven = 0; // the button-up message a modal part's end stood in for
 };
+
+void Win32Window::releaseIfUp(bool left, int32_t x, int32_t y)
+{
+    // The menu or dialog that the press opened took the button's release: the press's
+    // gesture ends here, as it would have with the release.
+    if (GetKeyState(left ? VK_LBUTTON : VK_RBUTTON) < 0 || !mGraphics) return;
+    mReleaseGiven = left ? WM_LBUTTONUP : WM_RBUTTONUP;
+    mGraphics->OnMouseUp(x, y, MouseMods{});
+}
 
 void Win32Window::mouse(UINT msg, WPARAM w, LPARAM l)
 {
@@ -327,15 +361,24 @@ void Win32Window::mouse(UINT msg, WPARAM w, LPARAM l)
         const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
         m.l = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
         m.r = !m.l;
+        mReleaseGiven = 0;
+        mModalRan = false;
         if (dbl)
             g->OnMouseDblClick(x, y, m);
         else
             g->OnMouseDown(x, y, m);
+        if (mModalRan && mHwnd) releaseIfUp(m.l != 0, x, y);
+        mModalRan = false;
         break;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         if (GetCapture() == mHwnd) ReleaseCapture();
+        if (msg == mReleaseGiven)
+        {
+            mReleaseGiven = 0;
+            break;
+        }
         m.l = msg == WM_LBUTTONUP;
         m.r = msg == WM_RBUTTONUP;
         g->OnMouseUp(x, y, m);
@@ -363,12 +406,13 @@ LRESULT Win32Window::handle(UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_PAINT:
     {
+        // As an exposure on X11: the dirty controls there are drawn first, so a window shown
+        // before the first tick, or uncovered, shows the picture and not a bitmap yet empty;
+        // what was drawn is shown whole once the area is validated.
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(mHwnd, &ps);
-        if (g)
-            copy(dc, *g->GetDrawBitmap(),
-                 PixelRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+        BeginPaint(mHwnd, &ps);
         EndPaint(mHwnd, &ps);
+        if (g) g->Paint(PixelRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
         return 0;
     }
     case WM_ERASEBKGND:

@@ -3,6 +3,7 @@
 // bitmap and feeds the context's On* event operations and its 33 ms timer.
 #pragma once
 
+#include "framework/dirty_region.h"
 #include "framework/lice.h"
 #include "framework/pixel_rect.h"
 
@@ -23,8 +24,15 @@ class WindowBackend
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     virtual void Resize(int32_t width, int32_t height) = 0;
-    // The painted area of the bitmap is ready to be shown.
-    virtual void Present(const LICE_SysBitmap& bitmap, const PixelRect& area) = 0;
+    // The painted areas of the bitmap (within it) are ready to be shown, each on its own.
+    virtual void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) = 0;
+    // Where the pointer is in the window, when it is there and no button is down; the
+    // context asks when a modal part has ended, to hover what lies under it again.
+    virtual bool PointerInWindow(int32_t* x, int32_t* y) const
+    {
+        (void)x, (void)y;
+        return false;
+    }
 
     // --- The modal parts of the window system. Each returns when the user is done; the
     // editor keeps painting meanwhile and the audio thread never waits. UI thread.
@@ -67,6 +75,8 @@ struct HeadlessScript
     bool internet = true;
     bool openSucceeds = true;
     std::string openFailure = "the opener failed"; // why, when an open does not succeed
+    // Where the pointer rests in the window once a modal part has ended; none when empty.
+    std::vector<int32_t> pointer;
 
     struct ShownMenu
     {
@@ -99,7 +109,8 @@ class HeadlessWindow : public WindowBackend
     void Close() override { mOpen = false; }
     bool IsOpen() const override { return mOpen; }
     void Resize(int32_t width, int32_t height) override;
-    void Present(const LICE_SysBitmap& bitmap, const PixelRect& area) override;
+    void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override;
+    bool PointerInWindow(int32_t* x, int32_t* y) const override;
     PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
     bool MessageDialog(const char* text, const char* caption, int32_t type) override;
     bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
@@ -108,11 +119,18 @@ class HeadlessWindow : public WindowBackend
     bool HasInternetConnection() override { return mScript.internet; }
     const char* GuiApiName() const override { return "Headless bitmap"; }
     void TextEntryFocus(bool) override { ++mScript.focusChanges; }
+    // The window system asks for an area to be shown again (a menu or dialog over it has
+    // gone), as a real window's exposure does.
+    void Expose(const PixelRect& area);
 
     HeadlessScript mScript;
     bool mOpen = false;
     int32_t mWidth = 0, mHeight = 0;
+    // Each area shown, in order (the latest 1024 at most).
     std::vector<PixelRect> mPresented;
+    // With mKeepScreen, the picture the window shows: the areas shown, copied as shown.
+    bool mKeepScreen = false;
+    LICE_SysBitmap mScreen;
 };
 
 // The backend a new editor gets: the platform's window, or what a test or tool set.

@@ -214,7 +214,7 @@ TEST(ParamControlMap, PagesPastTheTableAreLeftOut)
     EXPECT_EQ(f.g.GetParamMap()->entries[999].control, nullptr);
 }
 
-TEST(Paint, TheTickDrawsOnlyDirtyShownControlsInAddOrderAndPresentsTheirUnionGrownByOne)
+TEST(Paint, TheTickDrawsOnlyDirtyShownControlsInAddOrderAndPresentsTheirRectanglesGrownByOne)
 {
     GraphicsFixture f;
     RecordingControl* a = f.add("a", {10, 10, 20, 20});
@@ -254,8 +254,7 @@ TEST(Paint, TheWindowIsShownOnlyTheBitmapsPartOfThePaintedArea)
     f.add("edge", {95, 75, 130, 90});
     auto* window = static_cast<HeadlessWindow*>(f.g.Window());
     f.g.OnTimer();
-    ASSERT_EQ(window->mPresented.size(), 1u);
-    EXPECT_EQ(window->mPresented[0], (PixelRect{0, 0, 100, 80}));
+    EXPECT_EQ(window->mPresented, (std::vector<PixelRect>{{0, 0, 11, 11}, {94, 74, 100, 80}}));
     window->mPresented.clear();
     f.g.GetControl(1)->SetDirty();
     f.g.OnTimer();
@@ -264,6 +263,78 @@ TEST(Paint, TheWindowIsShownOnlyTheBitmapsPartOfThePaintedArea)
     window->mPresented.clear();
     f.g.Paint({-20, -20, -5, -5});
     EXPECT_TRUE(window->mPresented.empty()) << "nothing of the bitmap to show";
+}
+
+// The tick shows each dirty control's own area: a change in one corner and one in the other
+// cost their own pixels, not the window between them.
+TEST(Paint, DirtyControlsApartArePresentedEachOnItsOwnAndOverlappingOnesTogether)
+{
+    GraphicsFixture f;
+    RecordingControl* led = f.add("led", {2, 2, 8, 8});
+    RecordingControl* text = f.add("text", {80, 60, 96, 70});
+    RecordingControl* beside = f.add("beside", {90, 64, 99, 76});
+    f.paintAll();
+    auto* window = static_cast<HeadlessWindow*>(f.g.Window());
+    window->mPresented.clear();
+    led->SetDirty();
+    text->SetDirty();
+    beside->SetDirty();
+    f.g.OnTimer();
+    EXPECT_EQ(window->mPresented, (std::vector<PixelRect>{{1, 1, 9, 9}, {79, 59, 100, 77}}));
+}
+
+// Regression: the hidden controls of the block page not shown stay dirty, and every tick
+// showed their areas again (most of the left panel, 30 times a second) with nothing drawn.
+TEST(Paint, ARegressionADirtyHiddenControlAddsNoAreaUntilItIsShown)
+{
+    GraphicsFixture f;
+    RecordingControl* page = f.add("page", {0, 0, 40, 60});
+    RecordingControl* led = f.add("led", {60, 10, 66, 16});
+    page->Hide(true);
+    f.paintAll();
+    auto* window = static_cast<HeadlessWindow*>(f.g.Window());
+    window->mPresented.clear();
+    led->SetDirty();
+    f.g.OnTimer();
+    f.g.OnTimer();
+    EXPECT_EQ(window->mPresented, (std::vector<PixelRect>{{59, 9, 67, 17}}));
+    EXPECT_TRUE(page->IsDirty());
+    EXPECT_EQ(f.take(), (Events{"Idle", "Idle", "led:Draw"}));
+    page->Hide(false);
+    window->mPresented.clear();
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "page:Draw"}));
+    EXPECT_EQ(window->mPresented, (std::vector<PixelRect>{{0, 0, 41, 61}}));
+}
+
+// Regression: an exposure (a closed menu's area) drew a dirty control that reached past it,
+// marked it clean and showed only the exposed part: the rest of it stayed old on the
+// screen, and no later tick drew it again.
+TEST(Paint, ARegressionAnExposureOfPartOfADirtyControlShowsAllOfIt)
+{
+    GraphicsFixture f;
+    struct Swatch : RecordingControl
+    {
+        using RecordingControl::RecordingControl;
+        LICE_pixel colour = LICE_ARGB(255, 10, 10, 10);
+        bool Draw(IGraphics* g) override
+        {
+            g->FillRectangle(colour, mDrawRect, nullptr);
+            return RecordingControl::Draw(g);
+        }
+    };
+    auto* box = new Swatch(&f.g, &f.log, "box", {20, 20, 80, 40});
+    f.g.AddControl(box);
+    auto* window = static_cast<HeadlessWindow*>(f.g.Window());
+    window->mKeepScreen = true;
+    f.paintAll();
+    box->colour = LICE_ARGB(255, 200, 0, 0);
+    box->SetDirty();
+    window->Expose({0, 0, 40, 30}); // the menu covered the box's left top corner
+    f.g.OnTimer();
+    for (int32_t y = 20; y < 40; ++y)
+        for (int32_t x = 20; x < 80; ++x)
+            ASSERT_EQ(Lice_GetPixel(&window->mScreen, x, y), box->colour) << x << ", " << y;
 }
 
 TEST(Paint, OnlyControlsMeetingThePaintedAreaAreDrawn)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -157,4 +161,91 @@ TEST(HostFolder, EndsInASeparator)
     char tiny[2];
     EXPECT_FALSE(IGraphics(nullptr, 1, 1).HostPath(tiny, sizeof tiny));
     EXPECT_STREQ(tiny, "");
+}
+
+namespace
+{
+
+struct Hovered : IControl
+{
+    Hovered(IGraphics* g, PixelRect r, std::vector<std::string>* log, const char* name)
+        : IControl(nullptr, r, g, -1, 1, BlendSpec{}), log(log), name(name)
+    {
+    }
+    bool Draw(IGraphics*) override { return true; }
+    void MouseOver(int32_t, int32_t, const MouseMods*) override
+    {
+        if (!hover) log->push_back(name + ":Over");
+        hover = true;
+    }
+    void MouseOut() override
+    {
+        if (hover) log->push_back(name + ":Out");
+        hover = false;
+    }
+    void MouseDown(int32_t, int32_t, const MouseMods*) override
+    {
+        if (onDown) onDown();
+    }
+    std::vector<std::string>* log;
+    std::string name;
+    bool hover = false;
+    std::function<void()> onDown;
+};
+
+} // namespace
+
+// Regression: a dialog opened from the menu button took the pointer while it ran; the
+// pointer left the window meanwhile and the button stayed lit after the dialog closed.
+TEST_F(Modal, ARegressionAHoverAModalPartTookEndsWhenItClosesAndWhatThePointerRestsOnIsHoveredAgain)
+{
+    std::vector<std::string> log;
+    g.mMouseOverEnabled = 1;
+    auto* button = new Hovered(&g, {0, 0, 50, 20}, &log, "button");
+    auto* other = new Hovered(&g, {0, 50, 50, 70}, &log, "other");
+    g.AddControl(button);
+    g.AddControl(other);
+    struct Row
+    {
+        const char* what;
+        std::function<void()> modal;
+        std::vector<int32_t> pointer;
+        std::vector<std::string> log;
+    } rows[] = {
+        {"a file dialog, the pointer gone",
+         [&]
+         {
+             char path[64];
+             g.FileDialog(0, "", "", "fxb", path, sizeof path);
+         },
+         {},
+         {"button:Over", "button:Out"}},
+        {"a menu, then a message box inside the menu's action, the pointer on another control",
+         [&]
+         {
+             PopupMenuDef menu;
+             menu.AddItem("Copy");
+             g.PopupMenu(&menu, {0, 0, 50, 20});
+             g.MessageDialog("Nothing copied", "Nimbrel", 0);
+         },
+         {10, 60},
+         {"button:Over", "button:Out", "other:Over"}},
+        {"a confirmation of an address to open, the pointer still on the button",
+         [&] { g.OpenUrl("file.pdf", "t", "Open it?", nullptr); },
+         {10, 10},
+         {"button:Over"}},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        log.clear();
+        g.OnMouseLeave();
+        log.clear();
+        script.pointer = r.pointer;
+        button->onDown = r.modal;
+        g.OnMouseMove(10, 10, MouseMods{});
+        g.OnMouseDown(10, 10, MouseMods{1, 0, 0, 0, 0});
+        g.OnMouseUp(10, 10, MouseMods{});
+        EXPECT_EQ(log, r.log);
+    }
 }

@@ -1,7 +1,8 @@
 // The editor through the bundle as a Windows host shows it: the view and its refusals, a
 // top-level window of the tool's own with the view's HWND inside, the host's frame, input
-// posted to the editor's window, the picture's colours, removal and reattachment while the
-// audio thread plays, a host window destroyed under the editor, several editors at once.
+// posted to the editor's window, the picture's colours as the screen shows them, removal
+// and reattachment while the audio thread plays, a host window destroyed under the editor,
+// several editors at once.
 #include "shell/testing/menu_component_handler.h"
 #include "tools/vst3-check/audio_thread.h"
 #include "tools/vst3-check/editor_check.h"
@@ -33,6 +34,28 @@ namespace
 constexpr char kWindowType[] = "HWND";
 constexpr int kSettleMs = 300; // a few ticks of the editor
 const wchar_t kHostClass[] = L"vst3-check host";
+// A host's frame around a plug-in's window: its own painting stays off the child's area.
+constexpr DWORD kHostStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The host window paints only what the editor leaves free, and goes when closed.
+LRESULT CALLBACK hostWindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l)
+{
+    switch (msg)
+    {
+    case WM_ERASEBKGND:
+        return 1; // WM_PAINT fills what the children leave
+    case WM_PAINT:
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        FillRect(dc, &ps.rcPaint, HBRUSH(GetStockObject(BLACK_BRUSH)));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(hwnd, msg, w, l);
+    }
+}
 
 // The host's window follows a resize the view asks for, then the view hears of it.
 class Frame final : public IPlugFrame
@@ -43,7 +66,7 @@ class Frame final : public IPlugFrame
     {
         if (!view || !rect) return kInvalidArgument;
         RECT r{0, 0, rect->getWidth(), rect->getHeight()};
-        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        AdjustWindowRect(&r, kHostStyle, FALSE);
         if (window)
             SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                          SWP_NOMOVE | SWP_NOZORDER);
@@ -80,10 +103,13 @@ struct Instance
     }
 };
 
+// A host's message loop for ms milliseconds: it waits for messages, as GetMessage does,
+// rather than polling, so the system's own work between messages (Wine shows what was
+// drawn when the thread waits) goes on.
 void pump(int ms)
 {
     const ULONGLONG end = GetTickCount64() + ULONGLONG(ms);
-    do
+    for (;;)
     {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -91,8 +117,83 @@ void pump(int ms)
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        Sleep(5);
-    } while (GetTickCount64() < end);
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end) return;
+        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(end - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+// What a user sees of the editor's window: its pixels read back from the screen, where the
+// host's window and anything else above it have had their say, not from the plug-in's
+// bitmap or its window's own memory.
+class ScreenPicture
+{
+  public:
+    explicit ScreenPicture(HWND window)
+    {
+        if (!window || !GetClientRect(window, &mClient)) return;
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        // Only the part on the screen can be read (a copy reaching past it gives nothing).
+        const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                          GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                          GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+        const RECT onScreen{origin.x, origin.y, origin.x + mClient.right, origin.y + mClient.bottom};
+        if (!IntersectRect(&mVisible, &onScreen, &screen)) return;
+        OffsetRect(&mVisible, -origin.x, -origin.y);
+        const int w = mVisible.right - mVisible.left, h = mVisible.bottom - mVisible.top;
+        HDC screenDc = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screenDc);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(screenDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap && bits)
+        {
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            mOk = BitBlt(memory, 0, 0, w, h, screenDc, origin.x + mVisible.left, origin.y + mVisible.top,
+                         SRCCOPY) != 0;
+            GdiFlush();
+            const auto* px = static_cast<const uint32_t*>(bits);
+            mPixels.assign(px, px + size_t(w) * size_t(h));
+            SelectObject(memory, old);
+        }
+        if (bitmap) DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screenDc);
+    }
+    int Width() const { return mClient.right; }
+    int Height() const { return mClient.bottom; }
+    // False where the window lies off the screen, or the screen could not be read.
+    bool At(int x, int y, PictureColour* out) const
+    {
+        const POINT p{x, y};
+        if (!mOk || !PtInRect(&mVisible, p)) return false;
+        const size_t w = size_t(mVisible.right - mVisible.left);
+        // B, G, R, x in memory
+        const uint32_t c = mPixels[size_t(y - mVisible.top) * w + size_t(x - mVisible.left)];
+        *out = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+        return true;
+    }
+
+  private:
+    RECT mClient{}, mVisible{};
+    bool mOk = false;
+    std::vector<uint32_t> mPixels;
+};
+
+// The host's window repaints itself, as it does when a window manager maps or moves it or a
+// window over it goes, and comes to the top; its children are not asked to.
+void repaintHostWindow(HWND window)
+{
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    pump(kSettleMs);
 }
 
 HWND onlyChild(HWND parent)
@@ -156,9 +257,9 @@ bool EditorRun::open(Instance& in, int index)
     in.view->getSize(&size);
     std::printf("editor: size before opening %dx%d\n", size.getWidth(), size.getHeight());
     RECT r{0, 0, size.getWidth(), size.getHeight()};
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    in.window = CreateWindowExW(0, kHostClass, L"vst3-check", WS_OVERLAPPEDWINDOW | WS_VISIBLE, index * 60,
-                                index * 60, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+    AdjustWindowRect(&r, kHostStyle, FALSE);
+    in.window = CreateWindowExW(0, kHostClass, L"vst3-check", kHostStyle | WS_VISIBLE, index * 60, index * 60,
+                                r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     if (!in.window)
     {
@@ -175,44 +276,34 @@ bool EditorRun::open(Instance& in, int index)
 
 void EditorRun::printPicture(Instance& in)
 {
-    HWND editor = onlyChild(in.window);
-    RECT r{};
-    GetClientRect(editor, &r);
-    HDC dc = GetDC(editor);
+    repaintHostWindow(in.window);
+    const ScreenPicture picture(onlyChild(in.window));
     // Fixed places: near the corners and the centre.
-    const POINT at[] = {{1, 1}, {r.right / 2, r.bottom / 2}, {r.right - 2, r.bottom - 2}};
+    const int w = picture.Width(), h = picture.Height();
+    const POINT at[] = {{1, 1}, {w / 2, h / 2}, {w - 2, h - 2}};
     std::string colours;
     for (const POINT& p : at)
     {
-        const COLORREF c = GetPixel(dc, p.x, p.y);
-        char text[48];
-        std::snprintf(text, sizeof text, "%s(%ld,%ld) #%02X%02X%02X", colours.empty() ? "" : ", ", p.x, p.y,
-                      GetRValue(c), GetGValue(c), GetBValue(c));
+        PictureColour c{};
+        char text[64];
+        if (picture.At(p.x, p.y, &c))
+            std::snprintf(text, sizeof text, "%s(%ld,%ld) #%02X%02X%02X", colours.empty() ? "" : ", ", p.x,
+                          p.y, c.r, c.g, c.b);
+        else
+            std::snprintf(text, sizeof text, "%s(%ld,%ld) unreadable", colours.empty() ? "" : ", ", p.x, p.y);
         colours += text;
     }
-    ReleaseDC(editor, dc);
-    std::printf("editor: picture %ldx%ld: %s\n", r.right, r.bottom, colours.c_str());
+    std::printf("editor: picture %dx%d on the screen: %s\n", w, h, colours.c_str());
     if (mOptions.pngPath) std::printf("editor: --png is written by the Linux build only\n");
 }
 
 void EditorRun::printPixels(Instance& in)
 {
     if (mOptions.pixels.empty()) return;
-    HWND editor = onlyChild(in.window);
-    RECT r{};
-    GetClientRect(editor, &r);
-    HDC dc = GetDC(editor);
+    repaintHostWindow(in.window);
+    const ScreenPicture picture(onlyChild(in.window));
     EditorReport_PrintPixels(
-        mOptions,
-        [&](int x, int y, PictureColour* out)
-        {
-            if (x < 0 || y < 0 || x >= r.right || y >= r.bottom) return false;
-            const COLORREF c = GetPixel(dc, x, y);
-            *out = {GetRValue(c), GetGValue(c), GetBValue(c)};
-            return c != CLR_INVALID;
-        },
-        &mReport);
-    ReleaseDC(editor, dc);
+        mOptions, [&](int x, int y, PictureColour* out) { return picture.At(x, y, out); }, &mReport);
 }
 
 void EditorRun::playInput(Instance& in)
@@ -294,10 +385,10 @@ int EditorRun::Run()
 {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = hostWindowProc;
     wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = kHostClass;
-    wc.hbrBackground = HBRUSH(GetStockObject(GRAY_BRUSH));
     RegisterClassExW(&wc);
     for (int i = 0; i < std::max(mOptions.instances, 1); ++i)
     {

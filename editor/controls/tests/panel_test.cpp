@@ -49,6 +49,8 @@ TEST(Panel, TheBackgroundFillsItsRectangleInSlot65)
     EXPECT_EQ(bg->mColorSlot, 65);
     EXPECT_EQ(f.pixel(0, 0), Skin_Color(65));
     EXPECT_EQ(f.pixel(989, 579), Skin_Color(65));
+    EXPECT_EQ(f.pixel(990, 300), Skin_Color(65)) << "through R";
+    EXPECT_EQ(f.pixel(500, 580), Skin_Color(65)) << "and through B";
 }
 
 // The logo's rectangle starts at editor column 100, 124 and 150 whatever the panel's left

@@ -3,6 +3,7 @@
 #include "editor/controls/led.h"
 #include "editor/controls/matrix_editor.h"
 #include "editor/controls/panel.h"
+#include "editor/infra/skins.h"
 #include "editor/notify/notify_replay.h"
 #include "shell/testing/editor_fixture.h"
 
@@ -98,6 +99,58 @@ TEST_F(EditorPixels, TheLitTabLedShinesAtItsCentreAndTheOtherTabsIsDark)
     e.tick();
     EXPECT_EQ(rgb(centre(e.plug->mBlockSelector->mTabs[1])), "247, 249, 106");
     EXPECT_EQ(rgb(centre(e.plug->mBlockSelector->mTabs[0])), "0, 119, 57");
+}
+
+// Regression: the background stopped one column and one row short of the window (its
+// rectangle holds its last column and row), so the window's last row at sizes 1 and 2 and
+// the gaps between the panels' rounded corners at its right edge were never drawn: black
+// on the screen, transparent in the snapshots.
+TEST_F(EditorPixels, ARegressionEveryPixelOfTheWindowIsDrawnOpaqueAtEverySizeAndSkin)
+{
+    PluginEditor e;
+    const int32_t skins = g_SkinManager->mCount;
+    ASSERT_GE(skins, 2) << "the built-in skin and ours";
+    for (int32_t skin = 0; skin < skins; ++skin)
+    {
+        Editor_SetSkin(skin);
+        for (int32_t size = 0; size < 3; ++size)
+        {
+            Editor_SetSize(size);
+            e.paintAll();
+            const LICE_SysBitmap* bm = e.graphics()->GetDrawBitmap();
+            int32_t undrawn = 0, firstX = -1, firstY = -1;
+            for (int32_t y = 0; y < bm->getHeight(); ++y)
+                for (int32_t x = 0; x < bm->getWidth(); ++x)
+                {
+                    if (LICE_GETA(Lice_GetPixel(bm, x, y)) == 255) continue;
+                    if (undrawn++ == 0) firstX = x, firstY = y;
+                }
+            EXPECT_EQ(undrawn, 0) << "first at " << firstX << ", " << firstY << ", size " << size << ", skin "
+                                  << skin;
+        }
+    }
+    Editor_SetSkin(0);
+    for (int32_t size = 0; size < 3; ++size)
+    {
+        Editor_SetSize(size);
+        e.paintAll();
+        const LICE_SysBitmap* bm = e.graphics()->GetDrawBitmap();
+        const EditorControls& c = e.controls();
+        const int32_t W = bm->getWidth(), H = bm->getHeight();
+        const LICE_pixel background = Skin_Color(65);
+        // The gap rows between the panels on the right, where the rounded corners left notches.
+        const IControl* above[] = {c.mTopPanel, c.mMainPanel, c.mChainsPanel, c.mInfoPanel};
+        for (const IControl* panel : above)
+            EXPECT_EQ(rgb(Lice_GetPixel(bm, W - 1, panel->mDrawRect.B + 1)), rgb(background))
+                << "right edge below a panel at row " << panel->mDrawRect.B + 1 << ", size " << size;
+        // Below the author strip at sizes 1 and 2 only the background lies.
+        if (c.mAuthorPanel->mDrawRect.B < H - 1)
+        {
+            for (int32_t x = 0; x < W; ++x)
+                ASSERT_EQ(rgb(Lice_GetPixel(bm, x, H - 1)), rgb(background))
+                    << "last row at " << x << ", size " << size;
+        }
+    }
 }
 
 } // namespace

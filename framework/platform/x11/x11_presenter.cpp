@@ -11,6 +11,18 @@ namespace
 
 // Longer than any upload takes; a completion this late is not coming.
 constexpr int64_t kUploadTimeoutMs = 250;
+// Areas smaller than this in all go up as plain images even where the segment could take
+// them: a few small texts and LEDs a tick cost less through the socket than the segment's
+// completion event, which wakes the host's loop once more for every frame.
+constexpr int64_t kSegmentMinPixels = 16384;
+
+int64_t pixelsOf(const DirtyRegion& areas)
+{
+    int64_t n = 0;
+    for (const PixelRect& r : areas)
+        n += int64_t(r.W()) * r.H();
+    return n;
+}
 
 } // namespace
 
@@ -45,7 +57,7 @@ void X11Presenter::Free()
     mWindow = 0;
     mShmUsable = false;
     mBusy = false;
-    mPending = PixelRect{};
+    mPending = DirtyRegion{};
     mSource = nullptr;
 }
 
@@ -99,41 +111,60 @@ bool X11Presenter::ensureSegment(int32_t width, int32_t height)
     return true;
 }
 
-void X11Presenter::Present(const LICE_SysBitmap& bitmap, const PixelRect& area)
+void X11Presenter::Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas)
 {
     if (!mConn) return;
     mSource = &bitmap;
-    const PixelRect r = PixelRect_Intersect(area, PixelRect{0, 0, bitmap.getWidth(), bitmap.getHeight()});
+    DirtyRegion r = areas;
+    DirtyRegion_Clip(&r, PixelRect{0, 0, bitmap.getWidth(), bitmap.getHeight()});
     if (r.Empty()) return;
     Expire();
+    // The server carries out requests in order: a plain image sent now lands after whatever
+    // the segment still holds for it.
+    if (pixelsOf(r) < kSegmentMinPixels)
+    {
+        for (const PixelRect& a : r)
+            X11_PutImage(mConn, mWindow, mGc, mVisual, bitmap, a, 0, 0, &mScratch);
+        xcb_flush(mConn);
+        return;
+    }
     if (mBusy)
     {
-        mPending = PixelRect_Union(mPending, r);
+        DirtyRegion_AddAll(&mPending, r);
         return;
     }
     upload(r);
 }
 
-void X11Presenter::upload(const PixelRect& r)
+void X11Presenter::upload(const DirtyRegion& areas)
 {
     const LICE_SysBitmap& bitmap = *mSource;
     if (mShmUsable && ensureSegment(bitmap.getWidth(), bitmap.getHeight()))
     {
         const int32_t span = bitmap.getRowSpan();
-        for (int32_t y = r.T; y < r.B; ++y)
+        for (const PixelRect& r : areas)
+            for (int32_t y = r.T; y < r.B; ++y)
+            {
+                const size_t at = size_t(y) * size_t(span) + size_t(r.L);
+                std::memcpy(mShared + size_t(y) * size_t(mSegW) + size_t(r.L), bitmap.getBits() + at,
+                            size_t(r.W()) * 4);
+            }
+        // The server reads the segment in request order: the last put's completion tells
+        // that every area is done.
+        for (int32_t i = 0; i < areas.count; ++i)
         {
-            const size_t at = size_t(y) * size_t(span) + size_t(r.L);
-            std::memcpy(mShared + size_t(y) * size_t(mSegW) + size_t(r.L), bitmap.getBits() + at,
-                        size_t(r.W()) * 4);
+            const PixelRect& r = areas.rects[i];
+            xcb_shm_put_image(mConn, mWindow, mGc, uint16_t(mSegW), uint16_t(mSegH), uint16_t(r.L),
+                              uint16_t(r.T), uint16_t(r.W()), uint16_t(r.H()), int16_t(r.L), int16_t(r.T),
+                              mVisual.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, i + 1 == areas.count ? 1 : 0,
+                              mSegment, 0);
         }
-        xcb_shm_put_image(mConn, mWindow, mGc, uint16_t(mSegW), uint16_t(mSegH), uint16_t(r.L), uint16_t(r.T),
-                          uint16_t(r.W()), uint16_t(r.H()), int16_t(r.L), int16_t(r.T), mVisual.depth,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 1, mSegment, 0);
         mBusy = true;
         mBusySince = X11_Now();
     }
     else
-        X11_PutImage(mConn, mWindow, mGc, mVisual, bitmap, r, 0, 0, &mScratch);
+        for (const PixelRect& r : areas)
+            X11_PutImage(mConn, mWindow, mGc, mVisual, bitmap, r, 0, 0, &mScratch);
     xcb_flush(mConn);
 }
 
@@ -148,8 +179,8 @@ bool X11Presenter::OnEvent(const xcb_generic_event_t* event)
     mBusy = false;
     if (!mPending.Empty() && mSource)
     {
-        const PixelRect next = mPending;
-        mPending = PixelRect{};
+        const DirtyRegion next = mPending;
+        mPending = DirtyRegion{};
         upload(next);
     }
     return true;
@@ -159,7 +190,7 @@ void X11Presenter::Expire()
 {
     if (!mBusy || X11_Now() - mBusySince <= kUploadTimeoutMs) return;
     mBusy = false;
-    const PixelRect next = mPending;
-    mPending = PixelRect{};
+    const DirtyRegion next = mPending;
+    mPending = DirtyRegion{};
     if (!next.Empty() && mSource) upload(next);
 }

@@ -1,9 +1,10 @@
-// Shows areas of the editor's bitmap in its window: through a shared-memory segment where
-// the server offers MIT-SHM and can reach our memory, through plain image uploads
-// otherwise. The segment is not written while the server still reads it: an area shown
-// meanwhile waits for the upload's completion event. UI thread.
+// Shows areas of the editor's bitmap in its window, each on its own: through a shared-memory
+// segment where the server offers MIT-SHM and can reach our memory, through plain image
+// uploads otherwise and for a few small areas. The segment is not written while the server
+// still reads it: areas shown meanwhile wait for the upload's completion event. UI thread.
 #pragma once
 
+#include "framework/dirty_region.h"
 #include "framework/platform/x11/x11_display.h"
 
 #include <xcb/shm.h>
@@ -20,8 +21,8 @@ class X11Presenter
     // Detaches the segment; nothing is shown afterwards.
     void Free();
 
-    // The area of the bitmap, at the same place in the window.
-    void Present(const LICE_SysBitmap& bitmap, const PixelRect& area);
+    // The areas of the bitmap, at the same places in the window.
+    void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas);
     // An event of the connection: true when it was the presenter's (an upload done, or the
     // error of one that failed).
     bool OnEvent(const xcb_generic_event_t* event);
@@ -35,7 +36,7 @@ class X11Presenter
   private:
     bool ensureSegment(int32_t width, int32_t height);
     void freeSegment();
-    void upload(const PixelRect& area);
+    void upload(const DirtyRegion& areas);
 
     xcb_connection_t* mConn = nullptr;
     xcb_window_t mWindow = 0;
@@ -54,5 +55,5 @@ class X11Presenter
     const LICE_SysBitmap* mSource = nullptr;
     bool mBusy = false;
     int64_t mBusySince = 0;
-    PixelRect mPending;
+    DirtyRegion mPending;
 };

@@ -94,7 +94,8 @@ bool X11Window::Open(void* parent, int32_t width, int32_t height)
     mWindowGone = false;
     mErrors = 0;
     mWholePictures = 0;
-    mExposed = PixelRect{};
+    mPixelsShown = 0;
+    mExposed = DirtyRegion{};
     mLastButton = 0;
     mWatching = mLoop->Watch(xcb_get_file_descriptor(c), this);
     mTicking = mWatching && mLoop->StartTimer(kTimerMs, this);
@@ -141,12 +142,38 @@ void X11Window::Resize(int32_t width, int32_t height)
     xcb_flush(mConn);
 }
 
-void X11Window::Present(const LICE_SysBitmap& bitmap, const PixelRect& area)
+void X11Window::Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas)
 {
     if (!mConn || mWindowGone) return;
-    if (area.L <= 0 && area.T <= 0 && area.R >= bitmap.getWidth() && area.B >= bitmap.getHeight())
-        ++mWholePictures;
-    mPresenter.Present(bitmap, area);
+    for (const PixelRect& a : areas)
+    {
+        if (a.L <= 0 && a.T <= 0 && a.R >= bitmap.getWidth() && a.B >= bitmap.getHeight()) ++mWholePictures;
+        mPixelsShown += int64_t(a.W()) * a.H();
+    }
+    mPresenter.Present(bitmap, areas);
+}
+
+bool X11Window::PointerInWindow(int32_t* x, int32_t* y) const
+{
+    if (!mConn || mWindowGone || !mScreen) return false;
+    // Down the stack of windows under the pointer: ours must be the deepest, not one that a
+    // window above it covers.
+    xcb_window_t w = mScreen->root;
+    for (int depth = 0; depth < 16; ++depth)
+    {
+        std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
+            xcb_query_pointer_reply(mConn, xcb_query_pointer(mConn, w), nullptr), &std::free);
+        if (!p || !p->same_screen || (p->mask & kButtonMasks)) return false;
+        if (p->child == XCB_WINDOW_NONE)
+        {
+            if (w != mWindow) return false;
+            *x = p->win_x;
+            *y = p->win_y;
+            return true;
+        }
+        w = p->child;
+    }
+    return false;
 }
 
 void X11Window::Sync()
@@ -191,8 +218,9 @@ void X11Window::OnTick()
 {
     ServiceEvents(nullptr);
     Tick();
-    // The paint's round trips may have taken events off the socket.
-    ServiceEvents(nullptr);
+    // The paint's round trips may have taken events off the socket; what came since makes
+    // the socket readable and arrives through OnReadable.
+    ServiceEvents(nullptr, true);
 }
 
 void X11Window::Tick()
@@ -203,17 +231,21 @@ void X11Window::Tick()
     if (mConn) xcb_flush(mConn);
 }
 
-void X11Window::ServiceEvents(const X11ModalHandler* modal)
+void X11Window::ServiceEvents(const X11ModalHandler* modal, bool queuedOnly)
 {
     if (!mConn) return;
     const bool input = !modal && !X11Modal_Active();
     std::vector<xcb_generic_event_t*> events;
-    // A handler's round trip can queue events that the socket no longer announces: the
-    // queue is read again until it stays empty.
+    // The socket is read once; a handler's round trip can queue events that the socket no
+    // longer announces, so the queue is read again until it stays empty.
+    bool read = !queuedOnly;
     for (int round = 0; round < 64 && mConn; ++round)
     {
         events.clear();
-        while (xcb_generic_event_t* e = xcb_poll_for_event(mConn))
+        if (read)
+            if (xcb_generic_event_t* e = xcb_poll_for_event(mConn)) events.push_back(e);
+        read = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_queued_event(mConn))
             events.push_back(e);
         if (events.empty()) break;
         for (size_t i = 0; i < events.size(); ++i)
@@ -274,10 +306,10 @@ void X11Window::dispatch(const xcb_generic_event_t* e, bool input)
 void X11Window::onExpose(const xcb_expose_event_t* e)
 {
     if (e->window != mWindow) return;
-    mExposed = PixelRect_Union(mExposed, PixelRect{e->x, e->y, e->x + e->width, e->y + e->height});
+    DirtyRegion_Add(&mExposed, PixelRect{e->x, e->y, e->x + e->width, e->y + e->height});
     if (e->count > 0 || !mGraphics) return;
-    const PixelRect area = mExposed;
-    mExposed = PixelRect{};
+    const DirtyRegion area = mExposed;
+    mExposed = DirtyRegion{};
 
     // The dirty controls there are drawn at once, so a window that opens shows its picture
     // without waiting for the first tick.

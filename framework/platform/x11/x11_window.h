@@ -33,7 +33,8 @@ class X11Window : public WindowBackend, public RunLoopClient
     void Close() override;
     bool IsOpen() const override { return mConn != nullptr; }
     void Resize(int32_t width, int32_t height) override;
-    void Present(const LICE_SysBitmap& bitmap, const PixelRect& area) override;
+    void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override;
+    bool PointerInWindow(int32_t* x, int32_t* y) const override;
     PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
     bool MessageDialog(const char* text, const char* caption, int32_t type) override;
     bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
@@ -57,13 +58,15 @@ class X11Window : public WindowBackend, public RunLoopClient
     void Sync();
     // X errors that came back on the connection (requests on a window that was gone).
     int32_t mErrors = 0;
-    // Pictures of the whole bitmap shown since Open.
+    // Pictures of the whole bitmap shown since Open, and the pixels shown in all.
     int32_t mWholePictures = 0;
+    int64_t mPixelsShown = 0;
 
     // --- The modal loops.
     xcb_connection_t* Connection() const { return mConn; }
-    // Handles what has arrived; modal, when given, sees every event first.
-    void ServiceEvents(const X11ModalHandler* modal);
+    // Handles what has arrived; modal, when given, sees every event first. queuedOnly takes
+    // only what the connection has already read (the socket, when readable, calls again).
+    void ServiceEvents(const X11ModalHandler* modal, bool queuedOnly = false);
     // The 33 ms tick: the graphics context's timer (idle call and paint).
     void Tick();
     // A modal part ran for this window while an event of its was being handled.
@@ -98,7 +101,7 @@ class X11Window : public WindowBackend, public RunLoopClient
     X11Visual mVisual;
     X11Keyboard mKeyboard;
     X11Presenter mPresenter;
-    PixelRect mExposed;
+    DirtyRegion mExposed;
 
     // Double clicks: the last press that did not complete one.
     uint8_t mLastButton = 0;

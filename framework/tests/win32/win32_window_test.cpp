@@ -32,7 +32,13 @@ class FilledControl : public RecordingControl
         g->FillRectangle(mColor, mDrawRect, nullptr);
         return RecordingControl::Draw(g);
     }
+    void MouseDown(int32_t x, int32_t y, const MouseMods* m) override
+    {
+        RecordingControl::MouseDown(x, y, m);
+        if (onDown) onDown();
+    }
     LICE_pixel mColor;
+    std::function<void()> onDown; // a press that runs a modal part
 };
 
 // Runs the thread's messages for ms milliseconds, or until done says so.
@@ -86,11 +92,14 @@ HWND FindOwnWindow(const wchar_t* className)
     return s.found;
 }
 
+// A point of the window as the screen shows it, not as the window's own memory holds it.
 COLORREF ScreenPixel(HWND hwnd, int x, int y)
 {
-    HDC dc = GetDC(hwnd);
-    const COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(hwnd, dc);
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    HDC dc = GetDC(nullptr);
+    const COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(nullptr, dc);
     return c;
 }
 
@@ -286,6 +295,84 @@ TEST_F(Win32Window, AMessageBoxAnswersWithItsButton)
             return box != nullptr;
         });
     EXPECT_TRUE(g->MessageDialog("Windows GDI", "GUI API request", 0));
+}
+
+// Regression: a dialog opened by a press took the button's release, so the press's control
+// never heard it and the host's edit stayed open.
+TEST_F(Win32Window, ARegressionAPressWhoseReleaseADialogTookEndsItsGestureOnceWhenTheDialogCloses)
+{
+    auto* a = static_cast<FilledControl*>(g->GetControl(0));
+    for (bool lateRelease : {false, true})
+    {
+        SCOPED_TRACE(lateRelease ? "a release that comes late after all is not a second one" : "");
+        log.clear();
+        host.calls.clear();
+        a->onDown = [&] { g->MessageDialog("Replace?", "Question", 1); };
+        AnswerModal(
+            []
+            {
+                HWND box = FindOwnWindow(L"#32770");
+                if (box) PostMessageW(box, WM_COMMAND, IDYES, 0);
+                return box != nullptr;
+            });
+        PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+        Pump(300, [&] { return Logged("a:Up(10,20)"); });
+        if (lateRelease) PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+        Pump(100);
+        a->onDown = nullptr;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "a:Up(10,20)"), 1);
+        std::vector<std::string> edits;
+        for (const std::string& c : host.calls)
+            if (c != "Idle") edits.push_back(c);
+        EXPECT_EQ(edits, (std::vector<std::string>{"Begin(7)", "End(7)"}));
+        EXPECT_EQ(g->Captured(), nullptr);
+        EXPECT_NE(GetCapture(), child);
+    }
+}
+
+// The hover of the control whose press opened a dialog ends when the pointer left it
+// meanwhile, and the control it rests on is hovered.
+TEST_F(Win32Window, TheHoverADialogTookEndsWhenItClosesAndWhatThePointerRestsOnIsHovered)
+{
+    g->mMouseOverEnabled = 1;
+    auto* b = static_cast<FilledControl*>(g->GetControl(1));
+    struct Row
+    {
+        const char* what;
+        POINT restsAt; // in the editor window, where the pointer is when the box closes
+        const char* hovered;
+    } rows[] = {{"away from the window", {-150, -150}, nullptr}, {"over the other control", {30, 50}, "a"}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        g->OnMouseLeave();
+        POINT over{150, 50};
+        ClientToScreen(child, &over);
+        SetCursorPos(over.x, over.y);
+        PostMessageW(child, WM_MOUSEMOVE, 0, MAKELPARAM(150, 50));
+        Pump(100, [&] { return g->Hovered() == b; });
+        ASSERT_EQ(g->Hovered(), b);
+        const POINT rest = r.restsAt;
+        b->onDown = [&] { g->MessageDialog("Saved.", "Bank", 0); };
+        AnswerModal(
+            [&]
+            {
+                HWND box = FindOwnWindow(L"#32770");
+                if (!box) return false;
+                POINT at = rest;
+                ClientToScreen(child, &at);
+                SetCursorPos(at.x, at.y);
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                return true;
+            });
+        log.clear();
+        PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 50));
+        Pump(300, [&] { return Logged("b:Out"); });
+        b->onDown = nullptr;
+        EXPECT_TRUE(Logged("b:Out"));
+        EXPECT_EQ(g->Hovered(), r.hovered ? g->GetControl(0) : nullptr);
+        EXPECT_EQ(Logged("a:Over"), r.hovered != nullptr);
+    }
 }
 
 TEST_F(Win32Window, ACancelledFileDialogChoosesNothing)

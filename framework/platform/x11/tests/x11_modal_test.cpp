@@ -212,6 +212,48 @@ TEST_F(ModalEditor, AReleaseReadWithThePressThatOpenedADialogReachesTheControlOn
     EXPECT_EQ(take(), (std::vector<std::string>{"Down(60,45,l)", "Up(60,45,)"}));
 }
 
+// Regression: the window takes no input while a modal part runs, so the pointer leaving it
+// meanwhile went unheard, and the control whose press opened a dialog (the MENU button
+// before a file dialog) stayed lit after the dialog closed.
+TEST_F(ModalEditor, ARegressionTheHoverADialogTookEndsWhenItClosesAndWhatThePointerRestsOnIsHovered)
+{
+    SwatchControl* background = static_cast<SwatchControl*>(g->GetControl(0));
+    g->mMouseOverEnabled = 1;
+    struct Row
+    {
+        const char* what;
+        int32_t x, y; // where the pointer goes while the box is open, in the editor
+        bool backgroundHovered;
+    } rows[] = {
+        {"out of the window", kEditorW + 400, kEditorH + 300, false},
+        {"onto another control", 300, 190, true},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        button->onDown = [&] { g->MessageDialog("Saved.", "Bank", 0); };
+        asUser(
+            [&](XDesktop& u)
+            {
+                u.MoveTo(rootX(60), rootY(45));
+                usleep(100000);
+                u.ClickAt(rootX(60), rootY(45));
+                const XDesktop::Window box =
+                    u.WaitForTopLevel([&](const XDesktop::Window& w)
+                                      { return w.mapped && !w.overrideRedirect && w.id != parent; },
+                                      3000);
+                u.MoveTo(rootX(r.x), rootY(r.y));
+                usleep(100000);
+                u.Key("Return");
+                u.WaitUntilGone(box.id, 3000);
+            });
+        EXPECT_FALSE(button->hovered);
+        EXPECT_EQ(background->hovered, r.backgroundHovered);
+        EXPECT_EQ(g->Hovered(), r.backgroundHovered ? background : nullptr);
+        g->OnMouseLeave();
+    }
+}
+
 TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
 {
     struct Row

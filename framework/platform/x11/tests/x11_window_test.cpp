@@ -96,6 +96,47 @@ TEST_F(X11Editor, ATickCopiesOnlyTheDirtyControlsAreaToTheWindow)
     EXPECT_EQ(at(bm, 250, 100), kGreen);
 }
 
+// Two dirty controls at the window's two edges: each area goes up on its own, through the
+// shared segment or as plain images, and what lies between them is not shown again.
+TEST_F(X11Editor, DirtyControlsApartAreShownEachOnItsOwnThroughSharedMemoryOrPlainUploads)
+{
+    for (bool shm : {true, false})
+    {
+        SCOPED_TRACE(shm ? "shared memory" : "plain uploads");
+        auto w = std::make_unique<X11Window>();
+        w->mAllowShm = shm;
+        make(std::move(w));
+        SwatchControl* left = add(PixelRect{0, 0, 40, 200}, kRed);
+        add(PixelRect{40, 0, 280, 200}, kGreen);
+        SwatchControl* right = add(PixelRect{280, 0, 320, 200}, kRed);
+        ASSERT_TRUE(open());
+        pump();
+        // Between them the bitmap changes without a dirty control: a box around both would show it.
+        Lice_FillRectangle(g->GetDrawBitmap(), 100, 0, 100, 200, kBlue, 1.0f, LICE_BLIT_MODE_COPY);
+        const int64_t before = window->mPixelsShown;
+        left->color = right->color = kBlue;
+        left->SetDirty();
+        right->SetDirty();
+        pump();
+        LICE_SysBitmap bm = capture();
+        EXPECT_EQ(at(bm, 20, 100), kBlue);
+        EXPECT_EQ(at(bm, 300, 100), kBlue);
+        EXPECT_EQ(at(bm, 150, 100), kGreen);
+        EXPECT_EQ(window->mPixelsShown - before, 2 * 41 * 200) << "each control grown by one, in the window";
+        // A small area (an LED's) goes up as a plain image even where the segment is used.
+        SwatchControl* led = add(PixelRect{60, 90, 70, 100}, kRed);
+        pump();
+        EXPECT_EQ(at(capture(), 65, 95), kRed);
+        led->color = kBlue;
+        led->SetDirty();
+        pump();
+        bm = capture();
+        EXPECT_EQ(at(bm, 65, 95), kBlue);
+        EXPECT_EQ(at(bm, 75, 95), kGreen);
+        g->CloseEditorWindow();
+    }
+}
+
 TEST_F(X11Editor, AnExposedPartIsRepaintedFromTheBitmap)
 {
     add(PixelRect{0, 0, 320, 200}, kRed);

@@ -317,3 +317,45 @@ TEST(EditorBundle, ASizeChosenOnTheSettingsPageResizesTheWindowThroughTheHost)
     ExpectPanelColours(picture, 1);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
+
+// Regression: after a main-menu action that shows a status message, only the part of the
+// message box that the closed menu had covered was drawn, for the message's whole life;
+// at size 2, where the menus cover none of its text, the box showed no text at all.
+TEST(EditorBundle, ARegressionAStatusMessageAfterAMainMenuActionIsShownWholeAtEverySize)
+{
+    NEED_DISPLAY();
+    struct Row
+    {
+        int size;
+        const char* menuButton;       // the MENU button's centre
+        int left, top, right, bottom; // the message box in the matrix editor
+    } rows[] = {
+        {0, "400 133", 547, 190, 883, 240},
+        {1, "500 165", 683, 234, 1103, 296},
+        {2, "600 198", 820, 281, 1324, 356},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.size);
+        const std::string png = TempPath("message.png");
+        // Program, then "Copy ... ": "Copying Program P001 ..." for two seconds.
+        const EditorRun run =
+            Editor("--skin 0 --gui-size " + std::to_string(r.size) + " --png '" + png + "' --input 'click " +
+                   r.menuButton + "; menu-row 1; menu-row 2; wait 150'");
+        Picture picture;
+        ASSERT_TRUE(ReadPng(png, &picture)) << run.errors;
+        std::remove(png.c_str());
+        // Inside the box's outline: its fill and its text, nothing of the grid beneath.
+        int grid = 0, text = 0;
+        for (int y = r.top + 3; y <= r.bottom - 3; ++y)
+            for (int x = r.left + 3; x <= r.right - 3; ++x)
+            {
+                const std::string c = Rgb(picture.at(uint32_t(x), uint32_t(y)));
+                grid += c == "29,27,55";
+                text += c == "239,241,143";
+            }
+        EXPECT_EQ(grid, 0) << "pixels of the grid's fill inside the box";
+        EXPECT_GT(text, 100) << "pixels of the text's colour inside the box";
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+    }
+}
