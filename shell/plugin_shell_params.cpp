@@ -123,12 +123,7 @@ tresult PluginShell_GetParamValueByString(IPlugVST3* plug, uint32_t id, const TC
 
 double PluginShell_PlainToNormalized(IPlugVST3* plug, uint32_t id, double plain)
 {
-    if (id == kPresetParamId)
-    {
-        const double p =
-            std::isfinite(plain) ? std::round(std::clamp(plain, 0.0, double(kLastProgram))) : 0.0;
-        return Param_ValueToNormalized(int32_t(p), 0, kLastProgram);
-    }
+    if (id == kPresetParamId) return Param_PlainToNormalized(plain, 0, kLastProgram);
     if (!HostParam_IsRegistered(id)) return plain;
     PlugLock hold(plug);
     return Param_PlainToHost(plug->ArpEngine, int32_t(id), plain);

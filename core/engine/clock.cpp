@@ -50,6 +50,16 @@ float apply_swing(float stepPos, int32_t swing)
     return k2 + 2.0f - (2.0f - x) * 100.0f / (100.0f - w);
 }
 
+// The swung step a step position lies in, swing w (-50..50, not 0): a pair's first step
+// lasts (100 + w) % of a step, the second the rest. Its start and the next step's, in steps.
+void swung_step(float stepPos, float w, float* start, float* next)
+{
+    const float k2 = 2.0f * Clock_Floor(stepPos / 2.0f);
+    const float mid = k2 + 1.0f + w / 100.0f;
+    *start = stepPos < mid ? k2 : mid;
+    *next = stepPos < mid ? mid : k2 + 2.0f;
+}
+
 // The step position before swing and wrapping: steps since the restart, less whole patterns
 // for long steps and the chain slot's start. False where no step of the pattern plays.
 bool pattern_step_pos(const ArpEngine* engine, int32_t steps, float pos, float* out)
@@ -225,9 +235,9 @@ float beats_to_next_line(const ArpEngine* engine)
     if (w != 0.0f && steps > 1 && Engine_ArpMode(engine) == ArpMode_On &&
         pattern_step_pos(engine, steps, pos, &stepPos))
     {
-        const float k2 = 2.0f * Clock_Floor(stepPos / 2.0f);
-        const float mid = k2 + 1.0f + w / 100.0f;
-        const float next = ((stepPos < mid ? mid : k2 + 2.0f) - stepPos) * engine->BeatsPerStep;
+        float start, nextStep;
+        swung_step(stepPos, w, &start, &nextStep);
+        const float next = (nextStep - stepPos) * engine->BeatsPerStep;
         if (next < beats) beats = next;
     }
     return beats;
@@ -327,15 +337,13 @@ bool Clock_StepStart(const ArpEngine* engine, float* sinceStart, float* length)
     if (steps <= 1 || Engine_ArpMode(engine) == ArpMode_Thru ||
         !pattern_step_pos(engine, steps, engine->Pos, &stepPos) || !std::isfinite(stepPos))
         return false;
-    // A swung pair: the first step lasts (100 + w) % of a step, the second the rest.
     const float w = float(Engine_Clamp(ArpEngine_ProgParam(engine, Par::Swing), -50, 50));
     float start = Clock_Floor(stepPos), stepLength = 1.0f;
     if (w != 0.0f)
     {
-        const float k2 = 2.0f * Clock_Floor(stepPos / 2.0f);
-        const float second = k2 + 1.0f + w / 100.0f;
-        start = stepPos < second ? k2 : second;
-        stepLength = stepPos < second ? 1.0f + w / 100.0f : 1.0f - w / 100.0f;
+        float next;
+        swung_step(stepPos, w, &start, &next);
+        stepLength = next - start;
     }
     *sinceStart = (stepPos - start) * engine->BeatsPerStep;
     *length = stepLength * engine->BeatsPerStep;

@@ -27,17 +27,10 @@ bool is_mask_lane(int32_t index)
     return Param_GetDef(index).kind == ParamKind_BitMask;
 }
 
-// The store's coarse velocity grid: 0, 16, .., 112, 127.
-int32_t coarse_velocity(int32_t v)
-{
-    v = (v + 8) & ~15;
-    return v > 127 ? 127 : v;
-}
-
 int32_t value_of(const HostRange& r, double x)
 {
     int32_t v = Param_NormalizedToValue(x, r.min, r.max);
-    return r.coarse ? coarse_velocity(v) : v;
+    return r.coarse ? Param_CoarseVelocity(v) : v;
 }
 
 int32_t stored_value(const ArpEngine* engine, int32_t index, int32_t program, const HostRange& r)
@@ -167,12 +160,17 @@ double Param_HostToPlain(const ArpEngine* engine, int32_t index, double x)
     return double(Param_HostValueOf(engine, index, x));
 }
 
+double Param_PlainToNormalized(double plain, int32_t min, int32_t max)
+{
+    const double v = std::isfinite(plain) ? std::round(plain) : double(min);
+    const int32_t value = v <= double(min) ? min : (v >= double(max) ? max : int32_t(v));
+    return Param_ValueToNormalized(value, min, max);
+}
+
 double Param_PlainToHost(const ArpEngine* engine, int32_t index, double plain)
 {
     const HostRange r = Param_GetHostRange(engine, index, engine->ActiveProgram);
-    const double v = std::isfinite(plain) ? std::round(plain) : double(r.min);
-    const int32_t value = v <= double(r.min) ? r.min : (v >= double(r.max) ? r.max : int32_t(v));
-    return Param_ValueToNormalized(value, r.min, r.max);
+    return Param_PlainToNormalized(plain, r.min, r.max);
 }
 
 double Param_HostDefault(const ArpEngine* engine, int32_t index)

@@ -32,6 +32,8 @@ HostRange Param_GetHostRange(const ArpEngine* engine, int32_t index, int32_t pro
 // The conversion itself, for any range of n = max - min + 1 values.
 double Param_ValueToNormalized(int32_t value, int32_t min, int32_t max);
 int32_t Param_NormalizedToValue(double x, int32_t min, int32_t max);
+// A plain value, between two values going to the nearer one, held to the range.
+double Param_PlainToNormalized(double plain, int32_t min, int32_t max);
 
 // The value (plain) x stores, as the store would hold it (clamped, coarse velocity rounded).
 int32_t Param_HostValueOf(const ArpEngine* engine, int32_t index, double x);

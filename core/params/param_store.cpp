@@ -85,10 +85,7 @@ void store_value(ArpEngine* engine, int32_t index, int32_t program, int32_t v, i
     else if (indexToBit)
         v = 1 << (clamp_value(v, d.min, d.max) - d.min);
     if (d.step == 16 && index >= Lane_StepIndex(Lane_Velocity, 0) && index < Lane_StepIndex(Lane_Gate, 0))
-    {
-        v = (v + 8) & ~15;
-        if (v > 127) v = 127;
-    }
+        v = Param_CoarseVelocity(v);
     if (int32_t* s = settings_field(index))
     {
         *s = v;
@@ -149,6 +146,12 @@ void Param_ToggleBit(ArpEngine* engine, int32_t index, int32_t k)
     m ^= 1 << k;
     if (m == 0) return; // the last set row of a polyphonic step stays
     Param_Set(engine, index, program, m, 0);
+}
+
+int32_t Param_CoarseVelocity(int32_t v)
+{
+    v = (v + 8) & ~15;
+    return v > 127 ? 127 : v;
 }
 
 const int8_t* Param_StoredByte(const ArpEngine* engine, int32_t index, int32_t program)

@@ -28,6 +28,10 @@ int32_t Param_Get(const ArpEngine* engine, int32_t index, int32_t program, int32
 // write that changes a stored byte counts in ArpEngine::StoreChanges.
 void Param_Set(ArpEngine* engine, int32_t index, int32_t program, int32_t value, int32_t indexToBit);
 
+// The coarse velocity grid a velocity step is rounded to while fine adjustment is off:
+// 0..7 -> 0, 8..23 -> 16, .., 120..127 -> 127.
+int32_t Param_CoarseVelocity(int32_t v);
+
 // Where the stored byte of index lives for program; nullptr for an index stored elsewhere
 // (the settings) or nowhere.
 const int8_t* Param_StoredByte(const ArpEngine* engine, int32_t index, int32_t program);
