@@ -80,14 +80,15 @@ void INimbLabel::ShownText(IGraphics* graphics, char* out) const
     // A shortened text keeps a space's width clear of whatever stands to its right.
     if (width(mText) <= mDrawRect.W()) return;
     const int32_t room = mDrawRect.W() - width(" ");
-    // The head, as much of the span as fits (whole words first), "..", the tail.
+    // The head, as much of the span as fits (at a word's end first, then anywhere, then none
+    // of it), "..", the tail.
     constexpr char kMore[] = "..";
     for (const bool words : {true, false})
         for (int32_t keep = mCutTo - mCutFrom - 1; keep >= 0; --keep)
         {
             const char next = mText[mCutFrom + keep];
             if (keep > 0 && mText[mCutFrom + keep - 1] == ' ') continue; // "range.." not "range .."
-            if (words && keep > 0 && next != ' ') continue;
+            if (words && (keep == 0 || next != ' ')) continue;
             std::snprintf(out, kLabelTextLength, "%.*s%s%s", int(mCutFrom + keep), mText, kMore,
                           mText + mCutTo);
             if (width(out) <= room) return;
