@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -104,15 +105,18 @@ bool needDisplay(benchmark::State& state)
     return false;
 }
 
+// The editor host of the process, at size 1: the time from attached() to its first picture.
+double makeHost()
+{
+    g_Settings.gui_size = 1;
+    g_Host = new Host;
+    return g_Host->open();
+}
+
 // The first benchmark run makes it; a benchmark run alone makes it for itself.
 Host& editorHost()
 {
-    if (!g_Host)
-    {
-        g_Settings.gui_size = 1;
-        g_Host = new Host;
-        g_Host->open();
-    }
+    if (!g_Host) makeHost();
     return *g_Host;
 }
 
@@ -126,9 +130,7 @@ void BM_AttachedToFirstPicture_FirstEditorOfTheProcess(benchmark::State& state)
             state.SkipWithError("not the first editor of the process");
             break;
         }
-        g_Settings.gui_size = 1;
-        g_Host = new Host;
-        state.SetIterationTime(g_Host->open());
+        state.SetIterationTime(makeHost());
     }
 }
 BENCHMARK(BM_AttachedToFirstPicture_FirstEditorOfTheProcess)

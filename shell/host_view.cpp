@@ -57,7 +57,7 @@ int32_t stored_byte(const ArpEngine* engine, int32_t id)
 
 bool HostParam_IsRegistered(uint32_t id)
 {
-    return id <= uint32_t(Par::HostLast) && Param_GetDef(int32_t(id)).max >= 1;
+    return id <= uint32_t(Par::HostLast) && Param_IsHostParam(int32_t(id));
 }
 
 bool HostParam_IsAutomatable(uint32_t id)

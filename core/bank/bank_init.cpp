@@ -36,11 +36,7 @@ void Bank_Init(ArpEngine* engine, uint8_t flags)
         Chain_Init(engine, int8_t(c), 0);
     engine->ActiveChain = -1;
     engine->ArpModeSeen = engine->BankParams[Par::ArpMode];
-    engine->PageCount = engine->SelectedPage = engine->PrevSelectedPage = 0;
-    engine->PlayingPage = engine->StepsOnPage = engine->SelectedStep = 0;
-    // Shown as no page yet: the next step display lights the playing page, page 1 too.
-    engine->PrevPlayingPage = -1;
-    Page_Update(engine);
+    Page_Reset(engine);
 
     EditNotice notice{};
     if (flags & Edit_Refresh) notice.refresh = EditRefresh_All;

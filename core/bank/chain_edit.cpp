@@ -7,7 +7,6 @@
 #include "core/engine/arp_engine.h"
 #include "core/params/param_def.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -37,13 +36,25 @@ void swap_chains(ArpEngine* e, int32_t a, int32_t b)
         std::swap(e->ChainNames[a][i], e->ChainNames[b][i]);
 }
 
+constexpr char kChainNamePrefix[] = "Chain ";
+
+int8_t chain_param_default(int32_t i)
+{
+    return int8_t(Param_GetDef(Par::ChainInitFlag + i).def);
+}
+
+int8_t chain_slot_default()
+{
+    return int8_t(Param_GetDef(Par::ChainProg1).def);
+}
+
 void init_chain(ArpEngine* e, int32_t c)
 {
     for (int32_t i = 0; i < kChainParamCount; ++i)
-        e->ChainParams[c][i] = int8_t(Param_GetDef(Par::ChainInitFlag + i).def);
+        e->ChainParams[c][i] = chain_param_default(i);
     for (int32_t i = 0; i < kChainSlots; ++i)
-        e->ChainProgs[c][i] = int8_t(Param_GetDef(Par::ChainProg1).def);
-    std::snprintf(e->ChainNames[c], kNameLength, "Chain %02d", int(c + 1));
+        e->ChainProgs[c][i] = chain_slot_default();
+    DefaultName_Write(e->ChainNames[c], kChainNamePrefix, c);
 }
 
 // Clipboard held. The record names the source engine, which is alive while it is named.
@@ -238,11 +249,11 @@ bool Chain_IsInitial(const ArpEngine* engine, int32_t chain)
 {
     if (!valid_chain(chain)) return false;
     for (int32_t i = 0; i < kChainParamCount; ++i)
-        if (engine->ChainParams[chain][i] != Param_GetDef(Par::ChainInitFlag + i).def) return false;
+        if (engine->ChainParams[chain][i] != chain_param_default(i)) return false;
     for (int32_t i = 0; i < kChainSlots; ++i)
-        if (engine->ChainProgs[chain][i] != Param_GetDef(Par::ChainProg1).def) return false;
+        if (engine->ChainProgs[chain][i] != chain_slot_default()) return false;
     // A chain moved by an insert or delete keeps the name of its old place.
-    return DefaultName_Place(engine->ChainNames[chain], "Chain ", kChainCount) >= 0;
+    return DefaultName_Place(engine->ChainNames[chain], kChainNamePrefix, kChainCount) >= 0;
 }
 
 void Chain_CopyFrom(ArpEngine* engine, int8_t target, int8_t source)

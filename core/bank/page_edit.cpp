@@ -88,13 +88,6 @@ void Page_Init(ArpEngine* engine, int8_t page, int8_t program)
 
 bool Page_IsInitial(const ArpEngine* engine, int32_t page, int32_t program)
 {
-    if (!valid_page(page) || !valid_program(program)) return false;
-    for (int32_t lane = 0; lane < Lane_Count; ++lane)
-    {
-        const int8_t byte = Lane_DefaultByte(engine, lane);
-        const int8_t* steps = &engine->LaneSteps[program][kLaneSteps * lane + kPageSteps * page];
-        for (int32_t i = 0; i < kPageSteps; ++i)
-            if (steps[i] != byte) return false;
-    }
-    return true;
+    return valid_page(page) && valid_program(program) &&
+           Lanes_HoldDefaults(engine, program, kPageSteps * page, kPageSteps);
 }

@@ -30,10 +30,7 @@ int8_t stored_default(const ParamDef& d, int32_t index)
     else
         v = 1 << (clamp_value(v, d.min, d.max) - d.min);
     if (d.step == 16 && index >= Lane_StepIndex(Lane_Velocity, 0) && index < Lane_StepIndex(Lane_Gate, 0))
-    {
-        v = (v + 8) & ~15;
-        if (v > 127) v = 127;
-    }
+        v = Param_CoarseVelocity(v);
     return int8_t(v);
 }
 
@@ -103,7 +100,6 @@ bool holds_store_defaults(const ArpEngine* e, int32_t p, const IndexList& list)
 }
 
 constexpr char kNamePrefix[] = "Program ";
-constexpr int32_t kNamePrefixLength = sizeof kNamePrefix - 1;
 
 const ProgramDefaults& defaults()
 {
@@ -119,6 +115,18 @@ int8_t Lane_DefaultByte(const ArpEngine* e, int32_t lane)
     return stored_default(Param_GetDefEx(e, first), first);
 }
 
+bool Lanes_HoldDefaults(const ArpEngine* e, int32_t p, int32_t firstStep, int32_t count)
+{
+    for (int32_t lane = 0; lane < Lane_Count; ++lane)
+    {
+        const int8_t byte = Lane_DefaultByte(e, lane);
+        const int8_t* steps = &e->LaneSteps[p][kLaneSteps * lane + firstStep];
+        for (int32_t i = 0; i < count; ++i)
+            if (steps[i] != byte) return false;
+    }
+    return true;
+}
+
 bool Program_IsInitial(const ArpEngine* e, int32_t p)
 {
     if (p < 0 || p >= kProgramCount) return false;
@@ -127,14 +135,8 @@ bool Program_IsInitial(const ArpEngine* e, int32_t p)
         return false;
     for (int32_t k = 0; k < kProgParamCount; ++k)
         if (t.inBlock[k] && e->ProgParams[p][k] != t.block[k]) return false;
-    for (int32_t lane = 0; lane < Lane_Count; ++lane)
-    {
-        if (!t.lane[0][lane]) continue;
-        const int8_t byte = Lane_DefaultByte(e, lane);
-        const int8_t* steps = &e->LaneSteps[p][kLaneSteps * lane];
-        for (int32_t step = 0; step < kLaneSteps; ++step)
-            if (steps[step] != byte) return false;
-    }
+    // Every lane is the program's own.
+    if (!Lanes_HoldDefaults(e, p, 0, kLaneSteps)) return false;
     // A program moved by an insert or delete keeps the name of its old place: the name of
     // any place is no name a user gave.
     return DefaultName_Place(e->ProgNames[p], kNamePrefix, kProgramCount) >= 0;
@@ -150,7 +152,7 @@ int32_t DefaultName_Place(const char* stored, const char* prefix, int32_t places
     const long number = std::strtol(name + n, nullptr, 10);
     if (number < 1 || number > places) return -1;
     char initial[kNameLength];
-    std::snprintf(initial, sizeof initial, "%s%02ld", prefix, number);
+    DefaultName_Write(initial, prefix, int32_t(number - 1));
     return std::strcmp(name, initial) == 0 ? int32_t(number - 1) : -1;
 }
 
@@ -175,10 +177,7 @@ void Program_WriteDefaults(ArpEngine* e, int32_t p, bool resetGlobals)
     for (int32_t lane = 0; lane < Lane_Count; ++lane)
     {
         if (!kDefaults.lane[all][lane]) continue;
-        const int32_t first = Lane_StepIndex(lane, 0);
-        const ParamDef d = Param_GetDefEx(e, first);
-        if (d.max < 1) continue;
-        std::memset(&e->LaneSteps[p][kLaneSteps * lane], stored_default(d, first), kLaneSteps);
+        std::memset(&e->LaneSteps[p][kLaneSteps * lane], Lane_DefaultByte(e, lane), kLaneSteps);
     }
 
     write_through_store(e, p, kDefaults.afterLanes[all]);
@@ -187,13 +186,19 @@ void Program_WriteDefaults(ArpEngine* e, int32_t p, bool resetGlobals)
 
 void Program_WriteDefaultName(char* name, int32_t program)
 {
-    std::memcpy(name, kNamePrefix, kNamePrefixLength);
+    DefaultName_Write(name, kNamePrefix, program);
+}
+
+void DefaultName_Write(char* name, const char* prefix, int32_t place)
+{
+    const size_t prefixLength = std::strlen(prefix);
+    std::memcpy(name, prefix, prefixLength);
 
     char digits[12];
     int32_t count = 0;
-    for (uint32_t n = uint32_t(program + 1); n > 0 || count < 2; n /= 10)
+    for (uint32_t n = uint32_t(place + 1); n > 0 || count < 2; n /= 10)
         digits[count++] = char('0' + n % 10);
-    int32_t at = kNamePrefixLength;
+    size_t at = prefixLength;
     while (count > 0)
         name[at++] = digits[--count];
     name[at] = 0;

@@ -21,6 +21,9 @@ void Program_WriteDefaultName(char* name, int32_t program);
 // lanes and a name "Program NN" (of its place, or of the place an insert or delete moved it
 // from). The editor asks before destroying anything else. Under the plug-in's lock.
 bool Program_IsInitial(const ArpEngine* engine, int32_t program);
+// prefix ("Program ", "Chain ") and place + 1 in at least two digits, and its terminator;
+// nothing behind it. Any thread.
+void DefaultName_Write(char* name, const char* prefix, int32_t place);
 // The place (0 .. places - 1) whose initial name the stored name is: prefix ("Program ",
 // "Chain ") and the place + 1 in at least two digits; -1 for any other name. A stored name
 // may fill its 48 bytes without a terminator. Any thread.
@@ -28,3 +31,6 @@ int32_t DefaultName_Place(const char* stored, const char* prefix, int32_t places
 // The byte an initialisation writes into every step of the lane, as the engine's ranges
 // are now. Under the plug-in's lock.
 int8_t Lane_DefaultByte(const ArpEngine* engine, int32_t lane);
+// Whether steps firstStep .. firstStep + count - 1 of all six lanes of program p hold those
+// bytes. Under the plug-in's lock.
+bool Lanes_HoldDefaults(const ArpEngine* engine, int32_t program, int32_t firstStep, int32_t count);

@@ -50,21 +50,6 @@ void copy_program(ArpEngine* e, int32_t t, int32_t s, const ArpEngine* src)
     std::memcpy(e->ProgNames[t], src->ProgNames[s], sizeof e->ProgNames[t]);
 }
 
-} // namespace
-
-int32_t Program_ChainSlotCount(const ArpEngine* engine, int32_t program)
-{
-    if (!valid_program(program)) return 0;
-    int32_t n = 0;
-    for (int32_t c = 0; c < kChainCount; ++c)
-        for (int32_t s = 0; s < kChainSlots; ++s)
-            n += engine->ChainProgs[c][s] == program;
-    return n;
-}
-
-namespace
-{
-
 // The program field of a program or page record; a chain record's is stale.
 bool records_program_of(const ArpEngine* e)
 {
@@ -167,6 +152,16 @@ void paste_program(ArpEngine* e, int32_t t, EditNotice* notice)
 }
 
 } // namespace
+
+int32_t Program_ChainSlotCount(const ArpEngine* engine, int32_t program)
+{
+    if (!valid_program(program)) return 0;
+    int32_t n = 0;
+    for (int32_t c = 0; c < kChainCount; ++c)
+        for (int32_t s = 0; s < kChainSlots; ++s)
+            n += engine->ChainProgs[c][s] == program;
+    return n;
+}
 
 void Program_Copy(ArpEngine* engine, int8_t program)
 {

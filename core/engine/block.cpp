@@ -575,6 +575,14 @@ void ArpEngine_UpdateStepDisplay(ArpEngine* engine, int8_t s)
     }
 }
 
+void Page_Reset(ArpEngine* engine)
+{
+    engine->PageCount = engine->SelectedPage = engine->PrevSelectedPage = 0;
+    engine->PlayingPage = engine->StepsOnPage = engine->SelectedStep = 0;
+    engine->PrevPlayingPage = -1;
+    Page_Update(engine);
+}
+
 void Page_Update(ArpEngine* engine)
 {
     const int32_t steps = Engine_Steps(engine);

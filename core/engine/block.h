@@ -35,4 +35,7 @@ void ArpEngine_UpdateStepDisplay(ArpEngine* engine, int8_t step);
 
 // Any thread that edits the program (audio thread for chain program changes).
 void Page_Update(ArpEngine* engine);
+// A new bank: the first page selected and playing, shown as no page yet, so the next step
+// display lights the playing page, page 1 too. Under the plug-in's lock.
+void Page_Reset(ArpEngine* engine);
 void Page_OnStepsChanged(ArpEngine* engine);

@@ -93,6 +93,11 @@ void trim_text(const ArpEngine* engine, int32_t index, const char* text, char* o
 
 } // namespace
 
+bool Param_IsHostParam(int32_t index)
+{
+    return index >= 0 && index <= Par::HostLast && Param_GetDef(index).max >= 1;
+}
+
 HostRange Param_GetHostRange(const ArpEngine* engine, int32_t index, int32_t program)
 {
     const ParamDef d = Param_GetDefFor(engine, index, program);

@@ -27,6 +27,9 @@ struct HostRange
     uint8_t bitValue; // a single-choice bit-mask step: value v is stored as its bit
 };
 
+// Whether an index is a host parameter: 0..575 and a definition that holds one.
+bool Param_IsHostParam(int32_t index);
+
 HostRange Param_GetHostRange(const ArpEngine* engine, int32_t index, int32_t program);
 
 // The conversion itself, for any range of n = max - min + 1 values.

@@ -178,11 +178,7 @@ void apply_loaded_bank(ArpEngine* engine)
         if (plug) plug->GUI_UpdateParam(Par::CurChain);
     }
 
-    engine->PageCount = engine->SelectedPage = engine->PrevSelectedPage = 0;
-    engine->PlayingPage = engine->StepsOnPage = engine->SelectedStep = 0;
-    // Shown as no page yet: the next step display lights the playing page, page 1 too.
-    engine->PrevPlayingPage = -1;
-    Page_Update(engine);
+    Page_Reset(engine);
 
     engine->BankParams[Par::NumPrograms] = 120;
     if (plug)

@@ -1,5 +1,6 @@
 #include "framework/platform/platform.h"
 #include "framework/platform/window_backend.h"
+#include "framework/platform/x11/file_chooser.h"
 #include "framework/platform/x11/x11_window.h"
 
 #include <dirent.h>
@@ -42,14 +43,6 @@ std::string homeFolder()
         home = pw ? pw->pw_dir : nullptr;
     }
     return home && home[0] == '/' ? std::string(home) : std::string();
-}
-
-bool isFolder(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The documents folder the user set: XDG_DOCUMENTS_DIR from the environment, else its line
@@ -206,7 +199,7 @@ bool Platform_DocumentsFolder(char* out, int32_t capacity)
     out[0] = 0;
     const std::string home = homeFolder();
     std::string folder = documentsSetting(home);
-    if (!isFolder(folder)) folder = home;
+    if (!Path_IsFolder(folder)) folder = home;
     if (folder.empty()) return false;
     if (folder.back() != '/') folder += '/';
     return copyText(out, capacity, folder);

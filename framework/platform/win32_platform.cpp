@@ -192,17 +192,10 @@ bool Platform_DocumentsFolder(char* out, int32_t capacity)
 {
     if (!out || capacity <= 0) return false;
     out[0] = 0;
-    // FOLDERID_Documents, spelt out: the header's constant needs a GUID library.
-    static const GUID kDocuments = {
-        0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
-    PWSTR folder = nullptr;
-    if (FAILED(SHGetKnownFolderPath(kDocuments, 0, nullptr, &folder)) || !folder)
-    {
-        CoTaskMemFree(folder);
-        return false;
-    }
+    // The Documents known folder, by the same wide call as the application-data folder.
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder))) return false;
     std::string text = Utf8_FromWide(folder);
-    CoTaskMemFree(folder);
     if (text.empty()) return false;
     if (text.back() != '\\' && text.back() != '/') text += '\\';
     return Utf8_CopyOut(text, out, capacity);

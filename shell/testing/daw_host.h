@@ -18,9 +18,9 @@
 #pragma once
 
 #include "shell/testing/host_objects.h"
+#include "shell/testing/run_loop_host.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
-#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 
 #include <cmath>
@@ -53,9 +53,7 @@ inline double RoundTo6Digits(double x)
     return std::strtod(text, nullptr);
 }
 
-class DawHost final : public Steinberg::Vst::IComponentHandler,
-                      public DirtyMarks,
-                      public Steinberg::Linux::IRunLoop
+class DawHost final : public Steinberg::Vst::IComponentHandler, public DirtyMarks
 {
   public:
     using ParamID = Steinberg::Vst::ParamID;
@@ -66,7 +64,6 @@ class DawHost final : public Steinberg::Vst::IComponentHandler,
     Steinberg::Vst::IEditController* controller = nullptr;
     std::map<ParamID, double> record;
     std::vector<std::string> edits; // "begin 41", "perform 41", "end 41", as they came
-    int32_t valueRestarts = 0, titleRestarts = 0;
 
     DawHost(Steinberg::IPluginFactory* factory, const Steinberg::TUID cid, Keeping keeping)
         : mKeeping(keeping)
@@ -78,7 +75,7 @@ class DawHost final : public Steinberg::Vst::IComponentHandler,
         component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
         component->queryInterface(Steinberg::Vst::IEditController::iid,
                                   reinterpret_cast<void**>(&controller));
-        component->initialize(static_cast<Steinberg::Linux::IRunLoop*>(this));
+        component->initialize(&mRunLoop);
         controller->setComponentHandler(this);
         ReadInfos();
         if (mKeeping == Keeping::PlainValues)
@@ -171,7 +168,7 @@ class DawHost final : public Steinberg::Vst::IComponentHandler,
     // The host's UI loop goes round once: the plug-in's timer fires.
     void Idle()
     {
-        if (mTimer) mTimer->onTimer();
+        if (mRunLoop.timer) mRunLoop.timer->onTimer();
     }
 
     // The plain value a parameter has in the host's record.
@@ -202,48 +199,13 @@ class DawHost final : public Steinberg::Vst::IComponentHandler,
     }
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
     {
-        if (flags & Steinberg::Vst::kParamTitlesChanged)
-        {
-            ++titleRestarts;
-            ReadInfos();
-        }
-        if (flags & Steinberg::Vst::kParamValuesChanged)
-        {
-            ++valueRestarts;
-            ReadAll(mKeeping == Keeping::PlainValues);
-        }
+        if (flags & Steinberg::Vst::kParamTitlesChanged) ReadInfos();
+        if (flags & Steinberg::Vst::kParamValuesChanged) ReadAll(mKeeping == Keeping::PlainValues);
         return Steinberg::kResultOk;
     }
-    // --- Linux::IRunLoop, offered through the host context.
-    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*,
-                                                       Steinberg::Linux::FileDescriptor) override
-    {
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler*) override
-    {
-        return Steinberg::kNotImplemented;
-    }
-    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
-                                                Steinberg::Linux::TimerInterval) override
-    {
-        mTimer = handler;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override
-    {
-        if (handler == mTimer) mTimer = nullptr;
-        return Steinberg::kResultOk;
-    }
-
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
     {
         if (AnswerComponentHandler(this, iid, obj)) return Steinberg::kResultOk;
-        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Linux::IRunLoop::iid))
-        {
-            *obj = static_cast<Steinberg::Linux::IRunLoop*>(this);
-            return Steinberg::kResultOk;
-        }
         *obj = nullptr;
         return Steinberg::kNoInterface;
     }
@@ -314,7 +276,7 @@ class DawHost final : public Steinberg::Vst::IComponentHandler,
     std::map<ParamID, double> mDefaults;
     std::map<ParamID, float> mShadow; // the normalised values last sent or read
     ParamChanges mChanges;
-    Steinberg::Linux::ITimerHandler* mTimer = nullptr;
+    RunLoopHost mRunLoop; // offered as the host context
 };
 
 } // namespace host

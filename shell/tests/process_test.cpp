@@ -1,5 +1,6 @@
 // The processing call: host input to the engine, the queue, host output, threads.
 #include "shell_fixture.h"
+#include "shell/testing/run_loop_host.h"
 
 #include "core/params/param_def.h"
 #include "core/params/param_host.h"
@@ -12,6 +13,7 @@
 #include <thread>
 
 using namespace shelltest;
+using host::RunLoopHost;
 
 namespace
 {
@@ -89,30 +91,6 @@ std::vector<std::string> Describe(const std::vector<Event>& events)
     return out;
 }
 
-// A host context that offers a run loop, as some Linux hosts do.
-class RunLoopHost : public Linux::IRunLoop
-{
-  public:
-    Linux::ITimerHandler* timer = nullptr;
-    Linux::TimerInterval interval = 0;
-    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override
-    {
-        return kNotImplemented;
-    }
-    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kNotImplemented; }
-    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
-    {
-        timer = handler;
-        interval = ms;
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
-    {
-        if (handler == timer) timer = nullptr;
-        return kResultOk;
-    }
-    HOST_OBJECT_REFS(Linux::IRunLoop)
-};
 
 } // namespace
 

@@ -48,7 +48,7 @@ void set_param(ArpEngine* engine, std::ostream& out, int32_t block, int32_t inde
 {
     // As the host does it: a host parameter's plain value through the host's conversion,
     // stored, and the engine's reaction when that changed what is stored.
-    if (index >= 0 && index <= Par::HostLast && Param_GetDef(index).max >= 1)
+    if (Param_IsHostParam(index))
     {
         const uint32_t before = engine->StoreChanges;
         Param_SetFromHost(engine, index, Param_PlainToHost(engine, index, value));

@@ -201,18 +201,14 @@ bool ScriptBlocks_Option(const std::string& name, const std::string& value, Scri
                      std::to_string(int64_t(hi));
     };
     double v = 0.0;
-    const auto whole = [&](double lo, double hi, int32_t* out)
+    const auto whole = [&](double lo, double hi, int32_t* out, const char* of = "")
     {
         number(lo, hi, &v);
-        if (*ok && v != double(int32_t(v))) *ok = false, *error = name + " takes a whole number";
+        if (*ok && v != double(int32_t(v))) *ok = false, *error = name + " takes a whole number" + of;
         if (*ok) *out = int32_t(v);
     };
     if (name == "--block")
-    {
-        number(1, 1 << 16, &v);
-        if (*ok && v != double(int32_t(v))) *ok = false, *error = name + " takes a whole number of samples";
-        blocks->size = int32_t(v);
-    }
+        whole(1, 1 << 16, &blocks->size, " of samples");
     else if (name == "--vary-blocks")
     {
         number(1, 4294967295.0, &v);

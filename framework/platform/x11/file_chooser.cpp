@@ -8,16 +8,16 @@
 
 const char* const kFileChoosers[2] = {"zenity", "kdialog"};
 
-namespace
-{
-
-bool isFolder(const std::string& path)
+bool Path_IsFolder(const std::string& path)
 {
     struct stat st
     {
     };
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+namespace
+{
 
 std::string withSlash(std::string path)
 {
@@ -43,7 +43,7 @@ std::string FileChooser_Find(std::string* name)
             // An empty or relative entry would run whatever lies in the host's working folder.
             if (dir.empty() || dir[0] != '/') continue;
             const std::string candidate = withSlash(dir) + program;
-            if (access(candidate.c_str(), X_OK) == 0 && !isFolder(candidate))
+            if (access(candidate.c_str(), X_OK) == 0 && !Path_IsFolder(candidate))
             {
                 if (name) *name = program;
                 return candidate;
@@ -57,7 +57,7 @@ std::string FileChooser_Find(std::string* name)
 std::string FileChooser_StartPath(const char* folder, const char* proposedName, const char* extension)
 {
     std::string dir = folder ? folder : "";
-    if (!dir.empty() && !isFolder(dir))
+    if (!dir.empty() && !Path_IsFolder(dir))
     {
         // A remembered file: its folder.
         const size_t slash = dir.rfind('/');

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Whether path names a folder (through links).
+bool Path_IsFolder(const std::string& path);
+
 // The programs asked for, in order.
 extern const char* const kFileChoosers[2];
 
