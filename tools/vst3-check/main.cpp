@@ -8,6 +8,8 @@
 //                   into a second instance and checks that the second saves the same bytes
 //                   and plays the same events
 //   --state-out FILE  with --state: writes the saved state's bytes (to compare builds)
+//   --params        lists every host parameter: id, title, the text of its default, step
+//                   count and flags (tools/vst3-check/param_list.h)
 //   --script FILE   plays a script of the core driver (tools/cli/script.h) and prints the
 //                   driver's lines; the report of the bundle then goes to standard error, so
 //                   standard output compares with the driver's
@@ -40,7 +42,7 @@
 //     --destroy-parent  the host window is destroyed before removed
 //     --instances N     N editors open at once
 //
-//   vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] [--smf FILE]
+//   vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--params] [--script FILE] [--smf FILE]
 //              [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] [--stopped-blocks N]
 //              [--start-offset N] [--ticks N] [--editor ...]
 //              BUNDLE.vst3 | MODULE
@@ -48,6 +50,7 @@
 #include "tools/vst3-check/demo_play.h"
 #include "tools/vst3-check/editor_check.h"
 #include "tools/vst3-check/module_load.h"
+#include "tools/vst3-check/param_list.h"
 #include "tools/vst3-check/script_play.h"
 #include "tools/vst3-check/smf_write.h"
 
@@ -82,6 +85,7 @@ struct Options
     bool play = false;
     bool stopped = false;
     bool state = false;
+    bool params = false;
     const char* scriptPath = nullptr;
     const char* smfPath = nullptr;
     const char* stateOutPath = nullptr;
@@ -160,7 +164,10 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
     IEditController* controller = nullptr;
     component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller));
     if (controller)
+    {
         std::fprintf(out, "  parameters: %d\n", controller->getParameterCount());
+        if (options.params && !ParamList_Print(controller, out)) ++failures;
+    }
     else
         std::fprintf(out, "  parameters: no controller in the component\n");
     IAudioProcessor* processor = nullptr;
@@ -198,6 +205,8 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->stopped = true;
         else if (std::strcmp(argv[i], "--state") == 0)
             options->state = true;
+        else if (std::strcmp(argv[i], "--params") == 0)
+            options->params = true;
         else if (std::strcmp(argv[i], "--script") == 0 && hasValue)
             options->scriptPath = argv[++i];
         else if (std::strcmp(argv[i], "--smf") == 0 && hasValue)
@@ -290,7 +299,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(
             stderr,
-            "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--script FILE] "
+            "usage: vst3-check [--play] [--stopped] [--state [--state-out FILE]] [--params] [--script FILE] "
             "[--smf FILE] [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] [--stopped-blocks N] "
             "[--start-offset N] [--ticks N] "
             "[--editor [--gui-size N] [--skin N] [--png FILE] [--input SCRIPT] [--param ID] [--pixel X,Y] "
