@@ -8,7 +8,9 @@ Checks the manual's facts against the built plug-in, as vst3-check loads it:
   takes when typed into past its end (the editor on an X display);
 - the default every table gives ("Values (default)") is the plug-in's: the text of the host
   parameter's default, every step of a lane alike, or the settings file a fresh plug-in
-  writes.
+  writes;
+- the number of host parameters it gives, and every parameter its table of them names,
+  are the module's.
 """
 import os
 import re
@@ -198,7 +200,19 @@ def main():
         fail(f"vst3-check --params answered {code}:\n{out}")
     versions = re.findall(r'version "([^"]+)"', out)
     params = re.findall(r'^param \d+ "([^"]*)" default "([^"]*)"', out, re.M)
-    print(f"module version {versions}, {len(params)} parameters with a default text")
+    titles = re.findall(r'^param \d+ "([^"]*)"', out, re.M)
+    print(f"module version {versions}, {len(titles)} parameters, {len(params)} with a default text")
+
+    # The host parameters: how many, and the ones the manual names.
+    counts = re.findall(r"The host sees (\d+) parameters", md)
+    if not counts or any(int(n) != len(titles) for n in counts):
+        fail(f"the manual counts {counts} host parameters, the module registers {len(titles)}")
+    for header, cells, number in table_rows(md):
+        if header[0] != "Parameter":
+            continue
+        for name in re.split(r", | … ", cells[0]):
+            if name not in titles:
+                fail(f"line {number}: the manual names the host parameter \"{name}\", the module has none")
 
     # Versions and the manual's file name.
     named = set(re.findall(r"[Vv]ersion (\d+\.\d+\.\d+)", md)) | set(re.findall(r'"v(\d+\.\d+\.\d+)"', md))
