@@ -153,4 +153,23 @@ TEST_F(EditorPixels, ARegressionEveryPixelOfTheWindowIsDrawnOpaqueAtEverySizeAnd
     }
 }
 
+// Regression: at size 1 the author strip's scaled rectangle ended two rows above the
+// window's edge, so its frame stood above a strip of background.
+TEST_F(EditorPixels, ARegressionTheBottomFrameLiesOnTheWindowsLastRowAtEverySize)
+{
+    BuiltInSkinEditor e;
+    for (int32_t size = 0; size < 3; ++size)
+    {
+        Editor_SetSize(size);
+        e.paintAll();
+        const LICE_SysBitmap* bm = e.graphics()->GetDrawBitmap();
+        const int32_t W = bm->getWidth(), H = bm->getHeight();
+        const PixelRect& r = e.controls().mAuthorPanel->mDrawRect;
+        EXPECT_EQ(r.B, H - 1) << "size " << size;
+        EXPECT_EQ(r.R, W - 1) << "size " << size;
+        for (const int32_t x : {W / 4, W / 2, 3 * W / 4})
+            EXPECT_EQ(rgb(Lice_GetPixel(bm, x, H - 1)), rgb(Skin_Color(66))) << "x " << x << ", size " << size;
+    }
+}
+
 } // namespace
