@@ -2,7 +2,8 @@
 // underlined. A press opens a text entry over it (none for the chain field while no chain is
 // current); while the entry is open the field draws nothing. The entry takes as many
 // characters as a name holds (47), a commit stores and shows them; a cancel leaves the name
-// and shows the field again. UI thread only.
+// and shows the field again. A name wider than the field is shown shortened with "..", and
+// nothing is drawn outside the field. UI thread only.
 #pragma once
 
 #include "core/params/param_def.h"
