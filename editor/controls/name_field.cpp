@@ -95,3 +95,8 @@ void INimbEdit::TextEntryCancelled()
     mEditing = 0;
     SetDirty();
 }
+
+void INimbEdit::TextEntryFull()
+{
+    if (mPlugin) mPlugin->GUI_ShowMessageTimed(kNameFieldFullMessage);
+}

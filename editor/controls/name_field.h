@@ -22,6 +22,8 @@ enum NameFieldKind : int32_t
 constexpr int32_t kNameFieldTextLength = 100;
 // What the store, the chunk and the host's program names hold: a name and its terminator.
 constexpr int32_t kNameFieldEntryLength = kNameLength - 1;
+constexpr char kNameFieldFullMessage[] = "Can't type more, a name holds 47 characters";
+static_assert(kNameFieldEntryLength == 47, "the message names the length");
 
 class INimbEdit : public IControl
 {
@@ -33,6 +35,8 @@ class INimbEdit : public IControl
     bool Draw(IGraphics* graphics) override;
     void TextFromEntry(const char* text) override;
     void TextEntryCancelled() override;
+    // A character typed past what a name holds: the timed message says why it did not go in.
+    void TextEntryFull() override;
 
     // The field's text and the entry open over it lie in the same rectangle: the sample's
     // ink ends on the row above the underline.
