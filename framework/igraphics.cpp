@@ -208,6 +208,14 @@ PopupMenuDef* IGraphics::PopupMenu(PopupMenuDef* menu, const PixelRect& anchor)
         ModalScope modal(this);
         chosen = mWindow->PopupMenu(menu, anchor.L, anchor.B);
     }
+    // What the menu covered is shown again now: the chosen item's action may take a while
+    // (a dialog, a program started) before the next tick would.
+    const PixelRect covered = PixelRect_Intersect(mWindow->MenuCoveredArea(), PixelRect{0, 0, Width(), Height()});
+    if (!covered.Empty())
+    {
+        Paint(covered);
+        mWindow->Flush();
+    }
     const PopupMenuItem* item = chosen ? chosen->GetItem(chosen->mChosen) : nullptr;
     if (item && item->CanBeChosen()) return chosen;
     menu->ClearChosen();
