@@ -183,16 +183,22 @@ std::vector<LICE_pixel> picture(const LICE_SysBitmap* bm)
     return p;
 }
 
-// The pixels that differ between two pictures of one size, at most the first few.
+bool inside(const PixelRect& r, int32_t x, int32_t y)
+{
+    return x >= r.L && x <= r.R && y >= r.T && y <= r.B;
+}
+
+// The pixels within a rectangle but not except that differ between two pictures of one
+// size, at most the first few.
 std::string differences(const std::vector<LICE_pixel>& a, const std::vector<LICE_pixel>& b, int32_t width,
-                        const PixelRect& except)
+                        const PixelRect& within, const PixelRect& except)
 {
     std::string found;
     int32_t n = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
     {
         const int32_t x = int32_t(i) % width, y = int32_t(i) / width;
-        if (a[i] == b[i] || (x >= except.L && x <= except.R && y >= except.T && y <= except.B)) continue;
+        if (a[i] == b[i] || !inside(within, x, y) || inside(except, x, y)) continue;
         if (n++ < 3) found += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     }
     return n ? std::to_string(n) + " pixels, as" + found : "";
@@ -224,7 +230,10 @@ TEST_F(EditorPixels, ARegressionALongProgramNameStaysInsideItsFieldAndLeavesNoth
             for (int tick = 0; tick < 3; ++tick)
                 e.tick();
             ASSERT_STREQ(field->mText, "Acid Bassline With Ghost Notes And Octave Jumps");
-            EXPECT_EQ(differences(before, picture(bm), W, r), "") << "the name drew outside its field";
+            // The top panel, where nothing else changed (the message that the name is full shows
+            // in the matrix).
+            EXPECT_EQ(differences(before, picture(bm), W, e.controls().mTopPanel->mDrawRect, r), "")
+                << "the name drew outside its field";
 
             IControl* next = e.item(14);
             e.graphics()->OnMouseDown((next->mDrawRect.L + next->mDrawRect.R) / 2, next->mDrawRect.T + 3,
@@ -236,7 +245,8 @@ TEST_F(EditorPixels, ARegressionALongProgramNameStaysInsideItsFieldAndLeavesNoth
             ASSERT_STRNE(field->mText, "Acid Bassline With Ghost Notes And Octave Jumps");
             const std::vector<LICE_pixel> shown = picture(bm);
             e.paintAll();
-            EXPECT_EQ(differences(shown, picture(bm), W, PixelRect{-1, -1, -1, -1}), "")
+            EXPECT_EQ(differences(shown, picture(bm), W, PixelRect{0, 0, W, bm->getHeight()}, PixelRect{-1, -1, -1, -1}),
+                      "")
                 << "a repaint of the whole window differs from what the program change left";
         }
     Editor_SetSkin(0);
