@@ -210,7 +210,8 @@ PopupMenuDef* IGraphics::PopupMenu(PopupMenuDef* menu, const PixelRect& anchor)
     }
     // What the menu covered is shown again now: the chosen item's action may take a while
     // (a dialog, a program started) before the next tick would.
-    const PixelRect covered = PixelRect_Intersect(mWindow->MenuCoveredArea(), PixelRect{0, 0, Width(), Height()});
+    const PixelRect covered =
+        PixelRect_Intersect(mWindow->MenuCoveredArea(), PixelRect{0, 0, Width(), Height()});
     if (!covered.Empty())
     {
         Paint(covered);

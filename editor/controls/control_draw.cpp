@@ -36,11 +36,10 @@ void Control_FitText(IGraphics* graphics, const TextStyle& style, const char* te
 {
     if (capacity <= 0) return;
     std::snprintf(out, size_t(capacity), "%s", text ? text : "");
-    TextStyle measured = style;
     auto widthOf = [&](const char* s)
     {
         PixelRect r{};
-        return graphics->MeasureText(&measured, s, &r) ? r.W() : 0;
+        return graphics->MeasureText(&style, s, &r) ? r.W() : 0;
     };
     if (widthOf(out) <= width) return;
     for (int32_t keep = int32_t(std::strlen(out)) - 1; keep >= 0; --keep)
@@ -58,10 +57,11 @@ void Control_FitText(IGraphics* graphics, const TextStyle& style, const char* te
     }
 }
 
-void Control_DrawTextInside(IGraphics* graphics, const TextStyle& style, const char* text, const PixelRect& rect,
-                            const PixelRect& inside)
+void Control_DrawTextInside(IGraphics* graphics, const TextStyle& style, const char* text,
+                            const PixelRect& rect, const PixelRect& inside)
 {
     char shown[kFitTextLength];
     Control_FitText(graphics, style, text, inside.R - inside.L - 1, shown, kFitTextLength);
-    Text_DrawClipped(graphics->GetDrawBitmap(), style, shown, rect, {inside.L, inside.T, inside.R + 1, inside.B + 1});
+    Text_DrawClipped(graphics->GetDrawBitmap(), style, shown, rect,
+                     {inside.L, inside.T, inside.R + 1, inside.B + 1});
 }

@@ -37,8 +37,8 @@ void Control_FitText(IGraphics* graphics, const TextStyle& style, const char* te
                      int32_t capacity);
 // Draws the text, fitted to the width of inside, only inside that rectangle (through its R and
 // B): a long text never reaches past its control, so repainting the control repaints all of it.
-void Control_DrawTextInside(IGraphics* graphics, const TextStyle& style, const char* text, const PixelRect& rect,
-                            const PixelRect& inside);
+void Control_DrawTextInside(IGraphics* graphics, const TextStyle& style, const char* text,
+                            const PixelRect& rect, const PixelRect& inside);
 
 // A one-pixel line including both end points, not anti-aliased, in a slot's colour;
 // sourceAlpha picks the blend mode (the skins' colours are opaque: both give the same pixels).

@@ -24,6 +24,7 @@ void HeadlessWindow::Resize(int32_t width, int32_t height)
 
 void HeadlessWindow::note(std::string what)
 {
+    if (!mScript.recordOrder) return;
     if (mScript.order.size() >= 1024) mScript.order.erase(mScript.order.begin(), mScript.order.begin() + 512);
     mScript.order.push_back(std::move(what));
 }
@@ -32,8 +33,9 @@ void HeadlessWindow::Present(const LICE_SysBitmap& bitmap, const DirtyRegion& ar
 {
     for (const PixelRect& area : areas)
     {
-        note("present " + std::to_string(area.L) + " " + std::to_string(area.T) + " " + std::to_string(area.R) +
-             " " + std::to_string(area.B));
+        if (mScript.recordOrder)
+            note("present " + std::to_string(area.L) + " " + std::to_string(area.T) + " " +
+                 std::to_string(area.R) + " " + std::to_string(area.B));
         // Only the latest few matter to a test; keep the record bounded.
         if (mPresented.size() >= 1024) mPresented.erase(mPresented.begin(), mPresented.begin() + 512);
         mPresented.push_back(area);

@@ -106,8 +106,9 @@ struct HeadlessScript
     std::vector<FileRequest> fileRequests;
     std::vector<std::string> opened;
     int32_t focusChanges = 0;
-    // What the window was asked, in order: "menu", "present L T R B" (one for each area),
-    // "flush", "message", "file", "open" (the latest 1024 at most).
+    // With recordOrder, what the window was asked, in order: "menu", "present L T R B" (one
+    // for each area), "flush", "message", "file", "open" (the latest 1024 at most).
+    bool recordOrder = false;
     std::vector<std::string> order;
 };
 

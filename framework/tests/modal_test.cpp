@@ -267,13 +267,19 @@ TEST_F(Modal, ARegressionWhatAMenuCoveredIsShownAgainBeforeThePopupReturns)
         {"an item chosen", {10, 20, 50, 36}, 40, 30, {3}, {"menu", "present 10 36 50 66", "flush"}},
         {"dismissed", {10, 20, 50, 36}, 40, 30, {}, {"menu", "present 10 36 50 66", "flush"}},
         {"from a submenu", {0, 0, 20, 10}, 60, 20, {0, 2}, {"menu", "present 0 10 60 30", "flush"}},
-        {"past the window's corner", {70, 80, 90, 90}, 60, 50, {3}, {"menu", "present 70 90 100 100", "flush"}},
+        {"past the window's corner",
+         {70, 80, 90, 90},
+         60,
+         50,
+         {3},
+         {"menu", "present 70 90 100 100", "flush"}},
         {"no area known", {10, 20, 50, 36}, 0, 0, {3}, {"menu"}},
     };
     for (const Row& r : rows)
     {
         Menus m;
         script.order.clear();
+        script.recordOrder = true;
         script.menuWidth = r.width;
         script.menuHeight = r.height;
         script.menuPicks.push_back(r.pick);

@@ -391,9 +391,9 @@ TEST(TextEntry, ACharacterLeftOutOfAFullEntryTellsItsControlEachTime)
         int32_t fulls;
         const char* text;
     } steps[] = {
-        {"abc", 0, 0, "abc"},   {"de", 0, 0, "abcde"},    {"f", 0, 1, "abcde"},
-        {"\t", 0, 1, "abcde"},  {"gh", 0, 2, "abcde"},    {nullptr, kKeyBackspace, 2, "abcd"},
-        {"xy", 0, 3, "abcdx"},  {nullptr, 'z', 4, "abcdx"},
+        {"abc", 0, 0, "abc"},  {"de", 0, 0, "abcde"},      {"f", 0, 1, "abcde"},
+        {"\t", 0, 1, "abcde"}, {"gh", 0, 2, "abcde"},      {nullptr, kKeyBackspace, 2, "abcd"},
+        {"xy", 0, 3, "abcdx"}, {nullptr, 'z', 4, "abcdx"},
     };
     for (const auto& s : steps)
     {
@@ -452,7 +452,8 @@ TEST(TextEntry, ARegressionAWideTextScrollsSoThatTheCaretAndTheTextBesideItStayI
         const int32_t after = font->LineWidth(text, int32_t(std::strlen(text))) - before;
         const int32_t x = f.g.TextEntryCaretX();
         ASSERT_GT(font->LineWidth(text, int32_t(std::strlen(text))), box.W()) << s.what;
-        EXPECT_EQ(f.count(f.ink, {x, box.T, x + 1, box.B}), box.H()) << s.what << ": the caret is drawn there";
+        EXPECT_EQ(f.count(f.ink, {x, box.T, x + 1, box.B}), box.H())
+            << s.what << ": the caret is drawn there";
         EXPECT_GE(x - (box.L + 1), std::min(before, two)) << s.what << ": what lies before the caret shows";
         EXPECT_GE(box.R - 2 - x, std::min(after, two)) << s.what << ": what lies after it shows";
         if (before > 0)

@@ -170,7 +170,8 @@ TEST_F(EditorPixels, ARegressionTheBottomFrameLiesOnTheWindowsLastRowAtEverySize
         EXPECT_EQ(r.B, H - 1) << "size " << size;
         EXPECT_EQ(r.R, W - 1) << "size " << size;
         for (const int32_t x : {W / 4, W / 2, 3 * W / 4})
-            EXPECT_EQ(rgb(Lice_GetPixel(bm, x, H - 1)), rgb(Skin_Color(66))) << "x " << x << ", size " << size;
+            EXPECT_EQ(rgb(Lice_GetPixel(bm, x, H - 1)), rgb(Skin_Color(66)))
+                << "x " << x << ", size " << size;
     }
 }
 
@@ -245,7 +246,8 @@ TEST_F(EditorPixels, ARegressionALongProgramNameStaysInsideItsFieldAndLeavesNoth
             ASSERT_STRNE(field->mText, "Acid Bassline With Ghost Notes And Octave Jumps");
             const std::vector<LICE_pixel> shown = picture(bm);
             e.paintAll();
-            EXPECT_EQ(differences(shown, picture(bm), W, PixelRect{0, 0, W, bm->getHeight()}, PixelRect{-1, -1, -1, -1}),
+            EXPECT_EQ(differences(shown, picture(bm), W, PixelRect{0, 0, W, bm->getHeight()},
+                                  PixelRect{-1, -1, -1, -1}),
                       "")
                 << "a repaint of the whole window differs from what the program change left";
         }

@@ -312,6 +312,7 @@ TEST_F(MainMenuTest, ARegressionWhatTheMenuCoveredIsShownBeforeTheChosenItemStar
     for (const auto& r : rows)
     {
         fx.script().order.clear();
+        fx.script().recordOrder = true;
         fx.script().menuWidth = 200;
         fx.script().menuHeight = 150;
         pick(r.pick);
@@ -322,8 +323,8 @@ TEST_F(MainMenuTest, ARegressionWhatTheMenuCoveredIsShownBeforeTheChosenItemStar
         const PixelRect covered = PixelRect_Intersect(fx.graphics->Window()->MenuCoveredArea(),
                                                       {0, 0, fx.graphics->Width(), fx.graphics->Height()});
         ASSERT_FALSE(covered.Empty()) << r.what;
-        const std::string shown = "present " + std::to_string(covered.L) + " " + std::to_string(covered.T) + " " +
-                                  std::to_string(covered.R) + " " + std::to_string(covered.B);
+        const std::string shown = "present " + std::to_string(covered.L) + " " + std::to_string(covered.T) +
+                                  " " + std::to_string(covered.R) + " " + std::to_string(covered.B);
         const auto present = std::find(menu, action, shown);
         EXPECT_NE(present, action) << r.what << ": " << shown << " before " << r.action;
         EXPECT_NE(std::find(present, action, "flush"), action) << r.what << ": and flushed";

@@ -399,6 +399,7 @@ PopupMenuDef* X11Window::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y)
         covered = session.Covered();
     } // the menu's windows are gone
     const int32_t dx = rootX - x, dy = rootY - y;
-    if (!covered.Empty()) mMenuCovered = PixelRect{covered.L - dx, covered.T - dy, covered.R - dx, covered.B - dy};
+    if (!covered.Empty())
+        mMenuCovered = PixelRect{covered.L - dx, covered.T - dy, covered.R - dx, covered.B - dy};
     return chosen;
 }
