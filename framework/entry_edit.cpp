@@ -34,18 +34,20 @@ void EntryEdit_Start(EntryEdit* e, const char* text, int32_t limit)
     e->selected = true;
 }
 
-void EntryEdit_Type(EntryEdit* e, const char* typed)
+bool EntryEdit_Type(EntryEdit* e, const char* typed)
 {
-    if (!typed || !*typed) return;
+    if (!typed || !*typed) return true;
     if (e->selected) clear(e);
-    for (const char* p = typed; *p && e->length < e->limit; ++p)
+    for (const char* p = typed; *p; ++p)
     {
         const uint8_t c = uint8_t(*p);
         if (c < 32 || c == 127) continue;
+        if (e->length >= e->limit) return false;
         std::memmove(e->text + e->caret + 1, e->text + e->caret, size_t(e->length - e->caret) + 1);
         e->text[e->caret++] = char(c);
         ++e->length;
     }
+    return true;
 }
 
 bool EntryEdit_Key(EntryEdit* e, int32_t key)

@@ -22,7 +22,8 @@ struct EntryEdit
 
 // The text (cut to the limit), all of it selected, the caret at its end.
 void EntryEdit_Start(EntryEdit* e, const char* text, int32_t limit);
-// Characters below 32 and 127 are not typed.
-void EntryEdit_Type(EntryEdit* e, const char* typed);
+// Characters below 32 and 127 are not typed. False when a character was left out because the
+// text holds its limit.
+bool EntryEdit_Type(EntryEdit* e, const char* typed);
 // Left, Right, Home, End, Backspace and Delete (KeyCode); false for any other key.
 bool EntryEdit_Key(EntryEdit* e, int32_t key);

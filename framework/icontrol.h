@@ -66,6 +66,9 @@ class IControl
     // A text entry opened over this control ended without a commit (Esc): the control shows
     // itself again.
     virtual void TextEntryCancelled() { SetDirty(); }
+    // A character typed into the entry over this control did not go in: it holds
+    // mEntryLength characters. The control may say so.
+    virtual void TextEntryFull() {}
     virtual void Hide(bool hide);
     virtual void GrayOut(bool gray);
     virtual bool IsHit(int32_t x, int32_t y) const { return mMouseRect.Contains(x, y); }

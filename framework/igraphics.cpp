@@ -208,6 +208,15 @@ PopupMenuDef* IGraphics::PopupMenu(PopupMenuDef* menu, const PixelRect& anchor)
         ModalScope modal(this);
         chosen = mWindow->PopupMenu(menu, anchor.L, anchor.B);
     }
+    // What the menu covered is shown again now: the chosen item's action may take a while
+    // (a dialog, a program started) before the next tick would.
+    const PixelRect covered =
+        PixelRect_Intersect(mWindow->MenuCoveredArea(), PixelRect{0, 0, Width(), Height()});
+    if (!covered.Empty())
+    {
+        Paint(covered);
+        mWindow->Flush();
+    }
     const PopupMenuItem* item = chosen ? chosen->GetItem(chosen->mChosen) : nullptr;
     if (item && item->CanBeChosen()) return chosen;
     menu->ClearChosen();
@@ -491,8 +500,9 @@ void IGraphics::TextEntry(IControl* control, const TextStyle* style, const Pixel
 void IGraphics::OnEntryText(const char* typed)
 {
     if (!mEntry.open || !typed) return;
-    EntryEdit_Type(&mEntry.edit, typed);
+    const bool taken = EntryEdit_Type(&mEntry.edit, typed);
     mEntry.dirty = true;
+    if (!taken) mEntry.control->TextEntryFull();
 }
 
 void IGraphics::OnEntryKey(int32_t key)
@@ -541,8 +551,9 @@ void IGraphics::closeEntry()
 void IGraphics::drawEntry()
 {
     // An edit box: the entry colours, the text in the style's font, selected (inverted) as
-    // it opened or with a caret where typing goes. A text wider than the box shows its end,
-    // or from the caret when that lies further left.
+    // it opened or with a caret where typing goes. A text wider than the box opens showing
+    // its end and then scrolls only as far as keeps the caret, and a quarter of the box's
+    // text on either side of it, in view.
     const PixelRect& box = mEntry.rect;
     Lice_FillRectangle(&mDraw, box.L, box.T, box.W(), box.H(), mEntry.style.mEntryBackColor, 1.0f,
                        LICE_BLIT_MODE_COPY);
@@ -554,7 +565,18 @@ void IGraphics::drawEntry()
     int32_t left = mEntry.style.mAlign == kAlignLeft    ? box.L + 1
                    : mEntry.style.mAlign == kAlignRight ? box.R - 2 - width
                                                         : box.L + (box.W() - width) / 2;
-    if (width > box.W() - 3) left = std::max(box.R - 2 - width, box.L + 1 - beforeCaret);
+    const int32_t room = box.W() - 3;
+    if (width > room)
+    {
+        const int32_t margin = room / 4;
+        int32_t scroll = mEntry.scroll;
+        if (beforeCaret - scroll < margin) scroll = beforeCaret - margin;
+        if (beforeCaret - scroll > room - margin) scroll = beforeCaret - (room - margin);
+        mEntry.scroll = std::clamp(scroll, 0, width - room);
+        left = box.L + 1 - mEntry.scroll;
+    }
+    else
+        mEntry.scroll = 0;
     TextStyle ink = mEntry.style;
     ink.mAlign = kAlignLeft;
     ink.mColor = mEntry.style.mEntryTextColor;
@@ -567,9 +589,10 @@ void IGraphics::drawEntry()
         ink.mColor = mEntry.style.mEntryBackColor;
     }
     Text_DrawClipped(&mDraw, ink, e.text, {left, box.T, left + width, box.B}, box);
+    const int32_t caret = std::clamp(left + beforeCaret, box.L, box.R - 1);
+    mEntry.caretX = caret;
     if (!inverted)
     {
-        const int32_t caret = std::clamp(left + beforeCaret, box.L, box.R - 1);
         Lice_DrawLine(&mDraw, caret, box.T, caret, box.B - 1, mEntry.style.mEntryTextColor, 1.0f,
                       LICE_BLIT_MODE_COPY, false);
     }

@@ -153,6 +153,8 @@ class IGraphics
     const char* TextEntryText() const { return mEntry.edit.text; }
     // Where the caret stands in the open entry's text (0: before the first character).
     int32_t TextEntryCaret() const { return mEntry.edit.caret; }
+    // The column the caret stood on when the box was last drawn; -1 before that.
+    int32_t TextEntryCaretX() const { return mEntry.open ? mEntry.caretX : -1; }
     void OnEntryText(const char* typed);
     void OnEntryKey(int32_t key);
     void OnEntryFocusLost();
@@ -199,6 +201,8 @@ class IGraphics
         int32_t pending = 0; // 1 commit, 2 cancel
         uint32_t tickCount = 0;
         bool dirty = false; // the box must be drawn at the next paint
+        int32_t scroll = 0; // pixels of a text wider than the box hidden left of it
+        int32_t caretX = -1;
     } mEntry;
 };
 

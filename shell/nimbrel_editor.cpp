@@ -1,5 +1,6 @@
 // The plug-in's editor: its creation, layout and idle tick, and the engine's notifications
 // routed by thread. The work itself lives in editor/ (creation, notify).
+#include "core/params/param_store.h"
 #include "editor/controls/block_selector.h"
 #include "editor/controls/matrix_editor.h"
 #include "editor/creation/build_controls.h"
@@ -57,7 +58,12 @@ void Nimbrel::GUI_Create()
     AttachEditorGraphics(graphics);
     mEditorThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     GUI_BuildControls(this, mGraphics, this);
-    mBlockSelector->SelectBlock(0);
+    int32_t block = 0;
+    {
+        EngineLock hold(this);
+        block = Param_Get(ArpEngine, Par::SelectedLayer, ArpEngine->ActiveProgram, 0);
+    }
+    mBlockSelector->ShowBlock(block);
     GUI_LayoutControls(*this);
     mMatrixLane.store(mMatrixEditor->mLaneParam, std::memory_order_relaxed);
     // Notifications see the editor only once it is whole.

@@ -99,6 +99,14 @@ void INimbBlockSelector::Rescale()
 
 void INimbBlockSelector::SelectBlock(int32_t i)
 {
+    ShowBlock(i);
+    if (!mPlugin || !mPlugin->Engine) return;
+    EngineLock hold(mPlugin);
+    Param_Set(mPlugin->Engine, Par::SelectedLayer, mPlugin->Engine->ActiveProgram, i, 0);
+}
+
+void INimbBlockSelector::ShowBlock(int32_t i)
+{
     const bool settings = i == 1;
     setSelected(mTabs[0], !settings);
     setSelected(mTabs[1], settings);
@@ -114,7 +122,4 @@ void INimbBlockSelector::SelectBlock(int32_t i)
     SetDirty();
     mTabs[0]->SetDirty();
     mTabs[1]->SetDirty();
-    if (!mPlugin || !mPlugin->Engine) return;
-    EngineLock hold(mPlugin);
-    Param_Set(mPlugin->Engine, Par::SelectedLayer, mPlugin->Engine->ActiveProgram, i, 0);
 }

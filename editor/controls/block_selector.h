@@ -45,6 +45,9 @@ class INimbBlockSelector : public IControl
     // Block 1 shows "SETTINGS" (group 2), any other "ARP / MAIN" (group 1); the choice is
     // stored in the current program's Selected layer without a reaction or a host call.
     void SelectBlock(int32_t i);
+    // The same without storing: a new editor opens on the block the program holds, and
+    // opening it changes nothing the host saves.
+    void ShowBlock(int32_t i);
 
     INimbBlockSelectorBox* mTabs[2] = {};
     int32_t mGap = 0;

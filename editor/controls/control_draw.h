@@ -30,6 +30,16 @@ inline int32_t Control_InkTop(const PixelRect& rect, int32_t inkHeight, int32_t 
     return rect.T + (rect.H() - inkHeight + 1) / 2 - inkTop;
 }
 
+// A text as it fits a width: whole when it does, else as much of its start as fits followed
+// by "..", with no space before the dots. Texts longer than kFitTextLength - 3 are cut first.
+constexpr int32_t kFitTextLength = 256;
+void Control_FitText(IGraphics* graphics, const TextStyle& style, const char* text, int32_t width, char* out,
+                     int32_t capacity);
+// Draws the text, fitted to the width of inside, only inside that rectangle (through its R and
+// B): a long text never reaches past its control, so repainting the control repaints all of it.
+void Control_DrawTextInside(IGraphics* graphics, const TextStyle& style, const char* text,
+                            const PixelRect& rect, const PixelRect& inside);
+
 // A one-pixel line including both end points, not anti-aliased, in a slot's colour;
 // sourceAlpha picks the blend mode (the skins' colours are opaque: both give the same pixels).
 void Control_Line(IGraphics* graphics, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t slot,

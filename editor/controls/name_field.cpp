@@ -36,8 +36,7 @@ bool INimbEdit::Draw(IGraphics* graphics)
     const PixelRect& r = mDrawRect;
     if (mBgSlot != 0) Control_Fill(graphics, r.L, r.T, r.W(), r.H(), mBgSlot, true);
     TextStyle style = Control_TextStyle("Oxanium Medium", Gui_ScaleY(14), 25, kAlignCenter);
-    PixelRect text = TextRect();
-    graphics->DrawTextInRect(&style, mText, &text);
+    Control_DrawTextInside(graphics, style, mText, TextRect(), r);
     Control_Line(graphics, r.L, r.B, r.R, r.B, 26, true);
     return true;
 }
@@ -95,4 +94,9 @@ void INimbEdit::TextEntryCancelled()
 {
     mEditing = 0;
     SetDirty();
+}
+
+void INimbEdit::TextEntryFull()
+{
+    if (mPlugin) mPlugin->GUI_ShowMessageTimed(kNameFieldFullMessage);
 }

@@ -2,7 +2,8 @@
 // underlined. A press opens a text entry over it (none for the chain field while no chain is
 // current); while the entry is open the field draws nothing. The entry takes as many
 // characters as a name holds (47), a commit stores and shows them; a cancel leaves the name
-// and shows the field again. UI thread only.
+// and shows the field again. A name wider than the field is shown shortened with "..", and
+// nothing is drawn outside the field. UI thread only.
 #pragma once
 
 #include "core/params/param_def.h"
@@ -21,6 +22,8 @@ enum NameFieldKind : int32_t
 constexpr int32_t kNameFieldTextLength = 100;
 // What the store, the chunk and the host's program names hold: a name and its terminator.
 constexpr int32_t kNameFieldEntryLength = kNameLength - 1;
+constexpr char kNameFieldFullMessage[] = "Can't type more, a name holds 47 characters";
+static_assert(kNameFieldEntryLength == 47, "the message names the length");
 
 class INimbEdit : public IControl
 {
@@ -32,6 +35,8 @@ class INimbEdit : public IControl
     bool Draw(IGraphics* graphics) override;
     void TextFromEntry(const char* text) override;
     void TextEntryCancelled() override;
+    // A character typed past what a name holds: the timed message says why it did not go in.
+    void TextEntryFull() override;
 
     // The field's text and the entry open over it lie in the same rectangle: the sample's
     // ink ends on the row above the underline.

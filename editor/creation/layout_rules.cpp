@@ -290,8 +290,8 @@ PixelRect Layout_ItemRect(int32_t item, const LayoutMetrics& m, const LayoutPlac
         return {X0, YC, W - 1, YC + m.S(72) - 1};
     case 6:
         return {X0, YI, W - 1, YI + m.S(40) - 1};
-    case 7:
-        return {0, YA, W - 1, YA + m.S(14) - 1};
+    case 7: // down to the window's last row: the scaled lengths fall short of it at size 1
+        return {0, YA, W - 1, H - 1};
 
     // Top panel.
     case 8:

@@ -22,10 +22,20 @@ void HeadlessWindow::Resize(int32_t width, int32_t height)
     mHeight = height;
 }
 
+void HeadlessWindow::note(std::string what)
+{
+    if (!mScript.recordOrder) return;
+    if (mScript.order.size() >= 1024) mScript.order.erase(mScript.order.begin(), mScript.order.begin() + 512);
+    mScript.order.push_back(std::move(what));
+}
+
 void HeadlessWindow::Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas)
 {
     for (const PixelRect& area : areas)
     {
+        if (mScript.recordOrder)
+            note("present " + std::to_string(area.L) + " " + std::to_string(area.T) + " " +
+                 std::to_string(area.R) + " " + std::to_string(area.B));
         // Only the latest few matter to a test; keep the record bounded.
         if (mPresented.size() >= 1024) mPresented.erase(mPresented.begin(), mPresented.begin() + 512);
         mPresented.push_back(area);
@@ -56,6 +66,10 @@ PopupMenuDef* HeadlessWindow::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y
 {
     if (!root) return nullptr;
     mScript.menusShown.push_back({x, y, PopupMenu_Paths(*root)});
+    note("menu");
+    mMenuCovered = mScript.menuWidth > 0 && mScript.menuHeight > 0
+                       ? PixelRect{x, y, x + mScript.menuWidth, y + mScript.menuHeight}
+                       : PixelRect{};
     if (mScript.menuPicks.empty()) return nullptr;
     const std::vector<int32_t> pick = mScript.menuPicks.front();
     mScript.menuPicks.pop_front();
@@ -79,6 +93,7 @@ PopupMenuDef* HeadlessWindow::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y
 bool HeadlessWindow::MessageDialog(const char* text, const char* caption, int32_t type)
 {
     mScript.messages.push_back({text ? text : "", caption ? caption : "", type});
+    note("message");
     return mScript.messageAnswer;
 }
 
@@ -87,6 +102,7 @@ bool HeadlessWindow::FileDialog(int32_t mode, const char* folder, const char* pr
 {
     mScript.fileRequests.push_back(
         {mode, folder ? folder : "", proposedName ? proposedName : "", extension ? extension : ""});
+    note("file");
     if (!out || capacity <= 0) return false;
     out[0] = 0;
     if (mScript.fileAnswers.empty()) return false;
@@ -100,6 +116,7 @@ bool HeadlessWindow::FileDialog(int32_t mode, const char* folder, const char* pr
 bool HeadlessWindow::OpenPath(const char* path, char* why, int32_t capacity)
 {
     mScript.opened.emplace_back(path ? path : "");
+    note("open");
     if (!mScript.openSucceeds && why && capacity > 0)
         std::snprintf(why, size_t(capacity), "%s", mScript.openFailure.c_str());
     return mScript.openSucceeds;

@@ -201,6 +201,8 @@ class Win32Window : public WindowBackend
         const UINT id = UINT(TrackPopupMenuEx(
             menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, mHwnd, nullptr));
         DestroyMenu(menu);
+        // What the menu covered is painted now, before the chosen item's action runs.
+        UpdateWindow(mHwnd);
         if (id == 0 || id > ids.size()) return nullptr;
         PopupMenuDef* chosen = ids[id - 1].first;
         chosen->mChosen = ids[id - 1].second;

@@ -39,6 +39,12 @@ class WindowBackend
     // Shows the menu with its top left corner at (x, y) of the editor window; sets mChosen
     // of the record whose item was picked and returns that record, nullptr when dismissed.
     virtual PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) = 0;
+    // The part of the editor window the last menu covered, its submenus included (window
+    // coordinates; empty when none or where the system repaints it by itself). The context
+    // shows it again from the bitmap, and Flushes, before the chosen item's action runs.
+    virtual PixelRect MenuCoveredArea() const { return {}; }
+    // Returns when what was presented is on the screen.
+    virtual void Flush() {}
     // type 0: one OK button; type 1: yes and no. True for OK or yes.
     virtual bool MessageDialog(const char* text, const char* caption, int32_t type) = 0;
     // mode 0 opens, mode 1 saves; folder, proposed name and extension ("fxb") may be empty.
@@ -77,6 +83,8 @@ struct HeadlessScript
     std::string openFailure = "the opener failed"; // why, when an open does not succeed
     // Where the pointer rests in the window once a modal part has ended; none when empty.
     std::vector<int32_t> pointer;
+    // The size of the area each menu covers below and right of where it is shown; none when 0.
+    int32_t menuWidth = 0, menuHeight = 0;
 
     struct ShownMenu
     {
@@ -98,6 +106,10 @@ struct HeadlessScript
     std::vector<FileRequest> fileRequests;
     std::vector<std::string> opened;
     int32_t focusChanges = 0;
+    // With recordOrder, what the window was asked, in order: "menu", "present L T R B" (one
+    // for each area), "flush", "message", "file", "open" (the latest 1024 at most).
+    bool recordOrder = false;
+    std::vector<std::string> order;
 };
 
 // No window: records what was shown and answers the modal parts from its script, for tests
@@ -112,6 +124,8 @@ class HeadlessWindow : public WindowBackend
     void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override;
     bool PointerInWindow(int32_t* x, int32_t* y) const override;
     PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
+    PixelRect MenuCoveredArea() const override { return mMenuCovered; }
+    void Flush() override { note("flush"); }
     bool MessageDialog(const char* text, const char* caption, int32_t type) override;
     bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                     char* out, int32_t capacity) override;
@@ -131,6 +145,10 @@ class HeadlessWindow : public WindowBackend
     // With mKeepScreen, the picture the window shows: the areas shown, copied as shown.
     bool mKeepScreen = false;
     LICE_SysBitmap mScreen;
+
+  private:
+    void note(std::string what);
+    PixelRect mMenuCovered;
 };
 
 // The backend a new editor gets: the platform's window, or what a test or tool set.

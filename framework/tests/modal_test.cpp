@@ -249,3 +249,41 @@ TEST_F(Modal, ARegressionAHoverAModalPartTookEndsWhenItClosesAndWhatThePointerRe
         EXPECT_EQ(log, r.log);
     }
 }
+
+// Regression: the area a menu covered stayed black on the screen until the next tick, so for
+// as long as the chosen item's action took (a program started, a dialog) the window showed
+// a hole where the menu had been. It is shown again from the bitmap, and flushed, before
+// the popup returns; a menu past the window's edge is shown only where it covered it.
+TEST_F(Modal, ARegressionWhatAMenuCoveredIsShownAgainBeforeThePopupReturns)
+{
+    struct Row
+    {
+        const char* what;
+        PixelRect anchor;
+        int32_t width, height;
+        std::vector<int32_t> pick;
+        std::vector<std::string> after; // what the window was asked from the menu on
+    } rows[] = {
+        {"an item chosen", {10, 20, 50, 36}, 40, 30, {3}, {"menu", "present 10 36 50 66", "flush"}},
+        {"dismissed", {10, 20, 50, 36}, 40, 30, {}, {"menu", "present 10 36 50 66", "flush"}},
+        {"from a submenu", {0, 0, 20, 10}, 60, 20, {0, 2}, {"menu", "present 0 10 60 30", "flush"}},
+        {"past the window's corner",
+         {70, 80, 90, 90},
+         60,
+         50,
+         {3},
+         {"menu", "present 70 90 100 100", "flush"}},
+        {"no area known", {10, 20, 50, 36}, 0, 0, {3}, {"menu"}},
+    };
+    for (const Row& r : rows)
+    {
+        Menus m;
+        script.order.clear();
+        script.recordOrder = true;
+        script.menuWidth = r.width;
+        script.menuHeight = r.height;
+        script.menuPicks.push_back(r.pick);
+        g.PopupMenu(&m.root, r.anchor);
+        EXPECT_EQ(script.order, r.after) << r.what;
+    }
+}

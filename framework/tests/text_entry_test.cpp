@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -359,4 +361,106 @@ TEST(TextEntry, TheCaretIsDrawnWhereTypingGoes)
     LICE_CachedFont* font = Font_Get(f.style);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(end - beforeC, font->LineWidth("c", 1)) << "one character's advance";
+}
+
+namespace
+{
+
+// Counts the notices that the entry over it is full.
+class CountsFull : public RecordingControl
+{
+  public:
+    using RecordingControl::RecordingControl;
+    void TextEntryFull() override { ++fulls; }
+    int32_t fulls = 0;
+};
+
+} // namespace
+
+TEST(TextEntry, ACharacterLeftOutOfAFullEntryTellsItsControlEachTime)
+{
+    GraphicsFixture f;
+    auto* field = new CountsFull(&f.g, &f.log, "field", PixelRect{0, 0, 50, 10}, -1, 1);
+    f.g.AddControl(field);
+    field->mEntryLength = 5;
+    f.g.TextEntry(field, &field->mStyle, field->mDrawRect, "old");
+    const struct
+    {
+        const char* typed;
+        int32_t key; // instead of typed, when not 0
+        int32_t fulls;
+        const char* text;
+    } steps[] = {
+        {"abc", 0, 0, "abc"},  {"de", 0, 0, "abcde"},      {"f", 0, 1, "abcde"},
+        {"\t", 0, 1, "abcde"}, {"gh", 0, 2, "abcde"},      {nullptr, kKeyBackspace, 2, "abcd"},
+        {"xy", 0, 3, "abcdx"}, {nullptr, 'z', 4, "abcdx"},
+    };
+    for (const auto& s : steps)
+    {
+        if (s.key)
+            f.g.OnEntryKey(s.key);
+        else
+            f.g.OnEntryText(s.typed);
+        EXPECT_EQ(field->fulls, s.fulls) << (s.typed ? s.typed : "key");
+        EXPECT_STREQ(f.g.TextEntryText(), s.text);
+    }
+}
+
+// Regression: with a text wider than the box, Home and typing scrolled the box so that what
+// was just typed lay hidden left of the caret.
+TEST(TextEntry, ARegressionAWideTextScrollsSoThatTheCaretAndTheTextBesideItStayInView)
+{
+    DrawnEntryFixture f;
+    if (!Font_IsInstalled("Oxanium SemiBold")) GTEST_SKIP() << "no Oxanium fonts";
+    const PixelRect box{10, 12, 90, 28};
+    f.g.OnEntryKey(kKeyEscape);
+    f.g.OnTimer();
+    f.field->mEntryLength = 40;
+    f.g.TextEntry(f.field, &f.style, box, "name");
+    LICE_CachedFont* font = Font_Get(f.style);
+    ASSERT_NE(font, nullptr);
+    const int32_t two = font->LineWidth("ab", 2); // what must show beside the caret, at the least
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        int32_t key, times;
+    } steps[] = {
+        {"typed past the box", "abcdefghijklmnopqrstuvwxyz", 0, 1},
+        {"Home", nullptr, kKeyHome, 1},
+        {"typed at the start", "XY", 0, 1},
+        {"a few to the right", nullptr, kKeyRight, 4},
+        {"End", nullptr, kKeyEnd, 1},
+        {"back a few", nullptr, kKeyLeft, 5},
+        {"typed in the middle", "12", 0, 1},
+        {"Backspace", nullptr, kKeyBackspace, 3},
+        {"Home again", nullptr, kKeyHome, 1},
+        {"one to the right", nullptr, kKeyRight, 1},
+    };
+    for (const auto& s : steps)
+    {
+        for (int32_t k = 0; k < s.times; ++k)
+            if (s.key)
+                f.g.OnEntryKey(s.key);
+            else
+                f.g.OnEntryText(s.typed);
+        f.g.OnTimer(); // every other tick paints while an entry is open
+        f.g.OnTimer();
+        const char* text = f.g.TextEntryText();
+        const int32_t caret = f.g.TextEntryCaret();
+        const int32_t before = font->LineWidth(text, caret);
+        const int32_t after = font->LineWidth(text, int32_t(std::strlen(text))) - before;
+        const int32_t x = f.g.TextEntryCaretX();
+        ASSERT_GT(font->LineWidth(text, int32_t(std::strlen(text))), box.W()) << s.what;
+        EXPECT_EQ(f.count(f.ink, {x, box.T, x + 1, box.B}), box.H())
+            << s.what << ": the caret is drawn there";
+        EXPECT_GE(x - (box.L + 1), std::min(before, two)) << s.what << ": what lies before the caret shows";
+        EXPECT_GE(box.R - 2 - x, std::min(after, two)) << s.what << ": what lies after it shows";
+        if (before > 0)
+        {
+            EXPECT_GT(f.count(f.ink, {box.L, box.T, x, box.B}), 0) << s.what;
+        }
+    }
+    // Home and one step right: the text's start is still shown, the box did not jump.
+    EXPECT_LT(f.g.TextEntryCaretX() - box.L, box.W() / 2);
 }

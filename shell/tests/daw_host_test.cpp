@@ -5,6 +5,7 @@
 
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
+#include "editor/controls/block_selector.h"
 #include "editor/controls/control_edit.h"
 #include "editor/controls/lane_mark.h"
 #include "editor/controls/lane_row.h"
@@ -36,9 +37,14 @@ struct DawWithEditor
     host::DawHost host;
     Nimbrel* plug = static_cast<Nimbrel*>(host.processor);
 
-    explicit DawWithEditor(host::Keeping keeping) : host(factory, kNimbrelClassId, keeping)
+    // Without open, the window stays closed until OpenEditor (a project opened first).
+    explicit DawWithEditor(host::Keeping keeping, bool open = true) : host(factory, kNimbrelClassId, keeping)
     {
         factory->release();
+        if (open) OpenEditor();
+    }
+    void OpenEditor()
+    {
         plug->GUI_Create();
         plug->mGraphics->OnTimer();
         Settle();
@@ -261,4 +267,48 @@ TEST_F(DawHosts, ARegressionAMatrixClickOnARowStoresThatRowAfterTheHostsEcho)
             EXPECT_EQ(d.Value(Lane_StepIndex(Lane_KeySelect, 0)), k - 1) << "row " << k;
         }
     }
+}
+
+// Regression: a new editor always opened on "ARP / MAIN" and stored that page in the current
+// program, so a project saved with the settings showing was marked modified by the host as
+// soon as its window opened, and saved one byte different.
+TEST_F(DawHosts, ARegressionOpeningTheEditorShowsTheStoredPageAndChangesNothingTheHostSaves)
+{
+    for (host::Keeping keeping : kKeepings)
+        for (const int32_t page : {1, 0})
+        {
+            SCOPED_TRACE(std::string(Name(keeping)) + ", page " + std::to_string(page));
+            host::Project saved;
+            {
+                DawWithEditor d(keeping);
+                Click(d.graphics(), d.plug->mBlockSelector->mTabs[page]);
+                d.Settle();
+                ASSERT_EQ(d.Value(Par::SelectedLayer), page);
+                saved = d.host.Save();
+            }
+            DawWithEditor d(keeping, false);
+            d.host.Open(saved);
+            d.Settle();
+            d.host.dirtyMarks = 0;
+            d.OpenEditor();
+            for (int tick = 0; tick < 3; ++tick)
+            {
+                d.graphics()->OnTimer();
+                d.Settle();
+            }
+            EXPECT_EQ(d.host.dirtyMarks, 0) << "opening a window is no edit";
+            EXPECT_EQ(d.host.Save().state, saved.state);
+            EXPECT_EQ(d.plug->mBlockSelector->mTabs[page]->mSelected, 1);
+            EXPECT_EQ(d.plug->mBlockSelector->mTabs[1 - page]->mSelected, 0);
+            // The page's own controls show, the other page's stay hidden.
+            int32_t shown[3] = {}, hidden[3] = {};
+            for (int32_t k = 0; k < d.graphics()->NControls(); ++k)
+            {
+                const IControl* c = d.graphics()->GetControl(k);
+                if (c->mGroup == 1 || c->mGroup == 2) ++(c->mIsHidden ? hidden : shown)[c->mGroup];
+            }
+            EXPECT_EQ(shown[page == 1 ? 1 : 2], 0);
+            EXPECT_EQ(hidden[page == 1 ? 2 : 1], 0);
+            EXPECT_GT(shown[page == 1 ? 2 : 1], 0);
+        }
 }

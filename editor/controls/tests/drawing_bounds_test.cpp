@@ -138,6 +138,21 @@ TEST(DrawingBounds, EveryControlKindStaysInsideItsRectangle)
              std::snprintf(e->mText, sizeof e->mText, "Program 01 with a long name");
          },
          {760, 26, 980, 44}},
+        {"name field, a name wider than the field",
+         [](ControlsFixture& f, PixelRect r)
+         {
+             auto* e = put(f, new INimbEdit(&f.plug, f.graphics.get(), 68), r);
+             std::snprintf(e->mText, sizeof e->mText, "Acid Bassline With Ghost Notes And Octave Jumps");
+         },
+         {760, 26, 980, 44}},
+        {"chain name field, a name wider than the field",
+         [](ControlsFixture& f, PixelRect r)
+         {
+             auto* e = put(f, new INimbEdit(&f.plug, f.graphics.get(), 69), r);
+             e->mKind = NameField_Chain;
+             std::snprintf(e->mText, sizeof e->mText, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+         },
+         {525, 490, 762, 508}},
     };
     for (int32_t size : {0, 1, 2})
         for (const Case& c : cases)

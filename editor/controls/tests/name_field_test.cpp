@@ -184,3 +184,37 @@ TEST(NameField, TheNameIsCentredAboveTheUnderlineInSlot25)
     EXPECT_EQ(bottom, 42);
     EXPECT_EQ(bottom - top + 1, g_GuiSizeInfo->mMedium14InkHeight);
 }
+
+// Regression: typing stopped at 47 characters without a sign, so " v2" went missing unseen.
+TEST(NameField, ARegressionACharacterTypedIntoAFullNameShowsWhyItDidNotGoIn)
+{
+    const struct
+    {
+        const char* typed;
+        int32_t messages; // how many timed messages so far
+    } steps[] = {
+        {"Acid Bassline With Ghost Notes And Octave Jump", 0}, // 46
+        {"s", 0},                                              // 47: full, nothing left out
+        {" v2", 1},
+        {"x", 2},
+    };
+    for (const int32_t kind : {NameField_Program, NameField_Chain})
+    {
+        NameFieldFixture f;
+        f.field(kind);
+        f.engine->ActiveChain = 2;
+        f.clickField();
+        ASSERT_TRUE(f.graphics->TextEntryIsOpen());
+        for (const auto& s : steps)
+        {
+            f.type(s.typed);
+            const Calls shown = f.calls({"GUI_ShowMessageTimed"});
+            EXPECT_EQ(int32_t(shown.size()), s.messages) << s.typed;
+        }
+        EXPECT_EQ(f.plug.messages.back(), kNameFieldFullMessage);
+        EXPECT_EQ(std::strlen(f.graphics->TextEntryText()), size_t(kNameLength - 1));
+        f.key(kKeyBackspace);
+        f.type("!");
+        EXPECT_EQ(int32_t(f.calls({"GUI_ShowMessageTimed"}).size()), 2) << "room again after a Backspace";
+    }
+}

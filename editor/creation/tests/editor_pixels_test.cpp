@@ -2,6 +2,7 @@
 #include "editor/controls/block_selector.h"
 #include "editor/controls/led.h"
 #include "editor/controls/matrix_editor.h"
+#include "editor/controls/name_field.h"
 #include "editor/controls/panel.h"
 #include "editor/infra/skins.h"
 #include "editor/notify/notify_replay.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using editortest::PluginEditor;
 
@@ -151,6 +153,105 @@ TEST_F(EditorPixels, ARegressionEveryPixelOfTheWindowIsDrawnOpaqueAtEverySizeAnd
                     << "last row at " << x << ", size " << size;
         }
     }
+}
+
+// Regression: at size 1 the author strip's scaled rectangle ended two rows above the
+// window's edge, so its frame stood above a strip of background.
+TEST_F(EditorPixels, ARegressionTheBottomFrameLiesOnTheWindowsLastRowAtEverySize)
+{
+    BuiltInSkinEditor e;
+    for (int32_t size = 0; size < 3; ++size)
+    {
+        Editor_SetSize(size);
+        e.paintAll();
+        const LICE_SysBitmap* bm = e.graphics()->GetDrawBitmap();
+        const int32_t W = bm->getWidth(), H = bm->getHeight();
+        const PixelRect& r = e.controls().mAuthorPanel->mDrawRect;
+        EXPECT_EQ(r.B, H - 1) << "size " << size;
+        EXPECT_EQ(r.R, W - 1) << "size " << size;
+        for (const int32_t x : {W / 4, W / 2, 3 * W / 4})
+            EXPECT_EQ(rgb(Lice_GetPixel(bm, x, H - 1)), rgb(Skin_Color(66)))
+                << "x " << x << ", size " << size;
+    }
+}
+
+std::vector<LICE_pixel> picture(const LICE_SysBitmap* bm)
+{
+    std::vector<LICE_pixel> p;
+    for (int32_t y = 0; y < bm->getHeight(); ++y)
+        for (int32_t x = 0; x < bm->getWidth(); ++x)
+            p.push_back(Lice_GetPixel(bm, x, y));
+    return p;
+}
+
+bool inside(const PixelRect& r, int32_t x, int32_t y)
+{
+    return x >= r.L && x <= r.R && y >= r.T && y <= r.B;
+}
+
+// The pixels within a rectangle but not except that differ between two pictures of one
+// size, at most the first few.
+std::string differences(const std::vector<LICE_pixel>& a, const std::vector<LICE_pixel>& b, int32_t width,
+                        const PixelRect& within, const PixelRect& except)
+{
+    std::string found;
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        const int32_t x = int32_t(i) % width, y = int32_t(i) / width;
+        if (a[i] == b[i] || !inside(within, x, y) || inside(except, x, y)) continue;
+        if (n++ < 3) found += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+    return n ? std::to_string(n) + " pixels, as" + found : "";
+}
+
+// Regression: a 47-character program name was drawn centred past both ends of its field,
+// over the logo's lines and, in a dark skin, the window's border; after another program was
+// chosen the field repainted only its own rectangle, and "Acid" and a "." stayed beside it.
+TEST_F(EditorPixels, ARegressionALongProgramNameStaysInsideItsFieldAndLeavesNothingBehind)
+{
+    for (int32_t skin : {0, 1})
+        for (int32_t size = 0; size < 3; ++size)
+        {
+            SCOPED_TRACE("skin " + std::to_string(skin) + ", size " + std::to_string(size));
+            PluginEditor e;
+            Editor_SetSkin(skin);
+            Editor_SetSize(size);
+            e.paintAll();
+            e.tick();
+            const LICE_SysBitmap* bm = e.graphics()->GetDrawBitmap();
+            const int32_t W = bm->getWidth();
+            const std::vector<LICE_pixel> before = picture(bm);
+            INimbEdit* field = e.controls().mProgramNameEdit;
+            const PixelRect r = field->mDrawRect;
+            e.graphics()->OnMouseDown((r.L + r.R) / 2, (r.T + r.B) / 2, MouseMods{1, 0});
+            e.graphics()->OnMouseUp((r.L + r.R) / 2, (r.T + r.B) / 2, MouseMods{1, 0});
+            e.graphics()->OnEntryText("Acid Bassline With Ghost Notes And Octave Jumps v2");
+            e.graphics()->OnEntryKey(kKeyEnter);
+            for (int tick = 0; tick < 3; ++tick)
+                e.tick();
+            ASSERT_STREQ(field->mText, "Acid Bassline With Ghost Notes And Octave Jumps");
+            // The top panel, where nothing else changed (the message that the name is full shows
+            // in the matrix).
+            EXPECT_EQ(differences(before, picture(bm), W, e.controls().mTopPanel->mDrawRect, r), "")
+                << "the name drew outside its field";
+
+            IControl* next = e.item(14);
+            e.graphics()->OnMouseDown((next->mDrawRect.L + next->mDrawRect.R) / 2, next->mDrawRect.T + 3,
+                                      MouseMods{1, 0});
+            e.graphics()->OnMouseUp((next->mDrawRect.L + next->mDrawRect.R) / 2, next->mDrawRect.T + 3,
+                                    MouseMods{1, 0});
+            for (int tick = 0; tick < 3; ++tick)
+                e.tick();
+            ASSERT_STRNE(field->mText, "Acid Bassline With Ghost Notes And Octave Jumps");
+            const std::vector<LICE_pixel> shown = picture(bm);
+            e.paintAll();
+            EXPECT_EQ(differences(shown, picture(bm), W, PixelRect{0, 0, W, bm->getHeight()},
+                                  PixelRect{-1, -1, -1, -1}),
+                      "")
+                << "a repaint of the whole window differs from what the program change left";
+        }
+    Editor_SetSkin(0);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -291,4 +293,40 @@ TEST_F(MainMenuTest, ADismissedMenuASeparatorOrASubmenuTitleDoesNothing)
     EXPECT_TRUE(requests().empty());
     EXPECT_TRUE(fx.script().messages.empty());
     EXPECT_TRUE(fx.script().opened.empty());
+}
+
+// Regression: the menu's area was shown again only at the next tick, after the manual's
+// opener had been started, and stayed black meanwhile.
+TEST_F(MainMenuTest, ARegressionWhatTheMenuCoveredIsShownBeforeTheChosenItemStartsAnything)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int32_t> pick;
+        const char* action; // the first thing the item asks of the window
+    } rows[] = {
+        {"Open Manual", {7, 0}, "open"},
+        {"the settings folder", {5, 0}, "open"},
+        {"a web page", {9}, "open"},
+    };
+    for (const auto& r : rows)
+    {
+        fx.script().order.clear();
+        fx.script().recordOrder = true;
+        fx.script().menuWidth = 200;
+        fx.script().menuHeight = 150;
+        pick(r.pick);
+        const std::vector<std::string>& order = fx.script().order;
+        const auto menu = std::find(order.begin(), order.end(), "menu");
+        const auto action = std::find(menu, order.end(), r.action);
+        ASSERT_NE(action, order.end()) << r.what;
+        const PixelRect covered = PixelRect_Intersect(fx.graphics->Window()->MenuCoveredArea(),
+                                                      {0, 0, fx.graphics->Width(), fx.graphics->Height()});
+        ASSERT_FALSE(covered.Empty()) << r.what;
+        const std::string shown = "present " + std::to_string(covered.L) + " " + std::to_string(covered.T) +
+                                  " " + std::to_string(covered.R) + " " + std::to_string(covered.B);
+        const auto present = std::find(menu, action, shown);
+        EXPECT_NE(present, action) << r.what << ": " << shown << " before " << r.action;
+        EXPECT_NE(std::find(present, action, "flush"), action) << r.what << ": and flushed";
+    }
 }

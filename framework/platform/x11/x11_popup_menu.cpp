@@ -46,6 +46,8 @@ class PopupSession
     ~PopupSession();
 
     PopupMenuDef* Run(PopupMenuDef* root, int32_t rootX, int32_t rootY);
+    // Every level shown so far, on the root window.
+    PixelRect Covered() const { return mCovered; }
 
   private:
     bool handle(const xcb_generic_event_t* e);
@@ -68,6 +70,7 @@ class PopupSession
     bool mDone = false;
     bool mArmed = false; // the pointer has been over the menu: a release there chooses
     PopupMenuDef* mResult = nullptr;
+    PixelRect mCovered;
 };
 
 PopupSession::~PopupSession()
@@ -136,6 +139,7 @@ void PopupSession::open(PopupMenuDef* menu, int32_t x, int32_t y, const PixelRec
     x = std::clamp(x, 0, std::max(0, screenW - w));
     y = std::clamp(y, 0, std::max(0, screenH - h));
     level->onRoot = PixelRect{x, y, x + w, y + h};
+    mCovered = PixelRect_Union(mCovered, level->onRoot);
     level->bitmap.resize(w, h);
     level->window = X11_CreateWindow(mConn, screen->root, mOwner->Visual(), x, y, w, h, kMenuEvents, true);
     if (level->window)
@@ -383,9 +387,19 @@ bool PopupSession::handle(const xcb_generic_event_t* e)
 
 PopupMenuDef* X11Window::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y)
 {
+    mMenuCovered = PixelRect{};
     if (!root || !mConn || mWindowGone || root->NItems() == 0) return nullptr;
     int32_t rootX = 0, rootY = 0;
     if (!X11_RootPosition(mConn, mWindow, x, y, &rootX, &rootY)) return nullptr;
-    PopupSession session(this);
-    return session.Run(root, rootX, rootY);
+    PopupMenuDef* chosen = nullptr;
+    PixelRect covered;
+    {
+        PopupSession session(this);
+        chosen = session.Run(root, rootX, rootY);
+        covered = session.Covered();
+    } // the menu's windows are gone
+    const int32_t dx = rootX - x, dy = rootY - y;
+    if (!covered.Empty())
+        mMenuCovered = PixelRect{covered.L - dx, covered.T - dy, covered.R - dx, covered.B - dy};
+    return chosen;
 }

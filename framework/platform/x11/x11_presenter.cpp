@@ -186,6 +186,15 @@ bool X11Presenter::OnEvent(const xcb_generic_event_t* event)
     return true;
 }
 
+void X11Presenter::SendPending()
+{
+    if (!mConn || mPending.Empty() || !mSource) return;
+    for (const PixelRect& a : mPending)
+        X11_PutImage(mConn, mWindow, mGc, mVisual, *mSource, a, 0, 0, &mScratch);
+    mPending = DirtyRegion{};
+    xcb_flush(mConn);
+}
+
 void X11Presenter::Expire()
 {
     if (!mBusy || X11_Now() - mBusySince <= kUploadTimeoutMs) return;

@@ -29,6 +29,9 @@ class X11Presenter
     // An upload whose completion never came (its window went away) is given up after a
     // while, and what waited for it is shown.
     void Expire();
+    // What waits for the segment is sent at once as plain images, which the server carries
+    // out after the upload it waits for.
+    void SendPending();
 
     bool UsesShm() const { return mShmUsable; }
     bool Busy() const { return mBusy; }

@@ -189,6 +189,13 @@ void X11Window::Sync()
     free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
 }
 
+void X11Window::Flush()
+{
+    if (!mConn || mWindowGone) return;
+    mPresenter.SendPending();
+    free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
+}
+
 bool X11Window::OpenPath(const char* path, char* why, int32_t capacity)
 {
     return Platform_OpenPath(path, why, capacity);

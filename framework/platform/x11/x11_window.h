@@ -36,6 +36,9 @@ class X11Window : public WindowBackend, public RunLoopClient
     void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override;
     bool PointerInWindow(int32_t* x, int32_t* y) const override;
     PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
+    PixelRect MenuCoveredArea() const override { return mMenuCovered; }
+    // What was presented is sent and carried out (a round trip); no event is handled.
+    void Flush() override;
     bool MessageDialog(const char* text, const char* caption, int32_t type) override;
     bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                     char* out, int32_t capacity) override;
@@ -112,4 +115,5 @@ class X11Window : public WindowBackend, public RunLoopClient
 
     bool mFocusTaken = false;
     xcb_window_t mPreviousFocus = 0;
+    PixelRect mMenuCovered; // window coordinates
 };

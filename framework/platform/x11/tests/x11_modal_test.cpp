@@ -172,6 +172,52 @@ TEST_F(ModalEditor, APopupMenuOpensUnderItsAnchorAndAnsWersWhatTheMouseOrTheKeys
     }
 }
 
+// Regression: the area a menu covered stayed as the server left it (black, or the menu's own
+// pixels) until the editor handled the exposure, after the chosen item's action had run.
+// The window shows its picture there again by the time the popup returns.
+TEST_F(ModalEditor, ARegressionWhatAMenuCoveredShowsTheEditorsPictureAgainWhenThePopupReturns)
+{
+    Menus menus;
+    int32_t wrong = -1, checked = 0;
+    PixelRect covered;
+    button->onDown = [&]
+    {
+        g->PopupMenu(&menus.root, button->mDrawRect);
+        covered = window->MenuCoveredArea();
+        LICE_SysBitmap bm; // what the server shows now, before anything else is handled
+        desk.Capture(parent, &bm);
+        wrong = 0;
+        const PixelRect r = PixelRect_Intersect(covered, {0, 0, bm.getWidth(), bm.getHeight()});
+        for (int32_t y = r.T; y < r.B; ++y)
+            for (int32_t x = r.L; x < r.R; ++x)
+            {
+                ++checked;
+                wrong += Lice_GetPixel(&bm, x, y) != kGrey;
+            }
+    };
+    pressButtonThen(
+        [&](XDesktop& u)
+        {
+            const XDesktop::Window shown = u.WaitForTopLevel(isPopup, 3000);
+            ASSERT_NE(shown.id, 0u);
+            usleep(100000);
+            auto [x, y] = rowCentre(shown, menus.root, 0); // the submenu opens beside it
+            u.MoveTo(x, y);
+            const XDesktop::Window sub = u.WaitForTopLevel(
+                [&](const XDesktop::Window& w) { return isPopup(w) && w.id != shown.id; }, 3000);
+            auto [sx, sy] = rowCentre(sub, menus.bank, 1);
+            u.MoveTo(sx - 5, sy);
+            u.ClickAt(sx, sy);
+            u.WaitUntilGone(shown.id, 3000);
+        });
+    EXPECT_EQ(covered.L, button->mDrawRect.L);
+    EXPECT_EQ(covered.T, button->mDrawRect.B);
+    EXPECT_GT(covered.W(), 0);
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(wrong, 0) << "of " << checked << " pixels the menus covered";
+    EXPECT_EQ(menus.bank.mChosen, 1);
+}
+
 TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureWhenTheMenuHasTakenTheRelease)
 {
     Menus menus;
