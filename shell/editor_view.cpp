@@ -32,6 +32,9 @@ void closeEditorWindow(IPlugVST3View* view)
         graphics->CloseEditorWindow();
         graphics->Window()->SetRunLoop(nullptr);
     }
+    // A drag the window closed under ends at the host too (inside the host's call: later).
+    for (int32_t index = 0; index < kHostParamFlagCount; ++index)
+        if (EditBits_Test(plug->mOpenEdits, index)) plug->EndHostParamEdit(index);
     view->mRunLoop.Disconnect();
     plug->mEditorView = nullptr;
 }
