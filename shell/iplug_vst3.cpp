@@ -144,7 +144,7 @@ void IPlugVST3::NotifyHostParam(int32_t index)
     if (!ComponentHandler()) return;
     HostParamFlags_Set(&mPendingHostParams, index);
     mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
-    // What was recorded before reaches the new handler at the next delivery.
+    PluginShell_DeliverHostNotifications(this);
 }
 
 void IPlugVST3::DeliverHostNotifications()
@@ -152,7 +152,7 @@ void IPlugVST3::DeliverHostNotifications()
     // Only once the outermost hold is released: the handler is never called under the lock.
     if (HoldsLock()) return;
     mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
-    // What was recorded before reaches the new handler at the next delivery.
+    PluginShell_DeliverHostNotifications(this);
 }
 
 void IPlugVST3::BeginHostParamEdit(int32_t index)
