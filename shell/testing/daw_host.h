@@ -131,7 +131,7 @@ class DawHost final : public Steinberg::Vst::IComponentHandler, public DirtyMark
         component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
         component->queryInterface(Steinberg::Vst::IEditController::iid,
                                   reinterpret_cast<void**>(&controller));
-        mFrame.runLoop = &mRunLoop;
+        mFrame.runLoop = &mViewLoop;
         {
             Calling call(this, "initialize");
             component->initialize(&mRunLoop);
@@ -303,10 +303,11 @@ class DawHost final : public Steinberg::Vst::IComponentHandler, public DirtyMark
         return out.events;
     }
 
-    // The host's UI loop goes round once: the plug-in's timer fires.
+    // The host's UI loop goes round once: the timers registered on it fire.
     void Idle()
     {
         if (mRunLoop.timer) mRunLoop.timer->onTimer();
+        if (mViewLoop.timer) mViewLoop.timer->onTimer();
     }
 
     // The plain value a parameter has in the host's record.
@@ -450,7 +451,8 @@ class DawHost final : public Steinberg::Vst::IComponentHandler, public DirtyMark
     std::map<ParamID, Steinberg::int32> mSteps;
     std::map<ParamID, float> mShadow; // the normalised values last sent or read
     ParamChanges mChanges;
-    RunLoopHost mRunLoop; // offered as the host context and by the view's frame
+    RunLoopHost mRunLoop;  // offered as the host context
+    RunLoopHost mViewLoop; // the same loop, as the view's frame offers it
     ViewFrame mFrame;
     std::vector<const char*> mInside; // the host's calls into the plug-in now running
 };
