@@ -345,7 +345,7 @@ TEST(HostSeam, AnEditorChangeOfTheBanksSizesReachesTheHostAsValuesChanged)
 // gesture reaches the host whole, once, with the value of that moment.
 TEST(HostSeam, GesturesAskedForInsideAHostsCallReachItWholeAtTheNextDelivery)
 {
-    const std::string gate = std::to_string(Par::Gate);
+    const std::string gate = std::to_string(Par::Gate), preset = std::to_string(kPresetParamId);
     struct Row
     {
         const char* what;
@@ -401,6 +401,10 @@ TEST(HostSeam, GesturesAskedForInsideAHostsCallReachItWholeAtTheNextDelivery)
          [](Nimbrel* n) { n->SendHostEdit(ParamID(Par::Gate), 0.0); },
          {},
          {"begin " + gate, "perform " + gate, "end " + gate}},
+        {"a Preset edit sent inside", [](Nimbrel*) {},
+         [](Nimbrel* n) { n->SendHostEdit(kPresetParamId, 0.0); },
+         {},
+         {"begin " + preset, "perform " + preset, "end " + preset}},
     };
     for (const Row& r : rows)
     {
@@ -428,7 +432,8 @@ TEST(HostSeam, GesturesAskedForInsideAHostsCallReachItWholeAtTheNextDelivery)
         EXPECT_EQ(seen(), r.after);
         // The last perform carries the value the host then reads.
         ASSERT_GE(handler.calls.size(), 2u);
-        EXPECT_EQ(handler.calls[handler.calls.size() - 2].value, p.controller->getParamNormalized(Par::Gate));
+        const host::HandlerCall& last = handler.calls[handler.calls.size() - 2];
+        EXPECT_EQ(last.value, p.controller->getParamNormalized(last.id));
         p.Tick();
         EXPECT_EQ(seen(), r.after) << "sent once";
         p.controller->setComponentHandler(nullptr);
