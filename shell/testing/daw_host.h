@@ -277,7 +277,8 @@ class DawHost final : public Steinberg::Vst::IComponentHandler, public DirtyMark
     }
 
     // One process call with what the host has to send; the outputs it reads.
-    std::vector<Steinberg::Vst::Event> Block(int32_t samples = 512, EventList* in = nullptr)
+    std::vector<Steinberg::Vst::Event> Block(int32_t samples = 512, EventList* in = nullptr,
+                                             Steinberg::Vst::ProcessContext* context = nullptr)
     {
         EventList out;
         ParamChanges outParams;
@@ -285,6 +286,7 @@ class DawHost final : public Steinberg::Vst::IComponentHandler, public DirtyMark
         data.numSamples = samples;
         data.inputEvents = in;
         data.outputEvents = &out;
+        data.processContext = context;
         ParamChanges sent = mChanges;
         mChanges = ParamChanges();
         data.inputParameterChanges = &sent;

@@ -213,8 +213,8 @@ TEST(HostSeam, EveryCallbackComesOutsideTheHostsCallsAndWhatWaitedArrivesAtTheNe
         std::function<void(host::DawHost&)> change;
         std::string heard; // a callback the host hears at the tick after it, if any
     } rows[] = {
-        {"the project opened", [&](host::DawHost& h) { h.Open(edited); },
-         "restart " + std::to_string(kParamValuesChanged)},
+        // (A host that writes its record back to the controller holds every value already.)
+        {"the project opened", [&](host::DawHost& h) { h.Open(edited); }, ""},
         {"a program chosen through Preset",
          [](host::DawHost& h)
          {
@@ -222,6 +222,24 @@ TEST(HostSeam, EveryCallbackComesOutsideTheHostsCallsAndWhatWaitedArrivesAtTheNe
              h.Block();
          },
          ""},
+        {"a chain that moved to another program while playing",
+         [](host::DawHost& h)
+         {
+             auto* plug = static_cast<Nimbrel*>(h.processor);
+             h.Write(Par::CurChain, h.controller->plainParamToNormalized(Par::CurChain, 0));
+             ProcessContext context = host::Transport(48000.0, 240.0, 0.0, true);
+             host::EventList keys;
+             keys.NoteOn(0, 0, 60, 0.8f);
+             const int32_t before = plug->ArpEngine->ActiveProgram;
+             for (int32_t block = 0; block < 4000 && plug->ArpEngine->ActiveProgram == before; ++block)
+             {
+                 h.Block(512, block == 0 ? &keys : nullptr, &context);
+                 context.projectTimeSamples += 512;
+                 context.projectTimeMusic += 512.0 / 48000.0 * 4.0;
+             }
+             ASSERT_NE(plug->ArpEngine->ActiveProgram, before);
+         },
+         "end " + std::to_string(kPresetParamId)},
         {"the user's edit in the editor",
          [](host::DawHost& h)
          {
@@ -246,38 +264,42 @@ TEST(HostSeam, EveryCallbackComesOutsideTheHostsCallsAndWhatWaitedArrivesAtTheNe
          },
          "end " + std::to_string(Par::Gate)},
     };
-    for (const Row& r : rows)
-    {
-        SCOPED_TRACE(r.what);
-        host::DawHost h(factory, kNimbrelClassId, host::Keeping::SixDigits);
-        ASSERT_TRUE(h.OpenEditor());
-        h.Idle();
-        h.Block();
-        h.callbacks.clear();
-        r.change(h);
-        // The host's own calls, as a generic editor and a save make them.
-        for (ParamID id : {ParamID(Par::Gate), ParamID(Par::Steps), ParamID(Par::NumPrograms), kPresetParamId})
+    // Hosts that give no output parameter list: what the audio thread changed waits too.
+    for (host::Keeping keeping : {host::Keeping::SixDigits, host::Keeping::WholeSteps})
+        for (const Row& r : rows)
         {
-            h.Text(id, h.Read(id));
-            h.Text(id, 0.5);
+            SCOPED_TRACE(std::string(r.what) +
+                         (keeping == host::Keeping::SixDigits ? ", 6 digits" : ", whole steps"));
+            host::DawHost h(factory, kNimbrelClassId, keeping);
+            ASSERT_TRUE(h.OpenEditor());
+            h.Idle();
+            h.Block();
+            h.callbacks.clear();
+            r.change(h);
+            // The host's own calls, as a generic editor and a save make them.
+            for (ParamID id :
+                 {ParamID(Par::Gate), ParamID(Par::Steps), ParamID(Par::NumPrograms), kPresetParamId})
+            {
+                h.Text(id, h.Read(id));
+                h.Text(id, 0.5);
+            }
+            h.Save();
+            h.Write(Par::Swing, h.Read(Par::Swing));
+            h.Idle();
+            if (!r.heard.empty())
+            {
+                EXPECT_TRUE(Heard(h.callbacks, r.heard)) << ::testing::PrintToString(h.callbacks);
+            }
+            h.CloseEditor();
+            h.Idle();
+            EXPECT_TRUE(h.faults.empty()) << ::testing::PrintToString(h.faults);
+            // Nothing was lost: the host's record holds what the bank holds.
+            for (const auto& [id, kept] : h.record)
+            {
+                (void)kept;
+                ASSERT_EQ(h.Plain(id), h.controller->normalizedParamToPlain(id, h.Read(id))) << id;
+            }
         }
-        h.Save();
-        h.Write(Par::Swing, h.Read(Par::Swing));
-        h.Idle();
-        if (!r.heard.empty())
-        {
-            EXPECT_TRUE(Heard(h.callbacks, r.heard)) << ::testing::PrintToString(h.callbacks);
-        }
-        h.CloseEditor();
-        h.Idle();
-        EXPECT_TRUE(h.faults.empty()) << ::testing::PrintToString(h.faults);
-        // Nothing was lost: the host's record holds what the bank holds.
-        for (const auto& [id, kept] : h.record)
-        {
-            (void)kept;
-            ASSERT_EQ(h.Plain(id), h.controller->normalizedParamToPlain(id, h.Read(id))) << id;
-        }
-    }
     factory->release();
 }
 
@@ -352,7 +374,8 @@ TEST(HostSeam, GesturesAskedForInsideAHostsCallReachItWholeAtTheNextDelivery)
         std::function<void(Nimbrel*)> outside, inside;
         std::vector<std::string> whileInside, after;
     } rows[] = {
-        {"an edit of a key press inside the view's call", [](Nimbrel*) {},
+        {"an edit of a key press inside the view's call",
+         [](Nimbrel*) {},
          [](Nimbrel* n)
          {
              n->BeginHostParamEdit(Par::Gate);
@@ -397,11 +420,13 @@ TEST(HostSeam, GesturesAskedForInsideAHostsCallReachItWholeAtTheNextDelivery)
          },
          {"begin " + gate, "perform " + gate},
          {"begin " + gate, "perform " + gate, "perform " + gate, "end " + gate}},
-        {"an edit sent inside", [](Nimbrel*) {},
+        {"an edit sent inside",
+         [](Nimbrel*) {},
          [](Nimbrel* n) { n->SendHostEdit(ParamID(Par::Gate), 0.0); },
          {},
          {"begin " + gate, "perform " + gate, "end " + gate}},
-        {"a Preset edit sent inside", [](Nimbrel*) {},
+        {"a Preset edit sent inside",
+         [](Nimbrel*) {},
          [](Nimbrel* n) { n->SendHostEdit(kPresetParamId, 0.0); },
          {},
          {"begin " + preset, "perform " + preset, "end " + preset}},
