@@ -58,7 +58,7 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // as inside a locked call: the engine's MIDI goes straight into the queue and its host
     // notifications are recorded, since a host may call back into the plug-in, which takes
     // the lock. Releasing the outermost hold delivers them, with whatever else changed under
-    // it. UI thread.
+    // it, unless the editor acted inside a host's call (then the next delivery does). UI thread.
     void DeliverHostNotifications() override;
     // One edit to the host: the perform alone inside an open gesture (begun first when it
     // has not been), else begin, perform and end. Inside a call from the host the edit waits
