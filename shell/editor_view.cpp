@@ -3,6 +3,7 @@
 #include "core/params/settings.h"
 #include "editor/infra/gui_size.h"
 #include "framework/igraphics.h"
+#include "shell/host_calls.h"
 #include "shell/iplug_vst3.h"
 
 #include "pluginterfaces/vst/ivstcontextmenu.h"
@@ -31,6 +32,9 @@ void closeEditorWindow(IPlugVST3View* view)
         graphics->CloseEditorWindow();
         graphics->Window()->SetRunLoop(nullptr);
     }
+    // A drag the window closed under ends at the host too (inside the host's call: later).
+    for (int32_t index = 0; index < kHostParamFlagCount; ++index)
+        if (EditBits_Test(plug->mOpenEdits, index)) plug->EndHostParamEdit(index);
     view->mRunLoop.Disconnect();
     plug->mEditorView = nullptr;
 }
@@ -45,6 +49,7 @@ IPlugVST3View::IPlugVST3View(IPlugVST3* plug) : mPlug(plug), mRunLoop(static_cas
 
 IPlugVST3View::~IPlugVST3View()
 {
+    HostCallScope call;
     closeEditorWindow(this);
     setFrame(nullptr);
     // Only this view leaves the list: another view's requests keep working.
@@ -60,31 +65,37 @@ bool IPlugVST3View::ShowsEditor() const
 
 tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type)
 {
+    HostCallScope call;
     return EditorView_IsPlatformTypeSupported(this, type);
 }
 
 tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
 {
+    HostCallScope call;
     return EditorView_Attached(this, parent, type);
 }
 
 tresult PLUGIN_API IPlugVST3View::removed()
 {
+    HostCallScope call;
     return EditorView_Removed(this);
 }
 
 tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
 {
+    HostCallScope call;
     return EditorView_GetSize(this, size);
 }
 
 tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize)
 {
+    HostCallScope call;
     return EditorView_OnSize(this, newSize);
 }
 
 tresult PLUGIN_API IPlugVST3View::setFrame(IPlugFrame* frame)
 {
+    HostCallScope call;
     if (frame) frame->addRef();
     if (plugFrame) plugFrame->release();
     plugFrame = frame;

@@ -36,3 +36,17 @@ template <typename Fn> void HostParamFlags_Take(HostParamFlags* flags, Fn&& deli
         }
     }
 }
+
+// Plain bit sets of the same indices, for one thread's own records (the gestures of the UI
+// thread). Indices outside 0..1023 read false and are ignored.
+inline bool EditBits_Test(const uint64_t* bits, int32_t index)
+{
+    return index >= 0 && index < kHostParamFlagCount && (bits[index / 64] >> (index % 64) & 1);
+}
+
+inline void EditBits_Put(uint64_t* bits, int32_t index, bool on)
+{
+    if (index < 0 || index >= kHostParamFlagCount) return;
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    bits[index / 64] = on ? bits[index / 64] | bit : bits[index / 64] & ~bit;
+}

@@ -60,9 +60,14 @@ bool HostParam_IsRegistered(uint32_t id)
     return id <= uint32_t(Par::HostLast) && Param_IsHostParam(int32_t(id));
 }
 
+bool HostParam_IsReadOnly(uint32_t id)
+{
+    return id == uint32_t(Par::NumPrograms) || id == uint32_t(Par::NumChains);
+}
+
 bool HostParam_IsAutomatable(uint32_t id)
 {
-    if (!HostParam_IsRegistered(id)) return false;
+    if (!HostParam_IsRegistered(id) || HostParam_IsReadOnly(id)) return false;
     const ParamDef& d = Param_GetDef(int32_t(id));
     return d.name[0] != 0 && int8_t(d.group) > 0;
 }
@@ -170,7 +175,7 @@ HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
         // plays) change while it plays, and a host would read all values again each time.
         for (int32_t id = 0; id < kHostIdCount; ++id)
         {
-            if (!HostParam_IsAutomatable(uint32_t(id))) continue;
+            if (!HostParam_IsAutomatable(uint32_t(id)) && !HostParam_IsReadOnly(uint32_t(id))) continue;
             const double v = Param_GetNormalizedForHost(engine, id);
             if (v == view->values[id]) continue;
             view->values[id] = v;

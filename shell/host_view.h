@@ -41,6 +41,10 @@ struct HostView
 // of). Any thread.
 bool HostParam_IsRegistered(uint32_t id);
 bool HostParam_IsAutomatable(uint32_t id);
+// The bank's program count and chain count: they decide how much of the bank is saved and
+// which chains exist, so one wrong value a host writes back would cut the user's bank. The
+// host reads them and hears when they change; its writes are ignored. Any thread.
+bool HostParam_IsReadOnly(uint32_t id);
 
 // What the parameter infos depend on: the chain count and the current program's gate lane
 // mode and polyphonic switches. Under the lock.

@@ -1,6 +1,7 @@
 #include "shell/iplug_vst3.h"
 
 #include "core/params/param_host.h"
+#include "shell/host_calls.h"
 #include "shell/plugin_shell.h"
 
 #include <cstring>
@@ -13,14 +14,18 @@ namespace
 
 bool Bit(const uint64_t* bits, int32_t index)
 {
-    return index >= 0 && index < kHostParamFlagCount && (bits[index / 64] >> (index % 64) & 1);
+    return EditBits_Test(bits, index);
 }
 
 void SetBit(uint64_t* bits, int32_t index, bool on)
 {
-    if (index < 0 || index >= kHostParamFlagCount) return;
-    const uint64_t bit = uint64_t(1) << (index % 64);
-    bits[index / 64] = on ? bits[index / 64] | bit : bits[index / 64] & ~bit;
+    EditBits_Put(bits, index, on);
+}
+
+// A gesture's edit reaches the host for registered ids it may change.
+bool IsEditable(int32_t index)
+{
+    return HostParam_IsRegistered(uint32_t(index)) && !HostParam_IsReadOnly(uint32_t(index));
 }
 
 } // namespace
@@ -40,6 +45,7 @@ IPlugVST3::IPlugVST3()
 
 IPlugVST3::~IPlugVST3()
 {
+    HostCallScope call;
     // A host that releases without terminate must not keep a timer into freed memory.
     HostTimer_Stop(mHostTimer);
     mHostTimer = nullptr;
@@ -151,17 +157,21 @@ void IPlugVST3::DeliverHostNotifications()
 
 void IPlugVST3::BeginHostParamEdit(int32_t index)
 {
-    if (!HostParam_IsRegistered(uint32_t(index))) return;
+    if (!IsEditable(index)) return;
     SetBit(mOpenEdits, index, true);
 }
 
 void IPlugVST3::EndHostParamEdit(int32_t index)
 {
-    if (!HostParam_IsRegistered(uint32_t(index))) return;
+    if (!IsEditable(index)) return;
     const bool begun = Bit(mSentEdits, index);
     SetBit(mOpenEdits, index, false);
     SetBit(mSentEdits, index, false);
-    if (begun && componentHandler) componentHandler->endEdit(ParamID(index));
+    if (!begun || !componentHandler) return;
+    if (HostCalls_Inside())
+        SetBit(mDueEnds, index, true);
+    else
+        componentHandler->endEdit(ParamID(index));
 }
 
 void IPlugVST3::SendHostEdit(ParamID id, ParamValue value)
@@ -169,6 +179,15 @@ void IPlugVST3::SendHostEdit(ParamID id, ParamValue value)
     IComponentHandler* handler = componentHandler;
     if (!handler) return;
     const int32_t index = id <= uint32_t(Par::HostLast) ? int32_t(id) : -1;
+    if (index >= 0 && !IsEditable(index)) return;
+    if (HostCalls_Inside())
+    {
+        if (index >= 0)
+            SetBit(mDueEdits, index, true);
+        else if (id == kPresetParamId)
+            mDuePreset = true;
+        return;
+    }
     if (Bit(mOpenEdits, index))
     {
         if (!Bit(mSentEdits, index))
@@ -188,42 +207,52 @@ void IPlugVST3::SendHostEdit(ParamID id, ParamValue value)
 
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 {
+    HostCallScope call;
     return PluginShell_Initialize(this, context);
 }
 
 tresult PLUGIN_API IPlugVST3::terminate()
 {
+    HostCallScope call;
     HostTimer_Stop(mHostTimer);
     mHostTimer = nullptr;
     std::memset(mOpenEdits, 0, sizeof mOpenEdits);
     std::memset(mSentEdits, 0, sizeof mSentEdits);
+    std::memset(mDueEdits, 0, sizeof mDueEdits);
+    std::memset(mDueEnds, 0, sizeof mDueEnds);
+    mDuePreset = false;
     mInitialized = false;
     return SingleComponentEffect::terminate();
 }
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 {
+    HostCallScope call;
     return PluginShell_SetActive(this, state != 0);
 }
 
 tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                  SpeakerArrangement* outputs, int32 numOuts)
 {
+    HostCallScope call;
     return PluginShell_SetBusArrangements(this, inputs, numIns, outputs, numOuts);
 }
 
 tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 size)
 {
+    HostCallScope call;
     return PluginShell_CanProcessSampleSize(size);
 }
 
 uint32 PLUGIN_API IPlugVST3::getLatencySamples()
 {
+    HostCallScope call;
     return uint32(PluginShell_GetLatency(this));
 }
 
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
+    HostCallScope call;
     return PluginShell_SetupProcessing(this, setup);
 }
 
@@ -234,83 +263,98 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 
 uint32 PLUGIN_API IPlugVST3::getProcessContextRequirements()
 {
+    HostCallScope call;
     return PluginShell_GetProcessContextRequirements();
 }
 
 tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 index, ParameterInfo& info)
 {
+    HostCallScope call;
     if (index < 0 || index >= parameters.getParameterCount()) return kInvalidArgument;
     return EditControllerEx1::getParameterInfo(index, info);
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentState(IBStream*)
 {
+    HostCallScope call;
     return PluginShell_SetComponentState(this);
 }
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue x, String128 out)
 {
-    PluginShell_DeliverHostNotifications(this);
+    HostCallScope call;
     return PluginShell_GetParamText(this, id, x, out);
 }
 
 tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* text, ParamValue& x)
 {
+    HostCallScope call;
     return PluginShell_GetParamValueByString(this, id, text, x);
 }
 
 ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue x)
 {
+    HostCallScope call;
     return PluginShell_NormalizedToPlain(this, id, x);
 }
 
 ParamValue PLUGIN_API IPlugVST3::plainParamToNormalized(ParamID id, ParamValue plain)
 {
+    HostCallScope call;
     return PluginShell_PlainToNormalized(this, id, plain);
 }
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
 {
-    PluginShell_DeliverHostNotifications(this);
+    HostCallScope call;
     return PluginShell_GetParamNormalized(this, id);
 }
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue x)
 {
-    PluginShell_DeliverHostNotifications(this);
+    HostCallScope call;
     return PluginShell_SetParamNormalized(this, id, x);
 }
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 {
+    HostCallScope call;
     return PluginShell_CreateView(this, name);
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {
-    tresult result = EditControllerEx1::setComponentHandler(handler);
-    // What was recorded before reaches the new handler. The values are not checked yet: a
-    // host sets its handler before it reads the parameter infos whose defaults it starts from.
-    PluginShell_DeliverHostNotifications(this, HostCheck_Later);
-    return result;
+    HostCallScope call;
+    if (handler != componentHandler)
+    {
+        // Begun gestures belong to the old handler; open ones begin again at the new one.
+        std::memset(mSentEdits, 0, sizeof mSentEdits);
+        std::memset(mDueEnds, 0, sizeof mDueEnds);
+    }
+    // What was recorded before reaches the new handler at the next delivery.
+    return EditControllerEx1::setComponentHandler(handler);
 }
 
 int32 PLUGIN_API IPlugVST3::getUnitCount()
 {
+    HostCallScope call;
     return PluginShell_GetUnitCount(this);
 }
 
 tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 index, UnitInfo& info)
 {
+    HostCallScope call;
     return PluginShell_GetUnitInfo(index, info);
 }
 
 tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 index, ProgramListInfo& info)
 {
+    HostCallScope call;
     return PluginShell_GetProgramListInfo(index, info);
 }
 
 tresult PLUGIN_API IPlugVST3::getProgramName(ProgramListID listId, int32 program, String128 name)
 {
+    HostCallScope call;
     return PluginShell_GetProgramName(this, listId, program, name);
 }

@@ -42,23 +42,28 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // to the host (the engine queues in time order); from anywhere else through the inbox.
     bool QueueMidiOut(const MidiMsg& msg) override;
     // The host hears of a changed parameter. Inside processing: an output parameter change
-    // of this call; on the UI thread, not holding the lock: the host's edit now, with
-    // whatever else changed (see host_view.h); under a lock held elsewhere: recorded and
-    // delivered on the UI thread once it is released, or at the next controller call or
-    // tick. Nothing for an id that is no host parameter, nor for a value the host holds.
+    // of this call; on the UI thread, not holding the lock and outside every call from the
+    // host: the host's edit now, with whatever else changed (see host_view.h); otherwise
+    // recorded and delivered at the next chance: the lock's release by the editor, an editor
+    // event, the plug-in's or the editor's tick. Nothing for an id that is no host parameter,
+    // nor for a value the host holds; a read-only one reaches the host as values changed.
     void NotifyHostParam(int32_t index) override;
     // A control's gesture: begun at the host only with its first change, so a press that
-    // changes nothing sends nothing, and ended only when begun. UI thread.
+    // changes nothing sends nothing, and ended only when begun; an end asked for inside a
+    // call from the host (a view removed mid-drag) reaches it at the next delivery. Nothing
+    // for a read-only parameter. UI thread.
     void BeginHostParamEdit(int32_t index) override;
     void EndHostParamEdit(int32_t index) override;
     // The editor's hold of the plug-in's lock ended. While it is held the UI thread counts
     // as inside a locked call: the engine's MIDI goes straight into the queue and its host
     // notifications are recorded, since a host may call back into the plug-in, which takes
     // the lock. Releasing the outermost hold delivers them, with whatever else changed under
-    // it. UI thread.
+    // it, unless the editor acted inside a host's call (then the next delivery does). UI thread.
     void DeliverHostNotifications() override;
     // One edit to the host: the perform alone inside an open gesture (begun first when it
-    // has not been), else begin, perform and end. UI thread, not holding the lock.
+    // has not been), else begin, perform and end. Inside a call from the host the edit waits
+    // for the next delivery, which sends the value of that moment. UI thread, not holding
+    // the lock.
     void SendHostEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
     // The host's context menu for the parameter, through the view that shows the editor;
     // nothing without one, without a component handler or without the host's menus.
@@ -161,6 +166,9 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     std::atomic<uint32_t> mHostNews{0};                          // kHostNews* for the next delivery
     uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
     uint64_t mSentEdits[kHostParamFlagCount / 64] = {}; // UI thread: ... whose begin reached the host
+    uint64_t mDueEdits[kHostParamFlagCount / 64] = {};  // UI thread: edits waiting for a delivery
+    uint64_t mDueEnds[kHostParamFlagCount / 64] = {};   // UI thread: ends of gestures waiting for it
+    bool mDuePreset = false;                            // UI thread: a "Preset" edit waiting for it
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
     Steinberg::Vst::IEventList* mOutputEvents = nullptr;         // of the running process call
     bool mInProcess = false;                                     // under the lock: a processing call holds it

@@ -6,6 +6,7 @@
 #include "editor/infra/gui_size.h"
 #include "editor/infra/skins.h"
 #include "framework/igraphics.h"
+#include "shell/host_calls.h"
 #include "shell/plugin_shell.h"
 
 #include <cstring>
@@ -22,6 +23,7 @@ Nimbrel::Nimbrel()
 
 Nimbrel::~Nimbrel()
 {
+    HostCallScope call;
     DestroyEditorGraphics();
     // A later paste in another object must not read this engine's freed memory.
     EditClipboard_ForgetEngine(ArpEngine);
@@ -35,10 +37,12 @@ void Nimbrel::MidiIn(const MidiMsg& msg)
 
 Steinberg::tresult Nimbrel::setComponentData(Steinberg::IBStream* state)
 {
+    HostCallScope call;
     return PluginShell_SetState(this, &mHostChunk, state);
 }
 
 Steinberg::tresult Nimbrel::getComponentData(Steinberg::IBStream* state)
 {
+    HostCallScope call;
     return PluginShell_GetState(this, &mHostChunk, state);
 }

@@ -63,15 +63,12 @@ Steinberg::tresult PluginShell_GetProgramName(IPlugVST3* plug, int32_t listId, i
 // A new view (the caller owns its one reference) for the name "editor", none otherwise.
 Steinberg::IPlugView* PluginShell_CreateView(IPlugVST3* plug, Steinberg::FIDString name);
 
-// Hands the host what it must hear of (host_view.h): the parameters recorded where they
-// could not be delivered, and with HostCheck_Now whatever else changed since the last check
-// that was asked for. UI thread, not holding the lock; nothing without a component handler.
-enum HostCheck
-{
-    HostCheck_Now,
-    HostCheck_Later,
-};
-void PluginShell_DeliverHostNotifications(IPlugVST3* plug, HostCheck check = HostCheck_Now);
+// Hands the host what it must hear of (host_view.h): the edits and gesture ends that waited,
+// the parameters recorded where they could not be delivered, and whatever else changed since
+// the last check. Only from the plug-in's own code on the UI thread (an editor event, a tick),
+// not holding the lock: inside any call from the host nothing is sent and everything waits
+// for the next delivery. Nothing without a component handler.
+void PluginShell_DeliverHostNotifications(IPlugVST3* plug);
 
 // --- State: the bank chunk, through the object's own host-state chunk. Any thread. The
 // stream is read and written outside the plug-in's lock, which is held only to load a

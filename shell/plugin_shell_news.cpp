@@ -1,9 +1,12 @@
-// What the host must hear of, handed over on its UI thread once the plug-in's lock is free.
+// What the host must hear of, handed over on its UI thread once the plug-in's lock is free and
+// the thread is outside every call from the host.
 #include "core/params/param_host.h"
+#include "shell/host_calls.h"
 #include "shell/plugin_shell.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace Steinberg;
@@ -29,37 +32,79 @@ void TellDirty(IComponentHandler* handler)
     handler2->release();
 }
 
+template <typename Fn> void TakeBits(uint64_t* bits, Fn&& each)
+{
+    for (int32_t w = 0; w < kHostParamFlagCount / 64; ++w)
+    {
+        uint64_t word = bits[w];
+        bits[w] = 0;
+        while (word)
+        {
+            const int32_t b = __builtin_ctzll(word);
+            word &= word - 1;
+            each(w * 64 + b);
+        }
+    }
+}
+
 } // namespace
 
-void PluginShell_DeliverHostNotifications(IPlugVST3* plug, HostCheck check)
+void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
 {
     IComponentHandler* handler = plug->ComponentHandler();
-    if (!handler || plug->HoldsLock()) return;
-    const bool checking = check == HostCheck_Now &&
-                          (plug->mHostNews.exchange(0, std::memory_order_acq_rel) & kHostNewsCheck) != 0;
+    if (!handler || plug->HoldsLock() || HostCalls_Inside()) return;
+    const bool checking = (plug->mHostNews.exchange(0, std::memory_order_acq_rel) & kHostNewsCheck) != 0;
 
     std::vector<HostEdit> edits;
+    std::vector<ParamID> ends;
     HostViewChanges found{};
     ParamValue program = 0.0;
+    bool readOnlyChanged = false;
     {
         PlugLock hold(plug);
         HostView& view = plug->mHostView;
+        // Edits asked for inside a host call go with the value of this moment, held or not.
+        TakeBits(plug->mDueEdits,
+                 [&](int32_t id)
+                 {
+                     if (id >= kHostIdCount) return;
+                     view.values[id] = Param_GetNormalizedForHost(plug->ArpEngine, id);
+                     edits.push_back({ParamID(id), view.values[id]});
+                 });
         HostParamFlags_Take(&plug->mPendingHostParams,
                             [&](int32_t id)
                             {
                                 if (id >= kHostIdCount) return;
+                                // A host cannot take an edit of these: it reads them again.
+                                if (HostParam_IsReadOnly(uint32_t(id)))
+                                {
+                                    readOnlyChanged = true;
+                                    return;
+                                }
                                 const ParamValue v = Param_GetNormalizedForHost(plug->ArpEngine, id);
                                 if (v == view.values[id]) return; // the host holds it: nothing changed
                                 view.values[id] = v;
                                 edits.push_back({ParamID(id), v});
                             });
-        if (checking) found = HostView_Check(&view, plug->ArpEngine);
+        if (checking || readOnlyChanged) found = HostView_Check(&view, plug->ArpEngine);
         program = Param_ValueToNormalized(view.program, 0, kProgramCount - 1);
     }
+    // A gesture whose begin reached the host before its end had to wait: its edits are
+    // performs of that gesture, closed by the end.
+    uint64_t endsDue[kHostParamFlagCount / 64];
+    std::memcpy(endsDue, plug->mDueEnds, sizeof endsDue);
+    TakeBits(plug->mDueEnds, [&](int32_t id) { ends.push_back(ParamID(id)); });
+    const bool preset = found.program || plug->mDuePreset;
+    plug->mDuePreset = false;
 
     for (const HostEdit& e : edits)
-        plug->SendHostEdit(e.id, e.value);
-    if (found.program) plug->SendHostEdit(kPresetParamId, program);
+    {
+        if (EditBits_Test(endsDue, int32_t(e.id)))
+            handler->performEdit(e.id, e.value);
+        else
+            plug->SendHostEdit(e.id, e.value);
+    }
+    if (preset) plug->SendHostEdit(kPresetParamId, program);
     // The host may have changed its handler meanwhile.
     handler = plug->ComponentHandler();
     if (!handler) return;
@@ -67,4 +112,6 @@ void PluginShell_DeliverHostNotifications(IPlugVST3* plug, HostCheck check)
         (found.values ? kParamValuesChanged : 0) | (found.definitions ? kParamTitlesChanged : 0);
     if (flags) handler->restartComponent(flags);
     if (found.bank) TellDirty(handler);
+    for (ParamID id : ends)
+        handler->endEdit(id);
 }

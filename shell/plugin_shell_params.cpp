@@ -40,7 +40,8 @@ ParameterInfo RangeInfo(IPlugVST3* plug, int32_t index)
     Text_ToHost(name, info.title);
     Text_ToHost(d.unit, info.units);
     info.unitId = kRootUnitId;
-    info.flags = HostParam_IsAutomatable(uint32_t(index)) ? ParameterInfo::kCanAutomate : 0;
+    if (HostParam_IsAutomatable(uint32_t(index))) info.flags = ParameterInfo::kCanAutomate;
+    if (HostParam_IsReadOnly(uint32_t(index))) info.flags = ParameterInfo::kIsReadOnly;
     PluginShell_UpdateParamInfo(plug, info);
     return info;
 }
@@ -93,8 +94,8 @@ tresult PluginShell_Initialize(IPlugVST3* plug, FUnknown* context)
     }
     // The bank is not the defaults the host starts from: it hears so at the first delivery.
     plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
-    // Notifications recorded during processing reach the host within a tick even while no
-    // controller call comes.
+    // Notifications recorded during processing or inside the host's calls reach the host
+    // within a tick even while no editor is open.
     plug->mHostTimer = HostTimer_Start(plug, context);
     plug->InitializedHook();
     return kResultOk;
@@ -151,7 +152,7 @@ double PluginShell_GetParamNormalized(IPlugVST3* plug, uint32_t id)
 
 tresult PluginShell_SetParamNormalized(IPlugVST3* plug, uint32_t id, double x)
 {
-    if (!HostParam_IsRegistered(id) || !std::isfinite(x)) return kResultFalse;
+    if (!HostParam_IsRegistered(id) || HostParam_IsReadOnly(id) || !std::isfinite(x)) return kResultFalse;
     PlugLock hold(plug);
     HostView_ControllerSet(&plug->mHostView, plug->ArpEngine, int32_t(id), x);
     return kResultOk;
@@ -171,8 +172,8 @@ tresult PluginShell_SetComponentState(IPlugVST3* plug)
         PlugLock hold(plug);
         HostView_Forget(&plug->mHostView);
     }
+    // The host reads every value after this call; it hears of changes at the next delivery.
     plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
-    PluginShell_DeliverHostNotifications(plug);
     return kResultOk;
 }
 

@@ -33,7 +33,7 @@ bool ApplyPresetChange(IPlugVST3* plug, ParamValue value)
 
 // The host's values, the last of each queue. A value that leaves what is stored as it was
 // (a host's echo of what it read) runs no reaction, unless the controller stored it before.
-// Returns how many stored bytes the host itself changed here.
+// The read-only parameters take no value from the host. Returns how many stored bytes the host itself changed here.
 uint32_t ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
 {
     uint32_t changed = 0;
@@ -52,7 +52,7 @@ uint32_t ApplyParameterChanges(IPlugVST3* plug, IParameterChanges* changes)
             plug->mBypassed = value > 0.5 ? 1 : 0;
         else if (id == kPresetParamId)
             changed += ApplyPresetChange(plug, value) ? 1 : 0;
-        else if (HostParam_IsRegistered(id))
+        else if (HostParam_IsRegistered(id) && !HostParam_IsReadOnly(id))
             HostView_ProcessSet(&plug->mHostView, plug->ArpEngine, int32_t(id), value, &changed);
     }
     return changed;

@@ -1,5 +1,7 @@
 #include "shell/single_component_effect.h"
 
+#include "shell/host_calls.h"
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -36,6 +38,7 @@ BusList* SingleComponentEffect::getBusList(MediaType type, BusDirection dir)
 
 int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection dir)
 {
+    HostCallScope call;
     BusList* list = getBusList(type, dir);
     return list ? int32(list->size()) : 0;
 }
@@ -43,6 +46,7 @@ int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection
 tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index,
                                                      BusInfo& info)
 {
+    HostCallScope call;
     BusList* list = getBusList(type, dir);
     if (!list || index < 0 || index >= int32(list->size())) return kInvalidArgument;
     info.mediaType = type;
@@ -53,6 +57,7 @@ tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirectio
 tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index,
                                                       TBool state)
 {
+    HostCallScope call;
     BusList* list = getBusList(type, dir);
     if (!list || index < 0 || index >= int32(list->size())) return kInvalidArgument;
     list->at(size_t(index))->setActive(state);
@@ -62,6 +67,7 @@ tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirecti
 tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index,
                                                             SpeakerArrangement& arr)
 {
+    HostCallScope call;
     BusList* list = getBusList(kAudio, dir);
     if (!list || index < 0 || index >= int32(list->size())) return kInvalidArgument;
     auto* bus = FCast<AudioBus>(list->at(size_t(index)).get());
@@ -72,6 +78,7 @@ tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, in
 
 tresult PLUGIN_API SingleComponentEffect::setupProcessing(ProcessSetup& setup)
 {
+    HostCallScope call;
     processSetup = setup;
     return kResultOk;
 }

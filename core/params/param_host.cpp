@@ -191,7 +191,7 @@ int32_t Param_HostStepCount(const ArpEngine* engine, int32_t index)
 {
     if (is_mask_lane(index)) return 0;
     const HostRange r = Param_GetHostRange(engine, index, engine->ActiveProgram);
-    return r.max - r.min;
+    return r.max - r.min == 1 ? 1 : 0;
 }
 
 void Param_FormatHostValue(const ArpEngine* engine, int32_t index, double x, char* out)

@@ -52,8 +52,10 @@ void Param_SetFromHost(ArpEngine* engine, int32_t index, double x);
 double Param_HostToPlain(const ArpEngine* engine, int32_t index, double x);
 double Param_PlainToHost(const ArpEngine* engine, int32_t index, double plain);
 
-// The default as the host reads it, and the host's step count: max - min, 0 for the bit-mask
-// lanes (no grid of the host may ever snap a mask away).
+// The default as the host reads it, and the host's step count: 1 for a two-valued parameter
+// (a host keeps it as a toggle), 0 for every other one. Some hosts keep a stepped value as a
+// whole number of its 0..1 value, which only a toggle survives; a host that converts through
+// plain values keeps any value without a grid, and one that keeps 6 digits keeps the centres.
 double Param_HostDefault(const ArpEngine* engine, int32_t index);
 int32_t Param_HostStepCount(const ArpEngine* engine, int32_t index);
 

@@ -23,14 +23,25 @@ using namespace shelltest;
 namespace
 {
 
-const host::Keeping kKeepings[] = {host::Keeping::PlainValues, host::Keeping::SixDigits};
+const host::Keeping kKeepings[] = {host::Keeping::PlainValues, host::Keeping::SixDigits,
+                                    host::Keeping::WholeSteps};
 
 const char* Name(host::Keeping k)
 {
-    return k == host::Keeping::PlainValues ? "plain values" : "values to 6 digits";
+    switch (k)
+    {
+    case host::Keeping::PlainValues:
+        return "plain values";
+    case host::Keeping::SixDigits:
+        return "values to 6 digits";
+    case host::Keeping::WholeSteps:
+        return "stepped values as whole numbers";
+    }
+    return "";
 }
 
-// A host with the plug-in and its editor, as the user opens the window.
+// A host with the plug-in and its editor, as the user opens the window. No callback of the
+// plug-in may come while one of the host's calls runs.
 struct DawWithEditor
 {
     IPluginFactory* factory = PluginFactory_Get();
@@ -45,26 +56,36 @@ struct DawWithEditor
     }
     void OpenEditor()
     {
-        plug->GUI_Create();
+        EXPECT_TRUE(host.OpenEditor());
         plug->mGraphics->OnTimer();
         Settle();
     }
+    ~DawWithEditor()
+    {
+        host.CloseEditor();
+        host.Idle();
+        EXPECT_TRUE(host.faults.empty()) << ::testing::PrintToString(host.faults);
+    }
+    DawWithEditor(const DawWithEditor&) = delete;
+    DawWithEditor& operator=(const DawWithEditor&) = delete;
     IGraphics* graphics() const { return plug->mGraphics; }
     const EditorControls& controls() const { return *plug; }
     ArpEngine* engine() const { return plug->ArpEngine; }
 
-    // The host's loop: its timer, the block with what it sends, and both again for the echoes.
+    // The host's loop: its timers (the plug-in's and the editor's window), the block with
+    // what it sends, and both again for the echoes.
     void Settle()
     {
         for (int round = 0; round < 2; ++round)
         {
             host.Idle();
+            if (host.view) plug->mGraphics->OnTimer();
             host.Block();
         }
     }
     int32_t Value(int32_t index) const { return Param_Get(engine(), index, engine()->ActiveProgram, 1); }
     // The host's record holds what the bank holds, for every value it keeps.
-    void ExpectRecordIsTheBank(const std::string& when) const
+    void ExpectRecordIsTheBank(const std::string& when)
     {
         for (const auto& [id, kept] : host.record)
             ASSERT_EQ(host.Plain(id),

@@ -98,8 +98,8 @@ struct HostNews : ::testing::Test
     }
     IGraphics* graphics() const { return p.plug->mGraphics; }
     const EditorControls& controls() const { return *p.plug; }
-    // The host's next call on its UI thread.
-    void HostCalls() { p.controller->getParamNormalized(Par::Gate); }
+    // The plug-in's next tick on the host's UI thread.
+    void HostCalls() { p.Tick(); }
     // A file saved, then loaded once the program it holds changed.
     void LoadFile(Nimbrel* n, void (Nimbrel::*save)(), void (Nimbrel::*load)(), const char* name)
     {
@@ -273,7 +273,7 @@ TEST_F(HostNews, ASwitchOfALanesDefinitionTellsTheHostTheInfosChanged)
     EXPECT_NE(handler.restarts.back() & kParamTitlesChanged, 0);
     ParameterInfo info{};
     p.controller->getParameterInfo(position, info);
-    EXPECT_EQ(info.stepCount, 16); // channels "-", 1 .. 16
+    EXPECT_EQ(p.controller->normalizedParamToPlain(info.id, 1.0), 16.0); // channels "-", 1 .. 16
     EXPECT_EQ(p.controller->normalizedParamToPlain(info.id, info.defaultNormalizedValue), 0.0);
 }
 

@@ -156,8 +156,10 @@ void RunUi(Plugin& p, const std::vector<ParamID>& ids, const std::vector<std::ve
     {
         const ParamID id = ids[random() % ids.size()];
         const double x = double(random() % 1000) / 1000.0;
-        if (p.controller->setParamNormalized(id, x) != kResultOk)
-            faults.Add("setParamNormalized refused " + std::to_string(id));
+        // The bank's sizes are read-only: the host's write is refused.
+        const tresult want = HostParam_IsReadOnly(id) ? kResultFalse : kResultOk;
+        if (p.controller->setParamNormalized(id, x) != want)
+            faults.Add("setParamNormalized answered otherwise for " + std::to_string(id));
         const double back = p.controller->getParamNormalized(id);
         if (!(back >= 0.0 && back < 1.0))
             faults.Add("getParamNormalized outside 0..1 for " + std::to_string(id));

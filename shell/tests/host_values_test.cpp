@@ -89,11 +89,11 @@ struct HostValues
         EXPECT_EQ(p.controller->getParamStringByValue(id, x, t), kResultOk);
         return ToUtf8(t);
     }
-    // Sets x as a host does; true when a stored byte changed.
+    // Sets x as a host does; true when a stored byte changed. The bank's sizes refuse it.
     bool HostSets(ParamID id, double x)
     {
         const uint32_t before = e->StoreChanges;
-        EXPECT_EQ(p.controller->setParamNormalized(id, x), kResultOk);
+        EXPECT_EQ(p.controller->setParamNormalized(id, x), HostParam_IsReadOnly(id) ? kResultFalse : kResultOk);
         return e->StoreChanges != before;
     }
     int32_t Raw(int32_t id)
@@ -168,8 +168,10 @@ TEST(HostValues, EveryValueOfEveryParameterSurvivesEveryWayAHostKeepsIt)
                 ASSERT_EQ(h.ToPlain(ParamID(id), x), v);
                 ASSERT_EQ(h.p.controller->plainParamToNormalized(ParamID(id), v), x);
 
+                // A host that keeps a stepped value as a whole number of x keeps only toggles.
+                ASSERT_EQ(steps, n == 2 ? 1 : 0);
                 std::vector<double> kept = {x, double(float(x)), Round6(x, 0), Round6(x, -1), Round6(x, 1)};
-                if (steps > 0) kept.push_back(std::round(x * steps) / steps);
+                if (steps == 1) kept.push_back(x >= 0.5 ? 1.0 : 0.0);
                 for (double k : kept)
                 {
                     ASSERT_EQ(h.ToPlain(ParamID(id), k), v) << k;
@@ -187,6 +189,8 @@ TEST(HostValues, EveryValueOfEveryParameterSurvivesEveryWayAHostKeepsIt)
         });
 }
 
+// The infos give no grid but a toggle's; a host that laid a grid of n - 1 steps over n values
+// (as projects saved with earlier infos hold) still reads and stores the value it counts.
 TEST(HostValues, EveryPointOfAHostsStepGridReadsAndStoresAsTheValueItCounts)
 {
     HostValues h;
@@ -194,14 +198,14 @@ TEST(HostValues, EveryPointOfAHostsStepGridReadsAndStoresAsTheValueItCounts)
         h,
         [&](const Definitions& d, int32_t id)
         {
-            const int32 steps = h.Info(ParamID(id)).stepCount;
             if (Param_GetDef(id).kind == ParamKind_BitMask)
             {
-                EXPECT_EQ(steps, 0) << id; // no grid may snap a mask away
+                EXPECT_EQ(h.Info(ParamID(id)).stepCount, 0) << id; // no grid may snap a mask away
                 return;
             }
             const Values vs = ValuesOf(h.e, id);
-            ASSERT_EQ(steps, vs.max - vs.min) << d.what << ": " << id;
+            const int32 steps = vs.max - vs.min;
+            ASSERT_EQ(h.Info(ParamID(id)).stepCount, steps == 1 ? 1 : 0) << d.what << ": " << id;
             const bool coarse = Param_GetDefEx(h.e, id).step == 16;
             const int32_t saved = h.Raw(id);
             for (int32_t k = 0; k <= steps; ++k)
@@ -210,8 +214,11 @@ TEST(HostValues, EveryPointOfAHostsStepGridReadsAndStoresAsTheValueItCounts)
                 const int32_t want = coarse ? std::min((vs.min + k + 8) & ~15, 127) : vs.min + k;
                 ASSERT_EQ(h.ToPlain(ParamID(id), x), want) << d.what << ": " << id << " at " << k;
                 if (!Stored(h.e, id)) continue;
+                const double held = h.ToPlain(ParamID(id), h.p.controller->getParamNormalized(ParamID(id)));
                 h.HostSets(ParamID(id), x);
-                ASSERT_EQ(h.ToPlain(ParamID(id), h.p.controller->getParamNormalized(ParamID(id))), want)
+                // The bank's sizes keep what the bank holds.
+                ASSERT_EQ(h.ToPlain(ParamID(id), h.p.controller->getParamNormalized(ParamID(id))),
+                          HostParam_IsReadOnly(ParamID(id)) ? held : double(want))
                     << d.what << ": " << id << " at " << k;
             }
             Param_Set(h.e, id, h.e->ActiveProgram, saved, 0);

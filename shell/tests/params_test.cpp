@@ -67,10 +67,14 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
     };
     const Row rows[] = {
         {0, kPresetParamId, "Preset", ParameterInfo::kIsProgramChange, 127},
-        {1, 0, "PatchVer", 0, 127},
-        {2, 1, "MIDI In Channel", ParameterInfo::kCanAutomate, 16},
-        {7, 7, "NumPrograms", ParameterInfo::kCanAutomate, 120},
-        {468, 511, "GateStep_64", ParameterInfo::kCanAutomate, 8},
+        // Steps only for a toggle: a host may keep a stepped value as a whole number of x.
+        {1, 0, "PatchVer", 0, 0},
+        {2, 1, "MIDI In Channel", ParameterInfo::kCanAutomate, 0},
+        // The bank's sizes: a host reads them and never writes them.
+        {7, 7, "NumPrograms", ParameterInfo::kIsReadOnly, 0},
+        {10, 10, "Num. chains", ParameterInfo::kIsReadOnly, 0},
+        {37, 43, "Latch", ParameterInfo::kCanAutomate, 1},
+        {468, 511, "GateStep_64", ParameterInfo::kCanAutomate, 0},
     };
     for (const Row& r : rows)
     {
@@ -88,7 +92,7 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
     EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.5 / 17.0); // default -1 of -1..15
     EXPECT_NE(p.controller->getParameterInfo(469, info), kResultOk);
 
-    int automatable = 0;
+    int automatable = 0, readOnly = 0;
     for (int32 i = 0; i < 469; ++i)
     {
         p.controller->getParameterInfo(i, info);
@@ -96,8 +100,10 @@ TEST(HostParams, RegistrationListsPresetThenEveryDefinedIndexInOrder)
                     (info.id < 950 || info.id == kPresetParamId))
             << info.id;
         automatable += (info.flags & ParameterInfo::kCanAutomate) ? 1 : 0;
+        readOnly += (info.flags & ParameterInfo::kIsReadOnly) ? 1 : 0;
     }
-    EXPECT_EQ(automatable, 462);
+    EXPECT_EQ(automatable, 460);
+    EXPECT_EQ(readOnly, 2);
 }
 
 TEST(HostParams, UnitsComeFromTheDefinition)
@@ -171,7 +177,7 @@ TEST(HostParams, SetParamNormalizedStoresTheValueAndRunsNoReaction)
     p.controller->setComponentHandler(nullptr);
 }
 
-TEST(HostParams, CurChainConvertsAndCountsItsStepsByTheChainsThereAre)
+TEST(HostParams, CurChainConvertsByTheChainsThereAreAndIsAToggleWithOneChain)
 {
     Plugin p;
     int32 position = -1;
@@ -187,7 +193,7 @@ TEST(HostParams, CurChainConvertsAndCountsItsStepsByTheChainsThereAre)
         p.plug->ArpEngine->BankParams[Par::NumChains] = chains;
         ParameterInfo info{};
         p.controller->getParameterInfo(position, info);
-        EXPECT_EQ(info.stepCount, chains) << int(chains);
+        EXPECT_EQ(info.stepCount, chains == 1 ? 1 : 0) << int(chains);
         EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 0.0), -1.0);
         EXPECT_DOUBLE_EQ(p.controller->normalizedParamToPlain(info.id, 1.0), chains - 1.0);
     }

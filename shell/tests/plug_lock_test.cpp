@@ -139,7 +139,7 @@ TEST(PlugLock, UnderTheLockTheEnginesMessagesAndNotificationsWaitForItsRelease)
         p.plug->QueueMidiOut(MidiMsg{0, 0xB0, 7, 99});
         EXPECT_TRUE(handler.calls.empty()) << "the component handler was called under the lock";
     }
-    p.controller->getParamNormalized(Par::Swing); // the host's next controller call
+    p.Tick();
     ASSERT_EQ(handler.calls.size(), 3u);
     EXPECT_EQ(handler.calls[1].what, "perform");
     EXPECT_EQ(handler.calls[1].id, ParamID(Par::Swing));

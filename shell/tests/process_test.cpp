@@ -486,7 +486,7 @@ TEST(HostNotify, AChangeInsideProcessingBecomesAnOutputParameterChangeOfThatCall
     r.plug->setComponentHandler(nullptr);
 }
 
-TEST(HostNotify, WithoutAnOutputListTheChangeReachesTheHandlerOnTheNextUiThreadCall)
+TEST(HostNotify, WithoutAnOutputListTheChangeReachesTheHandlerAtTheNextTickNotInsideAHostCall)
 {
     Recorded r;
     host::ComponentHandler handler;
@@ -506,7 +506,10 @@ TEST(HostNotify, WithoutAnOutputListTheChangeReachesTheHandlerOnTheNextUiThreadC
         });
     audio.join();
     EXPECT_TRUE(handler.calls.empty());
-    r.plug->getParamNormalized(Par::CurChain); // the host's next controller call, on its UI thread
+    String128 text{};
+    r.plug->getParamStringByValue(Par::CurChain, 0.5, text); // the host's next call, on its UI thread
+    EXPECT_TRUE(handler.calls.empty()) << "nothing inside the host's own call";
+    PluginShell_DeliverHostNotifications(r.plug); // the plug-in's tick
     ASSERT_EQ(handler.calls.size(), 3u);
     EXPECT_EQ(handler.calls[0].what, "begin");
     EXPECT_EQ(handler.calls[1].what, "perform");
@@ -514,7 +517,7 @@ TEST(HostNotify, WithoutAnOutputListTheChangeReachesTheHandlerOnTheNextUiThreadC
     EXPECT_EQ(handler.calls[2].what, "end");
     for (const auto& c : handler.calls)
         EXPECT_EQ(c.thread, std::this_thread::get_id());
-    r.plug->getParamNormalized(Par::CurChain);
+    PluginShell_DeliverHostNotifications(r.plug);
     EXPECT_EQ(handler.calls.size(), 3u);
     r.plug->setComponentHandler(nullptr);
 }

@@ -244,7 +244,8 @@ TEST_F(EditorRequests, ANotificationRaisedUnderTheEditorsLockReachesTheHostOnceI
     ASSERT_EQ(handler.calls.size(), 3u);
     EXPECT_EQ(handler.calls[1].rfind("perform " + std::to_string(Par::Gate), 0), 0u);
 
-    // Without a handler the change waits for the host's next call.
+    // Without a handler the change waits for the plug-in's tick after the host sets one, never
+    // inside the host's call.
     handler.calls.clear();
     plug->setComponentHandler(nullptr);
     {
@@ -253,6 +254,8 @@ TEST_F(EditorRequests, ANotificationRaisedUnderTheEditorsLockReachesTheHostOnceI
         plug->NotifyHostParam(Par::Gate);
     }
     plug->setComponentHandler(&handler);
+    EXPECT_TRUE(handler.calls.empty());
+    PluginShell_DeliverHostNotifications(plug);
     EXPECT_EQ(handler.calls.size(), 3u);
 }
 

@@ -96,6 +96,10 @@ struct Plugin
         return ProcessBlock(processor, samples, in, context, params, outParams);
     }
 
+    // The host's run loop goes round once: what waited for the plug-in's timer reaches the
+    // host now, outside every call it makes.
+    void Tick() { PluginShell_DeliverHostNotifications(plug); }
+
     std::vector<uint8_t> SaveState()
     {
         host::MemoryStream s;
