@@ -5,6 +5,7 @@
 #include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
 #include "editor/controls/led.h"
+#include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
 #include "editor/infra/skin_slots.h"
 
@@ -115,6 +116,11 @@ void INimbBlockSelector::SelectBlock(int32_t i)
     mTabs[0]->SetDirty();
     mTabs[1]->SetDirty();
     if (!mPlugin || !mPlugin->Engine) return;
-    EngineLock hold(mPlugin);
-    Param_Set(mPlugin->Engine, Par::SelectedLayer, mPlugin->Engine->ActiveProgram, i, 0);
+    mPlugin->BeginHostParamEdit(Par::SelectedLayer);
+    {
+        EngineLock hold(mPlugin);
+        Param_Set(mPlugin->Engine, Par::SelectedLayer, mPlugin->Engine->ActiveProgram, i, 0);
+        Param_CommitGuiEdit(hold, mPlugin->Engine, Par::SelectedLayer);
+    }
+    mPlugin->EndHostParamEdit(Par::SelectedLayer);
 }
