@@ -40,7 +40,8 @@ class MenuComponentHandler final : public Steinberg::Vst::IComponentHandler,
         edits.push_back({'b', id, 0.0, insideHostCall > 0});
         return note("begin", id);
     }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue x) override
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue x) override
     {
         edits.push_back({'p', id, x, insideHostCall > 0});
         return note("perform", id);

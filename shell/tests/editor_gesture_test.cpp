@@ -150,8 +150,8 @@ TEST_F(EditorGestures, TheEditsThatHadLostTheirGestureAndTheOnesOfTheSameKindSen
         {"a wheel notch over the matrix",
          [&] { g()->OnMouseWheel(column(1), matrix->mGridTop + matrix->mGridHeight - 3, MouseMods{}, -120); },
          gesture(key + 1)},
-        {"a click on a lane row's title", [&] { click(p.plug->mLaneRows[Lane_Velocity]->mBarLabel->mDrawRect); },
-         gesture(Par::SelectedBar)},
+        {"a click on a lane row's title",
+         [&] { click(p.plug->mLaneRows[Lane_Velocity]->mBarLabel->mDrawRect); }, gesture(Par::SelectedBar)},
         {"the SETTINGS tab", [&] { click(p.plug->mBlockSelector->mTabs[1]->mDrawRect); },
          gesture(Par::SelectedLayer)},
         {"two LEDs of the step bar: steps 1 and 2 swapped",
@@ -160,11 +160,12 @@ TEST_F(EditorGestures, TheEditsThatHadLostTheirGestureAndTheOnesOfTheSameKindSen
              click(p.plug->mStepLedBar->mLeds[0]->mDrawRect);
              click(p.plug->mStepLedBar->mLeds[1]->mDrawRect);
          },
-         {"begin " + std::to_string(key), "perform " + std::to_string(key), "begin " + std::to_string(key + 1),
-          "perform " + std::to_string(key + 1), "begin " + std::to_string(velocity),
-          "perform " + std::to_string(velocity), "begin " + std::to_string(velocity + 1),
-          "perform " + std::to_string(velocity + 1), "end " + std::to_string(velocity),
-          "end " + std::to_string(velocity + 1), "end " + std::to_string(key), "end " + std::to_string(key + 1)}},
+         {"begin " + std::to_string(key), "perform " + std::to_string(key),
+          "begin " + std::to_string(key + 1), "perform " + std::to_string(key + 1),
+          "begin " + std::to_string(velocity), "perform " + std::to_string(velocity),
+          "begin " + std::to_string(velocity + 1), "perform " + std::to_string(velocity + 1),
+          "end " + std::to_string(velocity), "end " + std::to_string(velocity + 1),
+          "end " + std::to_string(key), "end " + std::to_string(key + 1)}},
     };
     for (const Row& r : rows)
     {
@@ -193,9 +194,11 @@ TEST_F(EditorGestures, AWindowClosedUnderAPressEndsTheGesturesItBegan)
              g()->OnMouseDown(x, top, Left());
              g()->OnMouseMove(x + matrix->mGridWidth / 16, top, Left());
          },
-         {"begin " + std::to_string(key), "perform " + std::to_string(key), "begin " + std::to_string(key + 1),
-          "perform " + std::to_string(key + 1), "end " + std::to_string(key + 1), "end " + std::to_string(key)}},
-        {"a value box dragged", [&]
+         {"begin " + std::to_string(key), "perform " + std::to_string(key),
+          "begin " + std::to_string(key + 1), "perform " + std::to_string(key + 1),
+          "end " + std::to_string(key + 1), "end " + std::to_string(key)}},
+        {"a value box dragged",
+         [&]
          {
              const PixelRect r = Centre(steps()->mDrawRect);
              g()->OnMouseDown(r.L, r.T, Left());

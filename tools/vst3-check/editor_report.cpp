@@ -119,10 +119,11 @@ void EditorReport_PrintAfterInput(IComponent* component, IEditController* contro
     {
         // What the input brought; the reads here must bring nothing more.
         const std::vector<host::MenuComponentHandler::Edit> edits = handler.edits;
-        const std::vector<std::string> faults =
-            Gestures_Check(edits, options.gestures, [&](int id) { return controller->getParamNormalized(ParamID(id)); });
+        const std::vector<std::string> faults = Gestures_Check(
+            edits, options.gestures, [&](int id) { return controller->getParamNormalized(ParamID(id)); });
         for (size_t k = edits.size(); k < handler.edits.size(); ++k)
-            report->Fail("an edit of " + std::to_string(handler.edits[k].id) + " while the host read the values");
+            report->Fail("an edit of " + std::to_string(handler.edits[k].id) +
+                         " while the host read the values");
         for (const std::string& f : faults)
             report->Fail("gestures: " + f);
         if (faults.empty()) std::printf("editor: gestures as expected\n");

@@ -79,7 +79,8 @@ std::vector<std::string> Gestures_Check(const std::vector<Edit>& edits, const st
         }
         else
         {
-            if (g->performs == 0) faults.push_back("a gesture of " + std::to_string(id) + " without a perform");
+            if (g->performs == 0)
+                faults.push_back("a gesture of " + std::to_string(id) + " without a perform");
             g->ended = true;
         }
     }
@@ -102,6 +103,7 @@ std::vector<std::string> Gestures_Check(const std::vector<Edit>& edits, const st
     }
     for (const auto& [id, want] : wanted)
         if (!seen.count(id))
-            faults.push_back("0 gestures of " + std::to_string(id) + ", " + std::to_string(want) + " expected");
+            faults.push_back("0 gestures of " + std::to_string(id) + ", " + std::to_string(want) +
+                             " expected");
     return faults;
 }

@@ -82,7 +82,8 @@ TEST(BlockSelector, EitherButtonOnATabShowsItsGroupHidesTheOtherAndStoresTheLaye
         EXPECT_EQ(f.selector->mTabs[c.tab]->mSelected, 1);
         EXPECT_EQ(f.selector->mTabs[1 - c.tab]->mSelected, 0);
         EXPECT_EQ(f.fx.plug.callNames(),
-                  (std::vector<std::string>{"BeginHostParamEdit(68)", "NotifyHostParam(68)", "EndHostParamEdit(68)"}))
+                  (std::vector<std::string>{"BeginHostParamEdit(68)", "NotifyHostParam(68)",
+                                            "EndHostParamEdit(68)"}))
             << "no reaction; the host's edit of its own";
         EXPECT_EQ(f.fx.plug.hostCallsUnderLock, 0);
     }

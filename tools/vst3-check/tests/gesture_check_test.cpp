@@ -34,9 +34,9 @@ TEST(GestureCheck, TheIdListTakesIdsSeparatedByCommasOrNone)
         bool ok;
         std::vector<int> ids;
     } rows[] = {
-        {"320", true, {320}},      {"9,9", true, {9, 9}}, {"none", true, {}},  {"1886548852", true, {1886548852}},
-        {"", false, {}},           {"9,", false, {}},     {",9", false, {}},   {"9;10", false, {}},
-        {"-1", false, {}},         {"x", false, {}},
+        {"320", true, {320}}, {"9,9", true, {9, 9}}, {"none", true, {}}, {"1886548852", true, {1886548852}},
+        {"", false, {}},      {"9,", false, {}},     {",9", false, {}},  {"9;10", false, {}},
+        {"-1", false, {}},    {"x", false, {}},
     };
     for (const Row& r : rows)
     {
@@ -64,21 +64,34 @@ TEST(GestureCheck, EachFaultOfTheRecordIsNamed)
         {"one gesture", {B(55), P(55, 0.5), E(55)}, {55}, {}},
         {"a drag: the last of its performs is read back", {B(55), P(55, 0.1), P(55, 0.5), E(55)}, {55}, {}},
         {"two steps of one gesture each, overlapping",
-         {B(320), P(320, 0.25), B(321), P(321, 0.75), E(321), E(320)}, {320, 321}, {}},
+         {B(320), P(320, 0.25), B(321), P(321, 0.75), E(321), E(320)},
+         {320, 321},
+         {}},
         {"two gestures of one id", {B(9), P(9, 0.1), E(9), B(9), P(9, 0.5), E(9)}, {9, 9}, {}},
         {"no edit, none expected", {}, {}, {}},
         {"no edit where one was expected", {}, {320}, {"0 gestures of 320, 1 expected"}},
         {"an edit where none was expected", {B(55), P(55, 0.5), E(55)}, {}, {"1 gestures of 55, 0 expected"}},
-        {"one gesture where two were expected", {B(9), P(9, 0.5), E(9)}, {9, 9}, {"1 gestures of 9, 2 expected"}},
-        {"a perform without its begin", {P(320, 0.25), E(320)}, {320},
+        {"one gesture where two were expected",
+         {B(9), P(9, 0.5), E(9)},
+         {9, 9},
+         {"1 gestures of 9, 2 expected"}},
+        {"a perform without its begin",
+         {P(320, 0.25), E(320)},
+         {320},
          {"perform(320) outside a gesture", "end(320) outside a gesture", "0 gestures of 320, 1 expected"}},
         {"a gesture that never ends", {B(55), P(55, 0.5)}, {55}, {"the gesture of 55 never ended"}},
-        {"a begin inside its own gesture", {B(55), B(55), P(55, 0.5), E(55)}, {55},
+        {"a begin inside its own gesture",
+         {B(55), B(55), P(55, 0.5), E(55)},
+         {55},
          {"begin(55) inside its own open gesture"}},
         {"a gesture without a perform", {B(55), E(55)}, {55}, {"a gesture of 55 without a perform"}},
-        {"a value the controller does not read back", {B(55), P(55, 0.4), E(55)}, {55},
+        {"a value the controller does not read back",
+         {B(55), P(55, 0.4), E(55)},
+         {55},
          {"parameter 55 reads 0.500000, its last perform gave 0.400000"}},
-        {"an edit inside a host call", {B(55, true), P(55, 0.5, true), E(55)}, {55},
+        {"an edit inside a host call",
+         {B(55, true), P(55, 0.5, true), E(55)},
+         {55},
          {"begin(55) came inside a host call", "perform(55) came inside a host call"}},
     };
     for (const Row& r : rows)

@@ -33,7 +33,8 @@ std::vector<GestureCase> GestureCases()
         if (line.empty() || line[0] == '#') continue;
         const size_t a = line.find('|'), b = line.find('|', a + 1);
         if (b == std::string::npos) continue;
-        cases.push_back({Trim(line.substr(0, a)), Trim(line.substr(a + 1, b - a - 1)), Trim(line.substr(b + 1))});
+        cases.push_back(
+            {Trim(line.substr(0, a)), Trim(line.substr(a + 1, b - a - 1)), Trim(line.substr(b + 1))});
     }
     return cases;
 }
@@ -48,12 +49,13 @@ TEST(EditorGestures, EveryControlKindSendsOneCompleteGesturePerEditOfAHostParame
     for (const GestureCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const ToolRun run = Host("--editor --skin 0 --gui-size 0 --print-host-calls --expect-gestures " + c.ids +
-                                 " --input '" + c.input + "'");
+        const ToolRun run = Host("--editor --skin 0 --gui-size 0 --print-host-calls --expect-gestures " +
+                                 c.ids + " --input '" + c.input + "'");
         EXPECT_EQ(Matching(run.lines, "editor: gestures as expected").size(), 1u);
         std::string report;
         for (const std::string& l : Matching(run.lines, "editor: "))
-            if (l.find("FAILED") != std::string::npos || l.find("host call") != std::string::npos) report += l + "\n";
+            if (l.find("FAILED") != std::string::npos || l.find("host call") != std::string::npos)
+                report += l + "\n";
         EXPECT_EQ(run.exitCode, 0) << report << run.errors;
     }
 }
