@@ -45,7 +45,7 @@ TEST(EditorGestures, EveryControlKindSendsOneCompleteGesturePerEditOfAHostParame
 {
     if (!XDesktop_DisplayAvailable()) GTEST_SKIP() << "no X display";
     const std::vector<GestureCase> cases = GestureCases();
-    ASSERT_EQ(cases.size(), 20u);
+    ASSERT_EQ(cases.size(), 21u);
     for (const GestureCase& c : cases)
     {
         SCOPED_TRACE(c.what);
