@@ -47,6 +47,7 @@ struct Instance
     bool Create(IPluginFactory* factory, const TUID cid)
     {
         if (!plugin.Create(factory, cid) || !plugin.controller) return false;
+        host::HostCallMark inside(handler);
         plugin.controller->setComponentHandler(&handler);
         return true;
     }
