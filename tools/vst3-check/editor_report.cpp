@@ -126,7 +126,8 @@ void EditorReport_PrintAfterInput(IComponent* component, IEditController* contro
                          " while the host read the values");
         for (const std::string& f : faults)
             report->Fail("gestures: " + f);
-        if (faults.empty()) std::printf("editor: gestures as expected\n");
+        if (faults.empty() && handler.edits.size() == edits.size())
+            std::printf("editor: gestures as expected\n");
     }
     IUnitInfo* units = nullptr;
     component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units));
