@@ -61,6 +61,8 @@ class IControl
     virtual bool KeyDown(int32_t, int32_t, int32_t) { return false; }
     virtual void MouseOver(int32_t, int32_t, const MouseMods*) {}
     virtual void MouseOut() {}
+    // The window closed while this control held the mouse capture: no release will come.
+    virtual void CaptureLost() {}
     virtual bool Draw(IGraphics* graphics) = 0;
     virtual void TextFromEntry(const char*) {}
     // A text entry opened over this control ended without a commit (Esc): the control shows

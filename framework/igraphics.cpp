@@ -63,6 +63,9 @@ IGraphics::~IGraphics()
 {
     // The controls go with the context: an open entry is handed to none of them.
     closeEntry();
+    // The plug-in object is being destroyed: nothing more goes to it.
+    mCaptured = nullptr;
+    mEditParam = -1;
     CloseEditorWindow();
     for (IControl* c : mKept)
         delete c;
@@ -165,9 +168,12 @@ void IGraphics::CloseEditorWindow()
     // An entry cannot outlive its window: what was typed is kept, as when the focus goes.
     if (mEntry.open) commitEntry();
     if (mWindow->IsOpen()) mWindow->Close();
+    IControl* captured = mCaptured;
     mCaptured = mHovered = nullptr;
     mMouseCapture = mSwallowRelease = false;
-    mEditParam = -1;
+    // A press whose release the closed window will never bring ends its gestures now.
+    if (captured) captured->CaptureLost();
+    endHostEdit();
 }
 
 struct IGraphics::ModalScope

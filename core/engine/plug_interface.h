@@ -38,6 +38,9 @@ class PlugInterface
     // Any thread. The host must hear of the change on its UI thread; the implementation
     // delivers it there and never loses the request.
     virtual void NotifyHostParam(int32_t index) = 0;
+    // What was notified under the lock reaches the host now, on the UI thread once the
+    // outermost hold is released. Nothing to deliver here (tests without a shell).
+    virtual void DeliverHostNotifications() {}
 
     // Hooks, empty in this system.
     virtual void ProgramSelectedHook() {}

@@ -5,6 +5,7 @@
 #include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
 #include "editor/controls/led.h"
+#include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
 #include "editor/infra/skin_slots.h"
 
@@ -101,8 +102,13 @@ void INimbBlockSelector::SelectBlock(int32_t i)
 {
     ShowBlock(i);
     if (!mPlugin || !mPlugin->Engine) return;
-    EngineLock hold(mPlugin);
-    Param_Set(mPlugin->Engine, Par::SelectedLayer, mPlugin->Engine->ActiveProgram, i, 0);
+    mPlugin->BeginHostParamEdit(Par::SelectedLayer);
+    {
+        EngineLock hold(mPlugin);
+        Param_Set(mPlugin->Engine, Par::SelectedLayer, mPlugin->Engine->ActiveProgram, i, 0);
+        Param_CommitGuiEdit(hold, mPlugin->Engine, Par::SelectedLayer);
+    }
+    mPlugin->EndHostParamEdit(Par::SelectedLayer);
 }
 
 void INimbBlockSelector::ShowBlock(int32_t i)

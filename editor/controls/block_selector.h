@@ -43,7 +43,8 @@ class INimbBlockSelector : public IControl
     void Rescale() override;
 
     // Block 1 shows "SETTINGS" (group 2), any other "ARP / MAIN" (group 1); the choice is
-    // stored in the current program's Selected layer without a reaction or a host call.
+    // stored in the current program's Selected layer without a reaction, and the host hears
+    // of it as an edit of its own.
     void SelectBlock(int32_t i);
     // The same without storing: a new editor opens on the block the program holds, and
     // opening it changes nothing the host saves.

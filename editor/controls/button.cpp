@@ -5,6 +5,7 @@
 #include "core/engine/program.h"
 #include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
+#include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
 
 #include <cstdio>
@@ -18,7 +19,6 @@ constexpr PixelRect kPlaceholder{0, 0, 1, 1};
 void stepProgram(EditorPlug* plug, int32_t delta)
 {
     ArpEngine* engine = plug->Engine;
-    bool leftChain = false;
     {
         // The current program and chain move with a playing chain: read and change them at once.
         EngineLock hold(plug);
@@ -29,14 +29,10 @@ void stepProgram(EditorPlug* plug, int32_t delta)
         {
             Param_Set(engine, Par::CurChain, engine->ActiveProgram, -1, 0);
             Chain_OnSelect(engine);
-            leftChain = true;
+            plug->GUI_UpdateParam(Par::CurChain);
+            Param_CommitGuiEdit(hold, engine, Par::CurChain);
         }
         Program_Select(engine, int16_t(target), 0);
-    }
-    if (leftChain)
-    {
-        plug->GUI_UpdateParam(Par::CurChain);
-        plug->NotifyHostParam(Par::CurChain);
     }
     // The refresh and the hook Program_Select would run, once the lock is released.
     plug->GUI_UpdateProgram();

@@ -9,8 +9,6 @@ void Control_ApplyEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t i
 {
     if (!plug || !plug->Engine) return;
     Param_ApplyGuiEdit(plug->Engine, index, value, indexToBit);
-    // What the reaction notified under the lock reaches the host now.
-    plug->DeliverHostNotifications();
 }
 
 int32_t Control_ReadParam(EditorPlug* plug, int32_t index, int32_t bitMode)

@@ -120,18 +120,16 @@ void INimbBarLabel::MouseDown(int32_t, int32_t, const MouseMods*)
 {
     if (!mRow || !mPlugin || !mPlugin->Engine) return;
     ArpEngine* engine = mPlugin->Engine;
-    int32_t lane;
     {
         EngineLock hold(mPlugin);
         Param_Set(engine, Par::SelectedBar, engine->ActiveProgram, mRow->mLane, 0);
-        lane = Param_Get(engine, Par::SelectedBar, engine->ActiveProgram, 0);
+        mPlugin->GUI_UpdateParam(Par::SelectedBar);
+        mPlugin->GUI_ShowParamInfo(Par::SelectedBar);
+        mPlugin->GUI_SelectLane(Param_Get(engine, Par::SelectedBar, engine->ActiveProgram, 0));
+        // The title has no parameter of its own: the host's edit is this one change.
+        mPlugin->BeginHostParamEdit(Par::SelectedBar);
+        Param_CommitGuiEdit(hold, engine, Par::SelectedBar);
     }
-    mPlugin->GUI_UpdateParam(Par::SelectedBar);
-    mPlugin->GUI_ShowParamInfo(Par::SelectedBar);
-    mPlugin->GUI_SelectLane(lane);
-    // The title has no parameter of its own: the host's edit is this one change.
-    mPlugin->BeginHostParamEdit(Par::SelectedBar);
-    Param_CommitGuiEdit(engine, Par::SelectedBar);
     mPlugin->EndHostParamEdit(Par::SelectedBar);
 }
 

@@ -1,7 +1,11 @@
 #include "editor/controls/led.h"
 
+#include "core/engine/arp_engine.h"
 #include "core/engine/program.h"
+#include "core/params/param_def.h"
+#include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
+#include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
 #include "editor/infra/skin_slots.h"
 
@@ -163,12 +167,7 @@ void INimbLEDBar::SelectOrSwapStep(int32_t s)
     if (mSelLed >= 0)
     {
         setLed(mSelLed, 0);
-        if (mSelStep >= 0 && mPlugin && mPlugin->Engine)
-        {
-            EngineLock hold(mPlugin);
-            Program_SwapSteps(mPlugin->Engine, int8_t(s), int8_t(mSelStep));
-            mPlugin->GUI_UpdateProgram();
-        }
+        if (mSelStep >= 0 && mPlugin && mPlugin->Engine) swapSteps(s, mSelStep);
         mSelLed = j;
         mSelStep = -1;
         mConfirmBlinks = kConfirmBlinks;
@@ -177,6 +176,34 @@ void INimbLEDBar::SelectOrSwapStep(int32_t s)
     mSelLed = j;
     setLed(j, 1);
     mSelStep = s;
+}
+
+void INimbLEDBar::swapSteps(int32_t a, int32_t b)
+{
+    if (a < 0 || a >= kLaneSteps || b < 0 || b >= kLaneSteps) return;
+    ArpEngine* engine = mPlugin->Engine;
+    // Each step of each lane that changed is an edit of its own for the host.
+    int32_t changed[2 * Lane_Count];
+    int32_t n = 0;
+    {
+        EngineLock hold(mPlugin);
+        const int32_t program = engine->ActiveProgram;
+        for (int32_t lane = 0; lane < Lane_Count; ++lane)
+            if (Param_Get(engine, Lane_StepIndex(lane, a), program, 0) !=
+                Param_Get(engine, Lane_StepIndex(lane, b), program, 0))
+            {
+                changed[n++] = Lane_StepIndex(lane, a);
+                changed[n++] = Lane_StepIndex(lane, b);
+            }
+        for (int32_t k = 0; k < n; ++k)
+            mPlugin->BeginHostParamEdit(changed[k]);
+        Program_SwapSteps(engine, int8_t(a), int8_t(b));
+        mPlugin->GUI_UpdateProgram();
+        for (int32_t k = 0; k < n; ++k)
+            Param_CommitGuiEdit(hold, engine, changed[k]);
+    }
+    for (int32_t k = n - 1; k >= 0; --k)
+        mPlugin->EndHostParamEdit(changed[k]);
 }
 
 bool INimbLEDBar::BlinkTick()

@@ -86,4 +86,5 @@ class INimbLEDBar : public IControl
 
   private:
     void setLed(int32_t i, uint8_t lit);
+    void swapSteps(int32_t a, int32_t b);
 };

@@ -80,6 +80,11 @@ void INimbMatrixEditor::MouseUp(int32_t, int32_t, const MouseMods*)
     mGesture.End(mPlugin);
 }
 
+void INimbMatrixEditor::CaptureLost()
+{
+    mGesture.End(mPlugin);
+}
+
 bool INimbMatrixEditor::pressColumn(int32_t x, int32_t y, const MouseMods* mods)
 {
     if (!shownLane() || !mods || !mods->l) return false;
@@ -120,6 +125,8 @@ bool INimbMatrixEditor::pressColumn(int32_t x, int32_t y, const MouseMods* mods)
 void INimbMatrixEditor::setRow(int32_t index, int32_t row)
 {
     ArpEngine* engine = mPlugin->Engine;
+    // Begun before the change, so the hold's release hands the host this gesture's edit.
+    mGesture.Touch(mPlugin, index);
     {
         EngineLock hold(mPlugin);
         const int32_t program = engine->ActiveProgram;
@@ -136,9 +143,8 @@ void INimbMatrixEditor::setRow(int32_t index, int32_t row)
         else
             Param_ToggleBit(engine, index, row);
         ArpEngine_OnParamChange(engine, index, 1);
+        Param_CommitGuiEdit(hold, engine, index);
     }
-    mGesture.Touch(mPlugin, index);
-    Param_CommitGuiEdit(engine, index);
 }
 
 void INimbMatrixEditor::MouseDrag(int32_t x, int32_t y, int32_t, int32_t, const MouseMods* mods)
@@ -179,6 +185,7 @@ void INimbMatrixEditor::MouseWheel(int32_t x, int32_t, const MouseMods*, int32_t
     const int32_t c = 16 * u / mGridWidth;
     const int32_t b = mLaneParam;
     int32_t index;
+    bool own;
     {
         // The page, the program and the step are the engine's, which the audio thread moves.
         EngineLock hold(mPlugin);
@@ -188,12 +195,12 @@ void INimbMatrixEditor::MouseWheel(int32_t x, int32_t, const MouseMods*, int32_t
         const int32_t v = Param_Get(engine, index, engine->ActiveProgram, 1);
         const int32_t w = coarseVelocity(engine, b) ? ((v + 8) / 16 + delta) * 16 : v + delta;
         if (w == v) return;
+        // A notch is a gesture of its own, unless a press's gesture holds the step already.
+        own = !mGesture.IsOpen(index);
+        if (own) mPlugin->BeginHostParamEdit(index);
         Param_Set(engine, index, engine->ActiveProgram, w, 1);
         ArpEngine_OnParamChange(engine, index, 1);
+        Param_CommitGuiEdit(hold, engine, index);
     }
-    // A notch is a gesture of its own, unless a press's gesture holds the step already.
-    const bool own = !mGesture.IsOpen(index);
-    if (own) mPlugin->BeginHostParamEdit(index);
-    Param_CommitGuiEdit(engine, index);
     if (own) mPlugin->EndHostParamEdit(index);
 }

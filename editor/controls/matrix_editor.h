@@ -29,6 +29,8 @@ class INimbMatrixEditor : public IControl
     void MouseDown(int32_t x, int32_t y, const MouseMods* mods) override;
     // Ends the gesture's host edits.
     void MouseUp(int32_t x, int32_t y, const MouseMods* mods) override;
+    // The window closed under a press: its host edits end as a release would end them.
+    void CaptureLost() override;
     // Sets each column the pointer passed since the last handled one, at the pointer's height.
     void MouseDrag(int32_t x, int32_t y, int32_t dX, int32_t dY, const MouseMods* mods) override;
     // Steps the value of the column under the pointer by d.

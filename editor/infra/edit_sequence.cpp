@@ -15,13 +15,15 @@ void Param_ApplyGuiEdit(ArpEngine* engine, int32_t index, int32_t value, int32_t
         PlugLock hold(index >= Par::SettingReserved ? nullptr : engine->Plug);
         Param_Set(engine, index, engine->ActiveProgram, value, indexToBit);
         ArpEngine_OnParamChange(engine, index, 1);
+        Param_CommitGuiEdit(hold, engine, index);
     }
-    Param_CommitGuiEdit(engine, index);
+    if (engine->Plug) engine->Plug->DeliverHostNotifications();
 }
 
-void Param_CommitGuiEdit(ArpEngine* engine, int32_t index)
+void Param_CommitGuiEdit(const PlugLock&, ArpEngine* engine, int32_t index)
 {
     if (!engine) return;
     if (engine->Plug) engine->Plug->NotifyHostParam(index);
+    // A setting's hold holds nothing: the file is written under no lock.
     if (index >= Par::GuiSkin) Settings_Save(&g_Settings);
 }

@@ -4,12 +4,17 @@
 #include <cstdint>
 
 struct ArpEngine;
+class PlugLock;
 
 // The edit sequence after a control computed value v for index i: store it for the current
-// program and react (showing the parameter in the monitor line) under the plug-in's lock,
-// then tell the host, and save the settings file for the settings indices (951 and up).
+// program, react (showing the parameter in the monitor line) and tell the host, all under
+// the plug-in's lock, which the host hears of once it is released; the settings (950 and up)
+// take no lock, and 951 and up save the settings file.
 void Param_ApplyGuiEdit(ArpEngine* engine, int32_t index, int32_t value, int32_t indexToBit);
 
-// The tail of it for callers that stored and reacted themselves: tell the host, and save
-// the settings file for 951 and up.
-void Param_CommitGuiEdit(ArpEngine* engine, int32_t index);
+// The host's part of it for callers that stored and reacted themselves, made under the same
+// hold as the change: what the host is told is then known when the hold's release compares
+// the host's values with the store, and reaches the host as an edit of its own id, never as
+// a plain "values changed". For 951 and up (edited under a hold of nothing) it saves the
+// settings file.
+void Param_CommitGuiEdit(const PlugLock& hold, ArpEngine* engine, int32_t index);

@@ -56,31 +56,29 @@ class EditorPlug : public PlugInterface, public IGraphicsHost
     {
     }
 
-    // --- The editor takes the plug-in's lock (PlugLock) through EngineLock. The host hears of
-    // what was changed under it only after the outermost hold is released: this delivers
-    // those notifications then. UI thread. Nothing to deliver here (tests without a shell).
-    virtual void DeliverHostNotifications() {}
+    // The editor takes the plug-in's lock (PlugLock) through EngineLock, whose release
+    // delivers what was notified under it (PlugInterface::DeliverHostNotifications).
+};
+
+// What an EngineLock does once its lock is released.
+struct EngineLockDelivery
+{
+    EditorPlug* plug;
+    ~EngineLockDelivery()
+    {
+        if (plug) plug->DeliverHostNotifications();
+    }
 };
 
 // The editor's hold of the plug-in's lock for one change of engine or bank state, never
 // across file I/O, a dialog, a menu or a call into the host:  EngineLock hold(plug);
-// On release the host is told of the parameters the change notified. UI thread.
-class EngineLock
+// It is a PlugLock, so what must be done under the lock can ask for it. On release the host
+// is told of the parameters the change notified. UI thread.
+class EngineLock : private EngineLockDelivery, public PlugLock
 {
   public:
-    explicit EngineLock(EditorPlug* plug) : mPlug(plug)
-    {
-        if (mPlug) mPlug->LockForChange();
-    }
-    ~EngineLock()
-    {
-        if (!mPlug) return;
-        mPlug->UnlockAfterChange();
-        mPlug->DeliverHostNotifications();
-    }
+    // The delivery base is built first and destroyed last: the lock is released before it delivers.
+    explicit EngineLock(EditorPlug* plug) : EngineLockDelivery{plug}, PlugLock(plug) {}
     EngineLock(const EngineLock&) = delete;
     EngineLock& operator=(const EngineLock&) = delete;
-
-  private:
-    EditorPlug* mPlug;
 };

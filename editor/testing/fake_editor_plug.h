@@ -44,7 +44,9 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
         FakePlugOf<EditorPlug>::GUI_UpdateLaneTitle(l);
         if (onUpdateLaneTitle) onUpdateLaneTitle(l);
     }
-    void BeginHostParamEdit(int32_t i) override { host("BeginHostParamEdit", i); }
+    // As the plug-in's, a begin only marks the gesture open (the host hears it with the first
+    // change), so it may come under the lock.
+    void BeginHostParamEdit(int32_t i) override { record("BeginHostParamEdit", i); }
     void EndHostParamEdit(int32_t i) override { host("EndHostParamEdit", i); }
     void ShowHostParamMenu(int32_t i, int32_t x, int32_t y) override
     {

@@ -149,6 +149,35 @@ TEST(HostEdit, EveryEndIsOfTheEditThePressBegan)
     EXPECT_EQ(f.take(), (Events{"Begin(128)", "End(128)", "cell:Down(3,3)", "cell:Up(3,3)", "cell:Up(3,3)"}));
 }
 
+TEST(HostEdit, AWindowClosedUnderAPressEndsItsEditAndTellsTheCapturedControlOnce)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t param;
+        Events expected;
+    } rows[] = {
+        {"a control with a parameter",
+         128,
+         {"Begin(128)", "End(128)", "Begin(128)", "End(128)", "cell:Down(3,3)", "cell:CaptureLost",
+          "cell:Down(3,3)", "cell:Up(3,3)"}},
+        {"a control without one",
+         -1,
+         {"cell:Down(3,3)", "cell:CaptureLost", "cell:Down(3,3)", "cell:Up(3,3)"}},
+    };
+    for (const Row& r : rows)
+    {
+        GraphicsFixture f;
+        f.add("cell", {0, 0, 10, 10}, r.param);
+        f.g.OnMouseDown(3, 3, Left());
+        f.g.CloseEditorWindow();
+        f.g.CloseEditorWindow(); // closed again, as the context's end does
+        f.g.OnMouseDown(3, 3, Left());
+        f.g.OnMouseUp(3, 3, Left());
+        EXPECT_EQ(f.take(), r.expected) << r.what;
+    }
+}
+
 // Regression: a right double click arrived as MouseDown with the right button on a control
 // with a parameter, where a right press opens the host's menu.
 TEST(MouseDoubleClick, ARightDoubleClickIsARightPress)

@@ -53,6 +53,7 @@ class RecordingControl : public IControl
     }
     void MouseOver(int32_t, int32_t, const MouseMods*) override { add("Over"); }
     void MouseOut() override { add("Out"); }
+    void CaptureLost() override { add("CaptureLost"); }
     bool Draw(IGraphics*) override
     {
         add("Draw");

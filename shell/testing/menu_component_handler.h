@@ -16,20 +16,41 @@ namespace host
 {
 
 // Records the edits and the context menus asked for and popped up, in order: "begin(55)",
-// "perform(55)", "end(55)", "createContextMenu(55)", "popup(150,120)".
+// "perform(55)", "end(55)", "createContextMenu(55)", "popup(150,120)"; and the edits with
+// their values and whether they came while the host was inside one of its calls into the
+// plug-in (the host raises insideHostCall around them, through HostCallMark).
 class MenuComponentHandler final : public Steinberg::Vst::IComponentHandler,
                                    public Steinberg::Vst::IComponentHandler3
 {
   public:
+    struct Edit
+    {
+        char kind; // 'b' begin, 'p' perform, 'e' end
+        Steinberg::Vst::ParamID id;
+        double value; // the perform's
+        bool insideHostCall;
+    };
     std::vector<std::string> calls;
+    std::vector<Edit> edits;
+    int insideHostCall = 0;
     Steinberg::IPlugView* menuView = nullptr; // the view of the last menu
 
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override { return note("begin", id); }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue) override
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
     {
+        edits.push_back({'b', id, 0.0, insideHostCall > 0});
+        return note("begin", id);
+    }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue x) override
+    {
+        edits.push_back({'p', id, x, insideHostCall > 0});
         return note("perform", id);
     }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override { return note("end", id); }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
+    {
+        edits.push_back({'e', id, 0.0, insideHostCall > 0});
+        return note("end", id);
+    }
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
     Steinberg::Vst::IContextMenu* PLUGIN_API createContextMenu(Steinberg::IPlugView* view,
                                                                const Steinberg::Vst::ParamID* id) override
@@ -90,6 +111,16 @@ class MenuComponentHandler final : public Steinberg::Vst::IComponentHandler,
         calls.push_back(std::string(what) + "(" + std::to_string(id) + ")");
         return Steinberg::kResultOk;
     }
+};
+
+// The host inside one of its calls into the plug-in while this lives.
+struct HostCallMark
+{
+    explicit HostCallMark(MenuComponentHandler& h) : handler(h) { ++handler.insideHostCall; }
+    ~HostCallMark() { --handler.insideHostCall; }
+    HostCallMark(const HostCallMark&) = delete;
+    HostCallMark& operator=(const HostCallMark&) = delete;
+    MenuComponentHandler& handler;
 };
 
 } // namespace host

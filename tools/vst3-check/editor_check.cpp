@@ -47,6 +47,7 @@ struct Instance
     bool Create(IPluginFactory* factory, const TUID cid)
     {
         if (!plugin.Create(factory, cid) || !plugin.controller) return false;
+        host::HostCallMark inside(handler);
         plugin.controller->setComponentHandler(&handler);
         return true;
     }
@@ -98,6 +99,7 @@ class EditorRun
 
 bool EditorRun::checkNames(Instance& in)
 {
+    host::HostCallMark inside(in.handler);
     in.view = EditorReport_MakeView(in.plugin.controller, kWindowType, "HWND", &mReport);
     return in.view != nullptr;
 }
@@ -111,6 +113,7 @@ bool EditorRun::open(Instance& in, int index)
     in.frame.runLoop = &mLoop;
     in.frame.onResize = [this, &in](const ViewRect& r)
     { mDesk.Resize(in.window, r.getWidth(), r.getHeight()); };
+    host::HostCallMark inside(in.handler);
     in.view->setFrame(&in.frame);
     const tresult r = in.view->attached(reinterpret_cast<void*>(uintptr_t(in.window)), kWindowType);
     in.attached = r == kResultOk;
@@ -285,14 +288,14 @@ int EditorRun::Run()
     Instance& first = *mInstances.front();
     if (!mOptions.input.empty())
     {
-        EditorReport_PrintParamsBeforeInput(first.plugin.controller, mOptions);
+        EditorReport_PrintParamsBeforeInput(first.plugin.controller, first.handler, mOptions);
         playInput(first);
     }
     for (const host::Frame::Resize& r : first.frame.resizes)
         std::printf("editor: host resized the view to %dx%d\n", r.rect.getWidth(), r.rect.getHeight());
     if (!first.frame.resizes.empty()) child(first, true);
-    EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler.calls,
-                                 mOptions);
+    EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler, mOptions,
+                                 &mReport);
     if (mOptions.pngPath || !mOptions.pixels.empty()) savePicture(first);
     if (mOptions.cycles > 0) cycle(first);
     if (mOptions.cpuSeconds > 0) measureCpu(first);

@@ -24,6 +24,8 @@ struct EditorOptions
     std::vector<std::pair<int, int>> pixels; // the picture's colours there printed after the input
     std::vector<int> programNames;           // program names printed after the input
     bool printHostCalls = false;             // the host edits and context menus the plug-in asked for
+    bool checkGestures = false;              // the host edits must be the gestures listed
+    std::vector<int> gestures;               // tools/vst3-check/gesture_check.h
 };
 
 // The number of failures.

@@ -88,6 +88,7 @@ struct Instance
     bool Create(IPluginFactory* factory, const TUID cid)
     {
         if (!plugin.Create(factory, cid) || !plugin.controller) return false;
+        host::HostCallMark inside(handler);
         plugin.controller->setComponentHandler(&handler);
         return true;
     }
@@ -227,6 +228,7 @@ class EditorRun
     bool open(Instance& in, int index);
     bool attach(Instance& in)
     {
+        host::HostCallMark inside(in.handler);
         in.attached = in.view->attached(in.window, kWindowType) == kResultOk;
         return in.attached;
     }
@@ -247,6 +249,7 @@ class EditorRun
 
 bool EditorRun::checkNames(Instance& in)
 {
+    host::HostCallMark inside(in.handler);
     in.view = EditorReport_MakeView(in.plugin.controller, kWindowType, "X11EmbedWindowID", &mReport);
     return in.view != nullptr;
 }
@@ -419,11 +422,11 @@ int EditorRun::Run()
     printPicture(first);
     if (!mOptions.input.empty())
     {
-        EditorReport_PrintParamsBeforeInput(first.plugin.controller, mOptions);
+        EditorReport_PrintParamsBeforeInput(first.plugin.controller, first.handler, mOptions);
         playInput(first);
     }
-    EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler.calls,
-                                 mOptions);
+    EditorReport_PrintAfterInput(first.plugin.component, first.plugin.controller, first.handler, mOptions,
+                                 &mReport);
     printPixels(first);
     if (mOptions.cycles > 0) cycle(first);
     if (mOptions.cpuSeconds > 0) measureCpu(first);

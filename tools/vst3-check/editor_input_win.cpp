@@ -52,11 +52,12 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
         return false;
     }
     HWND menu = nullptr;
+    WPARAM held = 0; // a move between press and release is a drag: the system says the button is down
     for (const InputAction& a : actions)
     {
         // Posted as the system posts them; the UI thread handles them in order.
         if (a.verb == "move")
-            PostMessageW(editor, WM_MOUSEMOVE, 0, at(a));
+            PostMessageW(editor, WM_MOUSEMOVE, held, at(a));
         else if (a.verb == "click")
         {
             const bool right = a.text == "right";
@@ -65,9 +66,15 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
             PostMessageW(editor, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at(a));
         }
         else if (a.verb == "press")
+        {
+            held = MK_LBUTTON;
             PostMessageW(editor, WM_LBUTTONDOWN, MK_LBUTTON, at(a));
+        }
         else if (a.verb == "release")
+        {
+            held = 0;
             PostMessageW(editor, WM_LBUTTONUP, 0, at(a));
+        }
         else if (a.verb == "double")
         {
             PostMessageW(editor, WM_LBUTTONDOWN, MK_LBUTTON, at(a));

@@ -1,6 +1,7 @@
 #include "tools/vst3-check/editor_report.h"
 
 #include "tools/vst3-check/editor_input.h"
+#include "tools/vst3-check/gesture_check.h"
 
 #include "pluginterfaces/vst/ivstunits.h"
 
@@ -78,8 +79,10 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
         std::printf("editor: input played (%zu actions)\n", actions.size());
 }
 
-void EditorReport_PrintParamsBeforeInput(IEditController* controller, const EditorOptions& options)
+void EditorReport_PrintParamsBeforeInput(IEditController* controller, host::MenuComponentHandler& handler,
+                                         const EditorOptions& options)
 {
+    host::HostCallMark inside(handler);
     for (int id : options.params)
         std::printf("editor: parameter %d before the input = %.6f\n", id,
                     controller->getParamNormalized(ParamID(id)));
@@ -101,14 +104,31 @@ void EditorReport_PrintPixels(const EditorOptions& options,
 }
 
 void EditorReport_PrintAfterInput(IComponent* component, IEditController* controller,
-                                  const std::vector<std::string>& hostCalls, const EditorOptions& options)
+                                  host::MenuComponentHandler& handler, const EditorOptions& options,
+                                  EditorReport* report)
 {
     constexpr ProgramListID kProgramList = 0x70727374; // 'prst', the program list
+    // Every call below is one of the host's into the plug-in.
+    host::HostCallMark inside(handler);
     for (int id : options.params)
         std::printf("editor: parameter %d = %.6f\n", id, controller->getParamNormalized(ParamID(id)));
     if (options.printHostCalls)
-        for (const std::string& c : hostCalls)
+        for (const std::string& c : handler.calls)
             std::printf("editor: host call %s\n", c.c_str());
+    if (options.checkGestures)
+    {
+        // What the input brought; the reads here must bring nothing more.
+        const std::vector<host::MenuComponentHandler::Edit> edits = handler.edits;
+        const std::vector<std::string> faults = Gestures_Check(
+            edits, options.gestures, [&](int id) { return controller->getParamNormalized(ParamID(id)); });
+        for (size_t k = edits.size(); k < handler.edits.size(); ++k)
+            report->Fail("an edit of " + std::to_string(handler.edits[k].id) +
+                         " while the host read the values");
+        for (const std::string& f : faults)
+            report->Fail("gestures: " + f);
+        if (faults.empty() && handler.edits.size() == edits.size())
+            std::printf("editor: gestures as expected\n");
+    }
     IUnitInfo* units = nullptr;
     component->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&units));
     for (int program : options.programNames)

@@ -3,6 +3,7 @@
 // parameters and host edits after it, and the CPU and cycle figures. The host's UI thread.
 #pragma once
 
+#include "shell/testing/menu_component_handler.h"
 #include "tools/vst3-check/editor_check.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -33,7 +34,7 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
 
 // The parameters asked for, before the input.
 void EditorReport_PrintParamsBeforeInput(Steinberg::Vst::IEditController* controller,
-                                         const EditorOptions& options);
+                                         host::MenuComponentHandler& handler, const EditorOptions& options);
 
 struct PictureColour
 {
@@ -46,10 +47,12 @@ void EditorReport_PrintPixels(const EditorOptions& options,
                               const std::function<bool(int x, int y, PictureColour* out)>& colourAt,
                               EditorReport* report);
 
-// The parameters and program names asked for, and the host calls the input caused.
+// The parameters and program names asked for, the host calls the input caused, and the
+// check of its gestures when asked for (a failure for each fault).
 void EditorReport_PrintAfterInput(Steinberg::Vst::IComponent* component,
                                   Steinberg::Vst::IEditController* controller,
-                                  const std::vector<std::string>& hostCalls, const EditorOptions& options);
+                                  host::MenuComponentHandler& handler, const EditorOptions& options,
+                                  EditorReport* report);
 
 void EditorReport_PrintCycles(int cycles, int32_t blocks, bool bad);
 void EditorReport_PrintCpu(double open, double closed, double seconds);

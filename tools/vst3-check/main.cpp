@@ -37,6 +37,10 @@
 //     --pixel X,Y       prints the picture's colour at (X, Y) after the input (repeatable)
 //     --program-name N  prints program N's name after the input (repeatable)
 //     --print-host-calls  prints the host edits and context menus the plug-in asked for
+//     --expect-gestures IDS  the host edits the input brought must be one complete gesture of
+//                       each id listed (320, 9,9 for two, none for no edit), with the value read
+//                       back the last one performed, none of them inside a call of the host's
+//                       (tools/vst3-check/gesture_check.h)
 //     --cycles N        removed and attached N times while the audio thread plays
 //     --cpu-seconds S   the process's CPU time with the editor open and the transport playing
 //     --destroy-parent  the host window is destroyed before removed
@@ -49,6 +53,7 @@
 #include "tools/cli/script.h"
 #include "tools/vst3-check/demo_play.h"
 #include "tools/vst3-check/editor_check.h"
+#include "tools/vst3-check/gesture_check.h"
 #include "tools/vst3-check/module_load.h"
 #include "tools/vst3-check/param_list.h"
 #include "tools/vst3-check/script_play.h"
@@ -245,6 +250,15 @@ bool ParseOptions(int argc, char** argv, Options* options)
             options->editor.programNames.push_back(std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--print-host-calls") == 0)
             options->editor.printHostCalls = true;
+        else if (std::strcmp(argv[i], "--expect-gestures") == 0 && hasValue)
+        {
+            if (!Gestures_Parse(argv[++i], &options->editor.gestures))
+            {
+                std::fprintf(stderr, "vst3-check: --expect-gestures takes ids (320 or 9,9) or none\n");
+                return false;
+            }
+            options->editor.checkGestures = true;
+        }
         else if (std::strcmp(argv[i], "--cycles") == 0 && hasValue)
             options->editor.cycles = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--cpu-seconds") == 0 && hasValue)
@@ -303,7 +317,7 @@ int main(int argc, char** argv)
             "[--smf FILE] [--block N] [--vary-blocks SEED] [--rate HZ] [--preroll N] [--stopped-blocks N] "
             "[--start-offset N] [--ticks N] "
             "[--editor [--gui-size N] [--skin N] [--png FILE] [--input SCRIPT] [--param ID] [--pixel X,Y] "
-            "[--program-name N] [--print-host-calls] "
+            "[--program-name N] [--print-host-calls] [--expect-gestures IDS] "
             "[--cycles N] [--cpu-seconds S] [--destroy-parent] [--instances N]] "
             "BUNDLE.vst3|MODULE\n");
         return 2;

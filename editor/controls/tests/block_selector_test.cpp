@@ -54,7 +54,7 @@ TEST(BlockSelector, TheTwoTabsSitSideBySideWithTheirLedsInASquareAtTheLeft)
     EXPECT_EQ(f.selector->mAcceptsMouse, 0);
 }
 
-TEST(BlockSelector, EitherButtonOnATabShowsItsGroupHidesTheOtherAndStoresTheLayerQuietly)
+TEST(BlockSelector, EitherButtonOnATabShowsItsGroupHidesTheOtherAndStoresTheLayerAsAHostEdit)
 {
     struct Case
     {
@@ -81,7 +81,11 @@ TEST(BlockSelector, EitherButtonOnATabShowsItsGroupHidesTheOtherAndStoresTheLaye
         EXPECT_EQ(f.layer(), c.layer);
         EXPECT_EQ(f.selector->mTabs[c.tab]->mSelected, 1);
         EXPECT_EQ(f.selector->mTabs[1 - c.tab]->mSelected, 0);
-        EXPECT_TRUE(f.fx.plug.calls.empty()) << "no reaction, no host call: " << f.fx.plug.calls[0].name;
+        EXPECT_EQ(f.fx.plug.callNames(),
+                  (std::vector<std::string>{"BeginHostParamEdit(68)", "NotifyHostParam(68)",
+                                            "EndHostParamEdit(68)"}))
+            << "no reaction; the host's edit of its own";
+        EXPECT_EQ(f.fx.plug.hostCallsUnderLock, 0);
     }
 }
 

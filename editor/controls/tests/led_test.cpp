@@ -262,6 +262,44 @@ TEST(StepBar, ClickSequencesSwapTheStepsOfAllSixLanesAndLeaveTheBarInItsState)
     }
 }
 
+TEST(StepBar, ASwapIsAHostEditOfEachStepItChangedAndOfNoOther)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> sameLanes; // lanes whose two steps are made equal first
+        std::vector<int32_t> lanes;     // the lanes whose steps 3 and 9 the host hears of
+    };
+    const Case cases[] = {
+        // The fixture's step types of steps 3 and 9 are equal (3 % 6, 9 % 6).
+        {"every other lane differs", {}, {0, 1, 3, 4, 5}},
+        {"the velocity and octave lanes equal too", {Lane_Velocity, Lane_Octave}, {0, 3, 5}},
+        {"all lanes equal", {0, 1, 2, 3, 4, 5}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        StepBarFixture f;
+        ArpEngine* e = f.fx.engine.get();
+        for (int32_t l : c.sameLanes)
+            Param_Set(e, Lane_StepIndex(l, 9), e->ActiveProgram, f.stored(l, 3), 0);
+        f.fx.plug.clear();
+        f.run("3 9");
+        std::vector<std::string> expected;
+        for (int32_t l : c.lanes)
+            for (int32_t s : {9, 3})
+                expected.push_back("BeginHostParamEdit(" + std::to_string(Lane_StepIndex(l, s)) + ")");
+        for (int32_t l : c.lanes)
+            for (int32_t s : {9, 3})
+                expected.push_back("NotifyHostParam(" + std::to_string(Lane_StepIndex(l, s)) + ")");
+        for (size_t k = c.lanes.size(); k-- > 0;)
+            for (int32_t s : {3, 9})
+                expected.push_back("EndHostParamEdit(" + std::to_string(Lane_StepIndex(c.lanes[k], s)) + ")");
+        EXPECT_EQ(f.fx.hostCalls(), expected) << c.what;
+        EXPECT_TRUE(HostEditsArePaired(f.fx.hostCalls())) << c.what;
+        EXPECT_EQ(f.fx.plug.hostCallsUnderLock, 0) << c.what;
+    }
+}
+
 TEST(StepBar, ASelectedStepFlipsOnEverySecondTickAndASwappedOneOnFourTicksThenGoesDark)
 {
     struct Case

@@ -372,6 +372,28 @@ TEST(MatrixEditor, EveryHostValueOfAGestureSitsInsideOneBeginEndPairPerStep)
         << "the reaction shows the step in the monitor line";
 }
 
+TEST(MatrixEditor, AWindowClosedUnderAPressEndsItsHostEditsAndTheNextPressBeginsAnew)
+{
+    MatrixFixture f;
+    f.lane(Lane_ScaleStep);
+    const int32_t i2 = Lane_StepIndex(Lane_ScaleStep, 2), i3 = i2 + 1;
+    auto call = [](const char* name, int32_t i) { return std::string(name) + "(" + std::to_string(i) + ")"; };
+    f.press(f.columnX(2), f.rowY(20, 25));
+    f.drag(f.columnX(3), f.rowY(20, 25));
+    f.fx.graphics->CloseEditorWindow();
+    EXPECT_EQ(f.fx.hostCalls(),
+              (std::vector<std::string>{call("BeginHostParamEdit", i2), call("NotifyHostParam", i2),
+                                        call("BeginHostParamEdit", i3), call("NotifyHostParam", i3),
+                                        call("EndHostParamEdit", i3), call("EndHostParamEdit", i2)}));
+    f.fx.plug.clear();
+    f.press(f.columnX(2), f.rowY(16, 25));
+    f.release(f.columnX(2), f.rowY(16, 25));
+    EXPECT_EQ(f.fx.hostCalls(),
+              (std::vector<std::string>{call("BeginHostParamEdit", i2), call("NotifyHostParam", i2),
+                                        call("EndHostParamEdit", i2)}))
+        << "nothing of the closed press is ended again";
+}
+
 // ARegression: the row height read as an integer division put clicks near the top and the
 // bottom of a lane into the neighbouring row.
 TEST(MatrixEditor, EveryPixelBetweenTwoDrawnRowLinesSelectsTheRowDrawnThere)

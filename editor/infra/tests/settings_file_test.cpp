@@ -201,9 +201,13 @@ TEST_F(SettingsFile, TheEditSequenceOfAProgramParameterStoresTellsTheHostAndSave
     EXPECT_EQ(Param_Get(f.get(), Par::Gate, f->ActiveProgram, 0), 50);
     EXPECT_EQ(f.plug.hostParams, (std::vector<int32_t>{Par::Gate}));
     std::filesystem::remove(config.path / "Nimbrel" / "Nimbrel.ini");
-    Param_CommitGuiEdit(f.get(), Par::Gate);
+    {
+        PlugLock hold(f.get()->Plug);
+        Param_CommitGuiEdit(hold, f.get(), Par::Gate);
+    }
     EXPECT_FALSE(config.exists("Nimbrel/Nimbrel.ini"));
-    Param_CommitGuiEdit(f.get(), Par::DummyOutsVst3);
+    PlugLock none(nullptr); // a setting's edit holds no lock
+    Param_CommitGuiEdit(none, f.get(), Par::DummyOutsVst3);
     EXPECT_TRUE(config.exists("Nimbrel/Nimbrel.ini"));
     EXPECT_EQ(f.plug.hostParams, (std::vector<int32_t>{Par::Gate, Par::Gate, Par::DummyOutsVst3}));
 }
