@@ -135,8 +135,8 @@ void Chain_OnSelect(ArpEngine* engine)
     engine->ChainSwitchRequest = 1;
 
     // Choosing the playing chain again makes it repeat once instead of handing over.
-    if (Clock_Runs(engine) && bank_value(engine, Par::NextChain) >= 0 &&
-        selected == engine->ActiveChain && std::fabs(engine->AbsPos - engine->ChainSelectPos) >= 1.0f)
+    if (Clock_Runs(engine) && bank_value(engine, Par::NextChain) >= 0 && selected == engine->ActiveChain &&
+        std::fabs(engine->AbsPos - engine->ChainSelectPos) >= 1.0f)
         engine->ChainReselected = 1;
 
     engine->ChainSelectPos = engine->AbsPos;

@@ -246,7 +246,7 @@ TEST(ChainSwitch, RestartSnapsToTheNearestChainGridPointWhileAClockRuns)
         float at;
         float restart;
     } rows[] = {
-        {Transport, kQuantize_1_4, 1.0f, 10.4f, 10.0f}, {Transport, kQuantize_1_4, 1.0f, 10.5f, 11.0f},
+        {Transport, kQuantize_1_4, 1.0f, 10.4f, 10.0f},  {Transport, kQuantize_1_4, 1.0f, 10.5f, 11.0f},
         {Transport, kQuantize_1Bar, 4.0f, 13.9f, 12.0f}, {Transport, kQuantize_None, 0.0f, 10.4f, 10.4f},
         {Internal, kQuantize_1Bar, 4.0f, 13.9f, 12.0f},  {None, kQuantize_1Bar, 4.0f, 13.9f, 0.0f},
         {None, kQuantize_None, 0.0f, 10.4f, 0.0f},
