@@ -5,6 +5,8 @@
 #include "core/bank/program_defaults.h"
 #include "core/bank/program_edit.h"
 #include "core/engine/arp_engine.h"
+#include "core/params/param_def.h"
+#include "core/params/param_store.h"
 
 #include <cctype>
 #include <cstdio>
@@ -161,6 +163,21 @@ void LossQuestion_PageInit(const ArpEngine* e, int32_t page, int32_t p, LossQues
     program_title(e, p, title, sizeof title);
     std::snprintf(question, sizeof question, "Initialize page %d of program %s?", int(page + 1), title);
     ask(q, "Initialize page", question, "Its steps in all six lanes will be lost.");
+}
+
+void LossQuestion_LaneInit(const ArpEngine* e, int32_t lane, int32_t p, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    if (!valid_program(p) || lane < 0 || lane >= Lane_Count || Lane_HoldsDefault(e, p, lane)) return;
+    // The lane's title as its row shows it.
+    static const char* const kTitles[Lane_Count] = {"SCALE STEP", "OCTAVE",   "STEP TYPE",
+                                                    "KEY SELECT", "VELOCITY", "GATE TIME"};
+    const char* name = kTitles[lane];
+    if (lane == Lane_Gate && Param_Get(e, Par::GateLaneMode, p, 0) == 1) name = "CHANNEL";
+    char title[80], question[128];
+    program_title(e, p, title, sizeof title);
+    std::snprintf(question, sizeof question, "Initialize lane %s of program %s?", name, title);
+    ask(q, "Initialize lane", question, "Its 64 steps will be lost.");
 }
 
 void LossQuestion_ChainInit(const ArpEngine* e, int32_t c, LossQuestion* q)

@@ -7,6 +7,7 @@
 #include "core/bank/tests/edit_test_support.h"
 #include "core/engine/program.h"
 #include "core/params/param_store.h"
+#include "editor/controls/lane_row.h"
 #include "editor/menus/main_menu.h"
 
 #include <cstring>
@@ -231,4 +232,32 @@ TEST_F(ConfirmedActions, NothingIsAskedWhereOnlyInitialDataWouldBeLost)
         EXPECT_EQ(plug->what("GUI_ShowMessageTimed"),
                   std::vector<std::string>{std::string("GUI_ShowMessageTimed(") + r.status + ")"});
     }
+}
+
+TEST_F(ConfirmedActions, TheLaneMenusInitializeAsksFirstAndNoKeepsTheLaneWhileYesResetsIt)
+{
+    auto* menu = new INimbDragBoxBarMenu(plug, graphics.get(), Lane_Velocity);
+    graphics->AddControl(menu);
+    menu->mDrawRect = menu->mMouseRect = PixelRect{200, 200, 212, 212};
+    int8_t* step = &engine()->LaneSteps[5][kLaneSteps * Lane_Velocity + 9];
+    *step = 112;
+    const BankImage before(engine());
+    int32_t lockedWhileAsked = 0;
+    window->whileOpen = [&] { lockedWhileAsked += LockHeld(plug); };
+    const MouseMods left{1, 0};
+    for (bool yes : {false, true})
+    {
+        script().messages.clear();
+        script().messageAnswer = yes;
+        script().menuPicks.push_back({0});
+        menu->MouseDown(203, 203, &left);
+        EXPECT_EQ(boxes(),
+                  std::vector<std::string>{
+                      "Initialize lane (yes/no): Initialize lane VELOCITY of program P006 \"Program 06\"?"
+                      "\n\nIts 64 steps will be lost."});
+        EXPECT_EQ(BankImage(engine()) == before, !yes) << "yes " << yes;
+    }
+    EXPECT_EQ(*step, 96);
+    EXPECT_EQ(lockedWhileAsked, 0) << "the box is open without the plug-in's lock";
+    window->whileOpen = nullptr;
 }
