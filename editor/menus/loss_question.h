@@ -1,6 +1,6 @@
-// The questions the main menu asks before an action that would destroy what is not yet
-// initial: each names what would be lost, and stays empty when nothing would be. Asked
-// with the yes/no box, the plug-in's lock released.
+// The questions the main menu and the lane menu ask before an action that would destroy
+// what is not yet initial: each names what would be lost, and stays empty when nothing
+// would be. Asked with the yes/no box, the plug-in's lock released.
 #pragma once
 
 #include <cstdint>
