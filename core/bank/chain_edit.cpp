@@ -285,6 +285,16 @@ bool Chain_IsInitial(const ArpEngine* engine, int32_t chain)
     return DefaultName_Place(engine->ChainNames[chain], kChainNamePrefix, kChainCount) >= 0;
 }
 
+int32_t Chain_NextChainReferenceCount(const ArpEngine* engine, int32_t chain)
+{
+    if (!valid_chain(chain)) return 0;
+    int32_t n = 0;
+    for (int32_t c = 0; c < kChainCount; ++c)
+        n += c != chain &&
+             engine->ChainParams[c][Par::NextChain - Par::ChainInitFlag] == chain + kNextChainFirst;
+    return n;
+}
+
 void Chain_CopyFrom(ArpEngine* engine, int8_t target, int8_t source)
 {
     EditClipboardLock lock;

@@ -125,6 +125,37 @@ const Action kActions[] = {
          Name(e->ChainNames[2], "Intro");
      },
      "Delete chain (yes/no): Delete chain C03 \"Intro\"?\n\nIts slots, name and settings will be lost."},
+    {"Chain > Delete of a chain others go on to",
+     {2, 4},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         Name(e->ChainNames[2], "Intro");
+         e->ChainParams[5][4] = e->ChainParams[7][4] = 2 + 3;
+     },
+     "Delete chain (yes/no): Delete chain C03 \"Intro\"?\n\nIts slots, name and settings will be lost, and "
+     "the 2 "
+     "chains that go on to it will have no next chain."},
+    {"Chain > Delete of an initial chain another goes on to",
+     {2, 4},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         e->ChainParams[0][4] = 2 + 3;
+     },
+     "Delete chain (yes/no): Delete chain C03 \"Chain 03\"?\n\nThe chain that goes on to it will have no "
+     "next chain."},
+    {"Chain > Insert initial before an initial last chain another goes on to",
+     {2, 3},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         e->ChainParams[1][4] = 15 + 3;
+     },
+     "Insert initial chain (yes/no): Insert an initial chain at C03?\n\n"
+     "Chain C16 \"Chain 16\" is pushed out of the bank and will be lost. The chain that goes on to it will "
+     "have no "
+     "next chain."},
     {"Chain > Insert initial",
      {2, 3},
      [](::ArpEngine* e)
