@@ -1,6 +1,7 @@
 // A chain chosen, emptied and given a program again while no song plays, then the transport
 // started at the song's start: through the block driver, as a host drives it.
 #include "core/bank/chain_edit.h"
+#include "core/bank/program_edit.h"
 #include "core/engine/reactions.h"
 #include "core/engine/tests/engine_test_util.h"
 
@@ -84,9 +85,9 @@ TEST(ChainStart, ARegressionAChainEmptiedAndRefilledWhileStoppedPlaysFromBar1)
         edit(f, Par::CurChain, 1);
         run(f, false, 21.3f, 4.0f); // the internal clock switches at the next bar
         if (r.insert)
-            Chain_Insert(f.get(), 1, 5);
+            Chain_Insert(f.get(), 1, Edit_Refresh | Edit_Status);
         else
-            Chain_Init(f.get(), 1, 5);
+            Chain_Init(f.get(), 1, Edit_Refresh | Edit_Status);
         run(f, false, 21.3f, 0.5f);
         edit(f, Par::ChainProg1, kProgram);
         run(f, false, 21.3f, 0.5f);
