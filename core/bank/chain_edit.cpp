@@ -25,6 +25,18 @@ int instance_number(const ArpEngine* engine)
     return engine->EngineIndex + 1;
 }
 
+// Next_Chain values from 3 name chain value - 3; "---" and the relative values ("caller",
+// "caller - 1", "caller + 1") lie below.
+constexpr int32_t kNextChainFirst = 3;
+constexpr int8_t kNoNextChain = -1;
+
+int8_t& next_chain(ArpEngine* e, int32_t c)
+{
+    return e->ChainParams[c][Par::NextChain - Par::ChainInitFlag];
+}
+
+// Every chain moves by swaps: the references follow the two chains, as the slots follow the
+// programs.
 void swap_chains(ArpEngine* e, int32_t a, int32_t b)
 {
     if (!valid_chain(a) || !valid_chain(b) || a == b) return;
@@ -34,6 +46,21 @@ void swap_chains(ArpEngine* e, int32_t a, int32_t b)
         std::swap(e->ChainProgs[a][i], e->ChainProgs[b][i]);
     for (int32_t i = 0; i < kNameLength; ++i)
         std::swap(e->ChainNames[a][i], e->ChainNames[b][i]);
+    for (int32_t c = 0; c < kChainCount; ++c)
+    {
+        int8_t& next = next_chain(e, c);
+        if (next == a + kNextChainFirst)
+            next = int8_t(b + kNextChainFirst);
+        else if (next == b + kNextChainFirst)
+            next = int8_t(a + kNextChainFirst);
+    }
+}
+
+// The chain at `lost` is about to be initialised: what handed over to it hands over to none.
+void drop_references_to(ArpEngine* e, int32_t lost)
+{
+    for (int32_t c = 0; c < kChainCount; ++c)
+        if (next_chain(e, c) == lost + kNextChainFirst) next_chain(e, c) = kNoNextChain;
 }
 
 constexpr char kChainNamePrefix[] = "Chain ";
@@ -83,6 +110,7 @@ void insert_chain(ArpEngine* e, int32_t c, uint8_t flags, EditNotice* notice)
     }
     for (int32_t k = kChainCount - 1; k > c; --k)
         swap_chains(e, k - 1, k);
+    drop_references_to(e, c); // the last chain, pushed out
     init_chain(e, c);
 
     if (records_chain_of(e) && g_EditClipboard.sourceChain >= c)
@@ -108,6 +136,7 @@ void delete_chain(ArpEngine* e, int32_t c, uint8_t flags, EditNotice* notice)
     }
     for (int32_t k = c; k < kChainCount - 1; ++k)
         swap_chains(e, k, k + 1);
+    drop_references_to(e, kChainCount - 1);
     init_chain(e, kChainCount - 1);
 
     if (records_chain_of(e))
@@ -254,6 +283,16 @@ bool Chain_IsInitial(const ArpEngine* engine, int32_t chain)
         if (engine->ChainProgs[chain][i] != chain_slot_default()) return false;
     // A chain moved by an insert or delete keeps the name of its old place.
     return DefaultName_Place(engine->ChainNames[chain], kChainNamePrefix, kChainCount) >= 0;
+}
+
+int32_t Chain_NextChainReferenceCount(const ArpEngine* engine, int32_t chain)
+{
+    if (!valid_chain(chain)) return 0;
+    int32_t n = 0;
+    for (int32_t c = 0; c < kChainCount; ++c)
+        n += c != chain &&
+             engine->ChainParams[c][Par::NextChain - Par::ChainInitFlag] == chain + kNextChainFirst;
+    return n;
 }
 
 void Chain_CopyFrom(ArpEngine* engine, int8_t target, int8_t source)

@@ -21,6 +21,9 @@ void Chain_Init(ArpEngine* engine, int8_t chain, uint8_t flags);
 // "Chain NN" (of its place, or of the place it was moved from); false for a chain out of
 // range. Under the plug-in's lock.
 bool Chain_IsInitial(const ArpEngine* engine, int32_t chain);
+// How many other chains go on to the chain by their Next_Chain number: a delete, or an
+// insert that pushes it out, leaves them without a next chain. Under the plug-in's lock.
+int32_t Chain_NextChainReferenceCount(const ArpEngine* engine, int32_t chain);
 // Copy chain source of the clipboard's source engine onto chain target of this engine.
 void Chain_CopyFrom(ArpEngine* engine, int8_t target, int8_t source);
 // Exchange two chains' values, slots and names; chainB 16 does nothing.

@@ -127,6 +127,16 @@ bool Lanes_HoldDefaults(const ArpEngine* e, int32_t p, int32_t firstStep, int32_
     return true;
 }
 
+bool Lane_HoldsDefault(const ArpEngine* e, int32_t p, int32_t lane)
+{
+    if (p < 0 || p >= kProgramCount || lane < 0 || lane >= Lane_Count) return false;
+    const int8_t byte = Lane_DefaultByte(e, lane);
+    const int8_t* steps = &e->LaneSteps[p][kLaneSteps * lane];
+    for (int32_t i = 0; i < kLaneSteps; ++i)
+        if (steps[i] != byte) return false;
+    return true;
+}
+
 bool Program_IsInitial(const ArpEngine* e, int32_t p)
 {
     if (p < 0 || p >= kProgramCount) return false;

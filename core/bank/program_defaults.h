@@ -34,3 +34,6 @@ int8_t Lane_DefaultByte(const ArpEngine* engine, int32_t lane);
 // Whether steps firstStep .. firstStep + count - 1 of all six lanes of program p hold those
 // bytes. Under the plug-in's lock.
 bool Lanes_HoldDefaults(const ArpEngine* engine, int32_t program, int32_t firstStep, int32_t count);
+// Whether all 64 steps of the lane of program p hold that byte; false for a lane or program
+// outside the bank. Under the plug-in's lock.
+bool Lane_HoldsDefault(const ArpEngine* engine, int32_t program, int32_t lane);

@@ -54,6 +54,7 @@ struct ArpEngine
     uint8_t Relocated;
     uint64_t PointSettings[2]; // the settings the last point worked its schedule out from
     uint8_t HostPlaying, PrevHostPlaying, Started;
+    uint8_t ClockRan; // the transport or the internal clock ran at the last point
     float BeatsPerStep, StepsPerBeat, SamplesPerBeat, SamplesPerStep, ChainGrid, InputGrid;
     int32_t Step, PrevStep;
     int32_t ChainSlot, PrevChainSlot;

@@ -23,11 +23,6 @@ constexpr float kHeldThreshold = kHeldLength * 0.5f;
 // A note whose remaining length falls below this is over.
 constexpr float kEndLength = 0.01f;
 
-bool clock_runs(const ArpEngine* engine)
-{
-    return engine->HostPlaying || engine->RunState != RunState_Stopped;
-}
-
 // Did the position cross a line of the grid since the last point? The line at 0 counts
 // when it is reached from a position before it.
 bool grid_passed(float pos, float prev, float grid)
@@ -106,7 +101,7 @@ void follow_chains(ArpEngine* engine, int32_t steps)
 {
     PlugInterface* plug = engine->Plug;
     const bool playing = engine->HostPlaying != 0;
-    if (clock_runs(engine) && engine->ActiveChain >= 0) Chain_ApplyNextChain(engine);
+    if (Clock_Runs(engine) && engine->ActiveChain >= 0) Chain_ApplyNextChain(engine);
 
     const bool quantized = Engine_Param(engine, Par::ChainQuantize) != 0;
     bool switched = false;
@@ -202,7 +197,7 @@ void count_down(ArpEngine* engine, float n, int32_t steps)
     // can come (stopped clock, arpeggiator off, a pattern that no longer holds notes) they
     // end with the key itself.
     const bool stepEndsHeld =
-        arpMode == ArpMode_Thru || (arpMode == ArpMode_On && steps <= 1 && clock_runs(engine));
+        arpMode == ArpMode_Thru || (arpMode == ArpMode_On && steps <= 1 && Clock_Runs(engine));
     KeyList& list = engine->SoundingNotes;
     for (int32_t i = 0; i < list.count && i < kMaxKeys; ++i)
     {
@@ -325,7 +320,7 @@ int32_t samples_to_next_point(const ArpEngine* engine)
         const float due = r.delay > 0.0f ? Clock_Ceil(r.delay) : Clock_Floor(r.length - kEndLength) + 1.0f;
         if (due < next) next = due;
     }
-    if (clock_runs(engine))
+    if (Clock_Runs(engine))
     {
         if (!engine->HostPlaying && engine->RunState == RunState_Stopping)
         {
@@ -429,10 +424,12 @@ void play_point(ArpEngine* engine)
     // 4: in thru mode every key change is a new step.
     if (arpMode == ArpMode_Thru && engine->KeysChanged) engine->NewStepDue = engine->RebuildPlayList = 1;
 
-    // 5: the step.
-    if (!clock_runs(engine))
+    // 5: the step. Every stop resets, also one where no step played (the position still
+    // before a restart point): a restart point left behind would hold back the next start.
+    const bool runs = Clock_Runs(engine);
+    if (!runs)
     {
-        if (engine->Step != -1) ArpEngine_ResetPosition(engine);
+        if (engine->Step != -1 || engine->ClockRan) ArpEngine_ResetPosition(engine);
     }
     else
     {
@@ -440,6 +437,7 @@ void play_point(ArpEngine* engine)
         ArpEngine_ComputeStep(engine);
         schedule_step(engine, steps);
     }
+    engine->ClockRan = runs;
 
     // 6-10: chains, which may make another program current.
     follow_chains(engine, steps);
@@ -522,7 +520,7 @@ void ArpEngine_FinishBlock(ArpEngine* engine)
     // A block without samples still takes the host's transport once.
     play_until(engine, engine->BlockSamples > 0 ? engine->BlockSamples : 1);
     move_to(engine, engine->BlockSamples);
-    if (engine->Anchored && clock_runs(engine)) engine->AnchorSamples += engine->BlockSamples;
+    if (engine->Anchored && Clock_Runs(engine)) engine->AnchorSamples += engine->BlockSamples;
     // What falls due later is counted from the next block's start.
     engine->NextPoint -= engine->BlockSamples;
     engine->BlockOffset = 0;

@@ -135,8 +135,8 @@ void Chain_OnSelect(ArpEngine* engine)
     engine->ChainSwitchRequest = 1;
 
     // Choosing the playing chain again makes it repeat once instead of handing over.
-    if ((engine->HostPlaying || engine->RunState != 0) && bank_value(engine, Par::NextChain) >= 0 &&
-        selected == engine->ActiveChain && std::fabs(engine->AbsPos - engine->ChainSelectPos) >= 1.0f)
+    if (Clock_Runs(engine) && bank_value(engine, Par::NextChain) >= 0 && selected == engine->ActiveChain &&
+        std::fabs(engine->AbsPos - engine->ChainSelectPos) >= 1.0f)
         engine->ChainReselected = 1;
 
     engine->ChainSelectPos = engine->AbsPos;
@@ -155,9 +155,15 @@ void Chain_Switch(ArpEngine* engine, int8_t chain)
 
     if (bank_value(engine, Par::ChainRestartOnSwitch) != 0)
     {
-        float restart = engine->AbsPos;
-        if (bank_value(engine, Par::ChainQuantize) != 0 && engine->ChainGrid > 0.0f)
-            restart = std::round(restart / engine->ChainGrid) * engine->ChainGrid;
+        // Stopped, the song position is where the transport last stood, not where it will
+        // start: the new chain starts with the next clock, at the pattern's start.
+        float restart = 0.0f;
+        if (Clock_Runs(engine))
+        {
+            restart = engine->AbsPos;
+            if (bank_value(engine, Par::ChainQuantize) != 0 && engine->ChainGrid > 0.0f)
+                restart = std::round(restart / engine->ChainGrid) * engine->ChainGrid;
+        }
         // Not before the song's start: a pre-roll plays no step of the new chain.
         if (restart < 0.0f) restart = 0.0f;
         engine->RestartPos = restart;

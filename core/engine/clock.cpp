@@ -296,6 +296,11 @@ float Clock_QuantizeBeats(int32_t quantize)
     return kQuantizeBeats[Engine_Clamp(quantize, 1, kQuantizeCount - 1)];
 }
 
+bool Clock_Runs(const ArpEngine* engine)
+{
+    return engine->HostPlaying || engine->RunState != RunState_Stopped;
+}
+
 void Clock_SetRunState(ArpEngine* engine, int32_t state)
 {
     engine->RunState = state;
@@ -408,6 +413,13 @@ void ArpEngine_UpdatePosition(ArpEngine* engine, int32_t samples)
     {
         if (engine->HostPlaying)
         {
+            // A restart point the internal clock made (a chain switch while keys were held)
+            // lies on its own time line, not the song's.
+            if (engine->RunState != RunState_Stopped)
+            {
+                engine->RestartPos = 0.0f;
+                engine->LoopJumpComp = 0.0f;
+            }
             if (restartOn == RestartOn_Play) engine->RestartPos = Clock_RestartAt(engine, engine->AbsPos);
             engine->Started = 1;
             if (Engine_ArpMode(engine) == ArpMode_On &&

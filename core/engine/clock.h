@@ -59,6 +59,9 @@ inline float Clock_Ceil(float x)
     const float t = Clock_Trunc(x);
     return t < x ? t + 1.0f : t;
 }
+// Whether a clock moves the position: the host's transport plays or the internal clock runs.
+// Any thread that may read the engine's clock fields.
+bool Clock_Runs(const ArpEngine* engine);
 // The internal clock's state; setting "stopping" starts its one-second timer at the sample
 // the block driver stands at.
 void Clock_SetRunState(ArpEngine* engine, int32_t state);

@@ -76,6 +76,9 @@ void Lane_Transpose(ArpEngine* engine, int8_t lane, int8_t program, int8_t delta
     if (!valid_lane(lane) || !valid_program(program)) return;
     const ParamDef& def = Param_GetDef(Lane_StepIndex(lane, 0));
     const int32_t bits = def.max - def.min + 1;
+    // One step of the lane's grid: a single value would round back to where it was.
+    const int32_t grid = Param_GetDefFor(engine, Lane_StepIndex(lane, 0), program).step;
+    const int32_t move = delta * (grid > 1 ? grid : 1);
     const int32_t n = current_steps(engine);
     for (int32_t s = 0; s < n; ++s)
     {
@@ -84,7 +87,7 @@ void Lane_Transpose(ArpEngine* engine, int8_t lane, int8_t program, int8_t delta
         if (def.kind == ParamKind_BitMask)
             Param_Set(engine, index, program, shift_mask(v, delta, bits), 0);
         else
-            Param_Set(engine, index, program, v + delta, 0); // Param_Set limits the sum
+            Param_Set(engine, index, program, v + move, 0); // Param_Set limits the sum
     }
     update_program(engine);
 }

@@ -5,6 +5,7 @@
 #include "core/engine/plug_interface.h"
 #include "core/persist/bank_chunk.h"
 #include "core/persist/convert_io.h"
+#include "core/persist/error_text.h"
 #include "core/persist/rle.h"
 
 #include <cstring>
@@ -41,9 +42,14 @@ bool PluginIdIsOurs(const BankChunk* chunk)
     return TagIs(chunk, 16, kPlugUniqueId) || TagIs(chunk, 16, kPlugUniqueIdOld);
 }
 
-void Error_Set(char* errorText, const char* text)
+constexpr char kBankTooShort[] = "The file is too short to be a bank.";
+constexpr char kProgramTooShort[] = "The file is too short to be a preset.";
+
+// A program file's header in front of the kind of data it holds: parameters ("FxCk") or a
+// chunk ("FPCh").
+bool HoldsAProgram(const BankChunk* chunk)
 {
-    std::snprintf(errorText, kErrorTextLength, "%s", text);
+    return TagIs(chunk, 8, "FPCh") || TagIs(chunk, 8, "FxCk");
 }
 
 // Writes FileChunk whole to path; the old file there stays until the new one is complete.
@@ -204,7 +210,8 @@ void FxbFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText)
         RleScratch.length = FileChunk.length;
         if (!RLE_Compress(&FileChunk))
         {
-            Error_Set(errorText, "error: RLE_Compress(), the coded bank does not fit");
+            Error_SetExplained(errorText, "The bank is too large to be coded.",
+                               "error: RLE_Compress(), the coded bank does not fit");
             return;
         }
     }
@@ -231,20 +238,32 @@ bool FxbFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
         NewChunk_Clear(&FileChunk);
         if (!RLE_Expand(&FileChunk, RleScratch.data, RleScratch.length))
         {
-            Error_Set(errorText, "error: RLE_Expand(), the bank does not fit");
+            Error_SetExplained(errorText, "The coded bank is too large to be read.",
+                               "error: RLE_Expand(), the bank does not fit");
             return false;
         }
     }
 
     // The header lies inside the buffer whatever the file's size; missing bytes read as zero.
-    if (!TagIs(&FileChunk, 0, "CcnK") || !PluginIdIsOurs(&FileChunk))
+    // A file that begins as a preset file but ends inside its header was cut short.
+    const bool tooShort = FileChunk.length < kFxbHeaderLength;
+    if (!TagIs(&FileChunk, 0, "CcnK"))
     {
-        Error_Set(errorText, "error: invalid FXB header");
+        Error_SetExplained(errorText, "This file is not an FXB bank file.", "error: invalid FXB header");
+        return false;
+    }
+    if (!PluginIdIsOurs(&FileChunk))
+    {
+        Error_SetExplained(errorText, tooShort ? kBankTooShort : "This bank file is for another plug-in.",
+                           "error: invalid FXB header");
         return false;
     }
     if (!TagIs(&FileChunk, 8, "FBCh"))
     {
-        Error_Set(errorText, "error: invalid FXB header (FBCh)");
+        const char* words = tooShort                    ? kBankTooShort
+                            : HoldsAProgram(&FileChunk) ? "This file holds a program, not a bank."
+                                                        : "This kind of bank file cannot be read.";
+        Error_SetExplained(errorText, words, "error: invalid FXB header (FBCh)");
         return false;
     }
     return true;
@@ -257,7 +276,12 @@ void FxbFile_LoadFileChunk(ArpEngine* engine, int32_t* position, char* errorText
     BankSnapshot_Take(&ImportUndo, engine);
     *position = kFxbHeaderLength;
     Bank_SetChunk(engine, &FileChunk, kFxbHeaderLength, errorText);
-    if (errorText[0]) BankSnapshot_Restore(&ImportUndo, engine);
+    if (!errorText[0]) return;
+    // The reader records the version it found; 0: none it knows or can convert.
+    Error_Explain(errorText, engine->PatchVer_loaded == 0
+                                 ? "The bank in this file is damaged or of an unknown version."
+                                 : "The bank in this file is damaged or incomplete.");
+    BankSnapshot_Restore(&ImportUndo, engine);
 }
 
 void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText)
@@ -300,25 +324,34 @@ bool FxpFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
     // bytes of an earlier file.
     if (!File_ReadIntoFileChunk(file, path, errorText)) return false;
 
+    // A file that begins as a preset file but ends inside its header was cut short.
+    const bool tooShort = FileChunk.length < kFxpHeaderLength;
     if (!TagIs(&FileChunk, 0, "CcnK"))
     {
-        Error_Set(errorText, "error: chunkMagic != CcnK");
+        Error_SetExplained(errorText, "This file is not an FXP program file.", "error: chunkMagic != CcnK");
         return false;
     }
     if (GetBigEndian(&FileChunk, 12) != 1)
     {
-        Error_Set(errorText, "error: fxpVersion != kFXPVersionNum");
+        const char* words = tooShort                       ? kProgramTooShort
+                            : TagIs(&FileChunk, 8, "FBCh") ? "This file holds a bank, not a program."
+                                                           : "This program file is of an unknown version.";
+        Error_SetExplained(errorText, words, "error: fxpVersion != kFXPVersionNum");
         return false;
     }
     if (!PluginIdIsOurs(&FileChunk))
     {
-        Error_Set(errorText, "error: pluginID != PLUG_UNIQUE_ID");
+        Error_SetExplained(errorText,
+                           tooShort ? kProgramTooShort : "This program file is for another plug-in.",
+                           "error: pluginID != PLUG_UNIQUE_ID");
         return false;
     }
     // A program file of parameters ("FxCk") holds nothing we can load: say so.
     if (!TagIs(&FileChunk, 8, "FPCh"))
     {
-        Error_Set(errorText, "error: invalid FXP header (FPCh)");
+        Error_SetExplained(errorText,
+                           tooShort ? kProgramTooShort : "This kind of program file cannot be read.",
+                           "error: invalid FXP header (FPCh)");
         return false;
     }
     return true;
@@ -332,5 +365,7 @@ void FxpFile_LoadFileChunk(ArpEngine* engine, char* errorText)
     ProgramSnapshot before;
     ProgramSnapshot_Take(&before, engine, program);
     Program_SetChunk(engine, &FileChunk, int16_t(program), kFxpHeaderLength, 1, errorText);
-    if (errorText[0]) ProgramSnapshot_Restore(&before, engine, program);
+    if (!errorText[0]) return;
+    Error_Explain(errorText, "The program in this file is damaged or incomplete.");
+    ProgramSnapshot_Restore(&before, engine, program);
 }

@@ -3,18 +3,10 @@
 // the old file by a rename, so a full disk or a removed drive leaves the old file whole.
 #include "core/persist/bank_chunk.h"
 #include "core/persist/crt_file.h"
+#include "core/persist/error_text.h"
 #include "core/persist/preset_file.h"
 
 #include <cstring>
-
-namespace
-{
-void Error_Set(char* errorText, const char* text)
-{
-    std::snprintf(errorText, kErrorTextLength, "%s", text);
-}
-
-} // namespace
 
 bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
 {
@@ -29,7 +21,7 @@ bool File_OpenForWrite(PresetFile* file, const char* path, char* errorText)
     if (!file->handle)
     {
         File_Close(file);
-        Error_Set(errorText, "error: fopen()");
+        Error_SetExplained(errorText, "The file could not be created.", "error: fopen()");
         return false;
     }
     return true;
@@ -54,7 +46,7 @@ bool File_Commit(PresetFile* file, char* errorText)
             file->temporary[0] = 0;
     }
     File_Close(file); // on a failure, drops the temporary file
-    if (failed) Error_Set(errorText, failed);
+    if (failed) Error_SetExplained(errorText, "The file could not be saved.", failed);
     return !failed;
 }
 
@@ -64,22 +56,24 @@ int32_t File_OpenForRead(PresetFile* file, const char* path, char* errorText)
     file->handle = Crt_OpenFile(path, "rb");
     if (!file->handle)
     {
-        Error_Set(errorText, "error: fopen()");
+        Error_SetExplained(errorText, "The file could not be opened.", "error: fopen()");
         return 0;
     }
     // A folder opens as a stream too; its first read fails.
     bool readable = std::fgetc(file->handle) != EOF || !std::ferror(file->handle);
     long size = -1;
     if (readable && std::fseek(file->handle, 0, SEEK_END) == 0) size = std::ftell(file->handle);
+    char detail[kErrorTextLength];
+    std::snprintf(detail, sizeof detail, "error: file too large (%ld bytes, at most %d)", size,
+                  int(kBankChunkCapacity));
     if (!readable)
-        Error_Set(errorText, "error: fread()");
+        Error_SetExplained(errorText, "The file could not be read.", "error: fread()");
     else if (size < 0)
-        Error_Set(errorText, "error: fseek()");
+        Error_SetExplained(errorText, "The file could not be read.", "error: fseek()");
     else if (size == 0)
-        Error_Set(errorText, "error: empty file");
+        Error_SetExplained(errorText, "The file is empty.", "error: empty file");
     else if (size > kBankChunkCapacity)
-        std::snprintf(errorText, kErrorTextLength, "error: file too large (%ld bytes, at most %d)", size,
-                      int(kBankChunkCapacity));
+        Error_SetExplained(errorText, "The file is too large to be a preset.", detail);
     else
     {
         std::rewind(file->handle);
@@ -94,8 +88,10 @@ int32_t File_ReadBytes(PresetFile* file, int32_t count, void* destination, char*
     size_t read = file->handle && count > 0 ? std::fread(destination, 1, size_t(count), file->handle) : 0;
     if (count <= 0 || read < size_t(count))
     {
-        std::snprintf(errorText, kErrorTextLength, "error: fread(), missing bytes %02d",
+        char detail[kErrorTextLength];
+        std::snprintf(detail, sizeof detail, "error: fread(), missing bytes %02d",
                       int(count > 0 ? count - int32_t(read) : 0));
+        Error_SetExplained(errorText, "The file could not be read to its end.", detail);
         return 0;
     }
     return count;
@@ -106,8 +102,10 @@ int32_t File_WriteBytes(PresetFile* file, const void* source, int32_t count, cha
     size_t written = file->handle && count > 0 ? std::fwrite(source, 1, size_t(count), file->handle) : 0;
     if (count <= 0 || written < size_t(count))
     {
-        std::snprintf(errorText, kErrorTextLength, "error: fwrite: missing bytes %02d",
+        char detail[kErrorTextLength];
+        std::snprintf(detail, sizeof detail, "error: fwrite: missing bytes %02d",
                       int(count > 0 ? count - int32_t(written) : 0));
+        Error_SetExplained(errorText, "The file could not be written whole; the disk may be full.", detail);
         File_Close(file);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
 #include "editor/infra/skin_slots.h"
+#include "editor/menus/loss_question.h"
 #include "framework/popup_menu.h"
 
 #include <cstdio>
@@ -187,12 +188,18 @@ void INimbDragBoxBarMenu::MouseDown(int32_t, int32_t, const MouseMods*)
         addItems(&menu, kPlainMenu, &items, &count);
     PopupMenuDef* chosen = mGraphics->PopupMenu(&menu, mDrawRect);
     if (!chosen || chosen->mChosen < 0 || chosen->mChosen >= count) return;
+    const LaneAction action = items[chosen->mChosen].action;
     int32_t program;
+    LossQuestion question{};
     {
         EngineLock hold(mPlugin);
         program = mPlugin->Engine->ActiveProgram;
+        if (action == LaneAction::Initialize)
+            LossQuestion_LaneInit(mPlugin->Engine, mLane, program, &question);
     }
-    switch (items[chosen->mChosen].action)
+    // Asked without the lock, like the main menu's questions.
+    if (question.text[0] && !mGraphics->MessageDialog(question.text, question.caption, 1)) return;
+    switch (action)
     {
     case LaneAction::Initialize:
         mPlugin->Lane_SetDefault(mLane, program, 0);

@@ -19,6 +19,11 @@
 
 constexpr int32_t kMatrixMessageLength = 128;
 
+// The message box over an editor of rectangle editor for a text of the measured size: the
+// box of a short status text, or one widened and grown about the same centre to hold a
+// longer one (a file's error: what is wrong, then the detail), never past the editor.
+PixelRect Matrix_MessageBox(const PixelRect& editor, int32_t textWidth, int32_t textHeight);
+
 class INimbMatrixEditor : public IControl
 {
   public:

@@ -196,18 +196,32 @@ void INimbMatrixEditor::drawBricks(IGraphics* g, int32_t page, int32_t steps)
     }
 }
 
+PixelRect Matrix_MessageBox(const PixelRect& rc, int32_t textWidth, int32_t textHeight)
+{
+    int32_t left = rc.L + Gui_ScaleX(100.0f), right = rc.R - Gui_ScaleX(100.0f);
+    const int32_t pad = Gui_ScaleX(8.0f);
+    const int32_t width = std::min(textWidth + 2 * pad, rc.W() - 2 * pad);
+    if (width > right - left)
+    {
+        left = rc.L + (rc.W() - width) / 2;
+        right = left + width;
+    }
+    const int32_t height = std::max(Gui_ScaleX(50.0f), std::min(textHeight + pad, rc.H() - 2 * pad));
+    const int32_t top = (rc.T + rc.B) / 2 - height / 2;
+    return {left, top, right, top + height};
+}
+
 void INimbMatrixEditor::DrawMessage(IGraphics* g)
 {
-    const PixelRect& rc = mDrawRect;
-    const int32_t left = rc.L + Gui_ScaleX(100.0f), right = rc.R - Gui_ScaleX(100.0f);
-    const int32_t top = (rc.T + rc.B) / 2 - Gui_ScaleX(25.0f), bottom = top + Gui_ScaleX(50.0f);
-    Control_DrawRoundBox(g, {left, top, right, bottom}, Slot::scr_BackColor, Slot::scr_LineColorDark);
     mMessage[kMatrixMessageLength - 1] = 0;
     TextStyle t =
         Control_TextStyle("Oxanium SemiBold", Gui_ScaleY(14.0f), Slot::scr_LineColorBright, kAlignCenter);
     t.mStyle = kStyleBold;
     PixelRect measured{0, 0, 0, 0};
-    if (!g->MeasureText(&t, mMessage, &measured)) return;
-    PixelRect r{left, top + ((bottom - top) - measured.H()) / 2, right, bottom};
+    const bool text = g->MeasureText(&t, mMessage, &measured);
+    const PixelRect box = Matrix_MessageBox(mDrawRect, text ? measured.W() : 0, text ? measured.H() : 0);
+    Control_DrawRoundBox(g, box, Slot::scr_BackColor, Slot::scr_LineColorDark);
+    if (!text) return;
+    PixelRect r{box.L, box.T + (box.H() - measured.H()) / 2, box.R, box.B};
     g->DrawTextInRect(&t, mMessage, &r);
 }

@@ -5,6 +5,8 @@
 #include "core/bank/program_defaults.h"
 #include "core/bank/program_edit.h"
 #include "core/engine/arp_engine.h"
+#include "core/params/param_def.h"
+#include "core/params/param_store.h"
 
 #include <cctype>
 #include <cstdio>
@@ -51,6 +53,16 @@ void ask(LossQuestion* q, const char* caption, const char* question, const char*
 {
     std::snprintf(q->caption, sizeof q->caption, "%s", caption);
     std::snprintf(q->text, sizeof q->text, "%s\n\n%s", question, lost);
+}
+
+// "the 2 chains that go on to it will have no next chain."
+void followers_lose_next(int32_t followers, char* out, size_t capacity)
+{
+    if (followers == 1)
+        std::snprintf(out, capacity, "the chain that goes on to it will have no next chain.");
+    else
+        std::snprintf(out, capacity, "the %d chains that go on to it will have no next chain.",
+                      int(followers));
 }
 
 // An insert at place pushes the last program or chain, lastTitle, out of the bank.
@@ -163,6 +175,21 @@ void LossQuestion_PageInit(const ArpEngine* e, int32_t page, int32_t p, LossQues
     ask(q, "Initialize page", question, "Its steps in all six lanes will be lost.");
 }
 
+void LossQuestion_LaneInit(const ArpEngine* e, int32_t lane, int32_t p, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    if (!valid_program(p) || lane < 0 || lane >= Lane_Count || Lane_HoldsDefault(e, p, lane)) return;
+    // The lane's title as its row shows it.
+    static const char* const kTitles[Lane_Count] = {"SCALE STEP", "OCTAVE",   "STEP TYPE",
+                                                    "KEY SELECT", "VELOCITY", "GATE TIME"};
+    const char* name = kTitles[lane];
+    if (lane == Lane_Gate && Param_Get(e, Par::GateLaneMode, p, 0) == 1) name = "CHANNEL";
+    char title[80], question[128];
+    program_title(e, p, title, sizeof title);
+    std::snprintf(question, sizeof question, "Initialize lane %s of program %s?", name, title);
+    ask(q, "Initialize lane", question, "Its 64 steps will be lost.");
+}
+
 void LossQuestion_ChainInit(const ArpEngine* e, int32_t c, LossQuestion* q)
 {
     *q = LossQuestion{};
@@ -177,21 +204,38 @@ void LossQuestion_ChainInsert(const ArpEngine* e, int32_t c, LossQuestion* q)
 {
     *q = LossQuestion{};
     constexpr int32_t kLast = kChainCount - 1;
-    if (!valid_chain(c) || Chain_IsInitial(e, kLast)) return;
+    if (!valid_chain(c)) return;
+    const int32_t followers = Chain_NextChainReferenceCount(e, kLast);
+    if (Chain_IsInitial(e, kLast) && followers == 0) return;
     char title[80], place[8];
     chain_title(e, kLast, title, sizeof title);
     std::snprintf(place, sizeof place, "C%02d", int(c + 1));
     ask_pushed_out(q, "chain", place, title);
+    if (followers == 0) return;
+    char next[80];
+    followers_lose_next(followers, next, sizeof next);
+    const size_t n = std::strlen(q->text);
+    std::snprintf(q->text + n, sizeof q->text - n, " %c%s", std::toupper(uint8_t(next[0])), next + 1);
 }
 
 void LossQuestion_ChainDelete(const ArpEngine* e, int32_t c, LossQuestion* q)
 {
     *q = LossQuestion{};
-    if (!valid_chain(c) || Chain_IsInitial(e, c)) return;
-    char title[80], question[128];
+    if (!valid_chain(c)) return;
+    const bool chain = !Chain_IsInitial(e, c);
+    const int32_t followers = Chain_NextChainReferenceCount(e, c);
+    if (!chain && followers == 0) return;
+    char title[80], question[128], next[80], lost[160];
     chain_title(e, c, title, sizeof title);
     std::snprintf(question, sizeof question, "Delete chain %s?", title);
-    ask(q, "Delete chain", question, kChainLost);
+    followers_lose_next(followers, next, sizeof next);
+    if (followers == 0)
+        std::snprintf(lost, sizeof lost, "%s", kChainLost);
+    else if (chain)
+        std::snprintf(lost, sizeof lost, "Its slots, name and settings will be lost, and %s", next);
+    else
+        std::snprintf(lost, sizeof lost, "%c%s", std::toupper(uint8_t(next[0])), next + 1);
+    ask(q, "Delete chain", question, lost);
 }
 
 void LossQuestion_ChainInitAll(const ArpEngine* e, LossQuestion* q)

@@ -1,6 +1,6 @@
-// The questions the main menu asks before an action that would destroy what is not yet
-// initial: each names what would be lost, and stays empty when nothing would be. Asked
-// with the yes/no box, the plug-in's lock released.
+// The questions the main menu and the lane menu ask before an action that would destroy
+// what is not yet initial: each names what would be lost, and stays empty when nothing
+// would be. Asked with the yes/no box, the plug-in's lock released.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@ void LossQuestion_ProgramInsert(const ArpEngine* engine, int32_t program, LossQu
 // The program and the chain slots that play it.
 void LossQuestion_ProgramDelete(const ArpEngine* engine, int32_t program, LossQuestion* q);
 void LossQuestion_PageInit(const ArpEngine* engine, int32_t page, int32_t program, LossQuestion* q);
+// The lane menu's: the lane's 64 steps.
+void LossQuestion_LaneInit(const ArpEngine* engine, int32_t lane, int32_t program, LossQuestion* q);
 void LossQuestion_ChainInit(const ArpEngine* engine, int32_t chain, LossQuestion* q);
 // Chain 16 is pushed out of the bank.
 void LossQuestion_ChainInsert(const ArpEngine* engine, int32_t chain, LossQuestion* q);

@@ -7,6 +7,7 @@
 #include "core/bank/tests/edit_test_support.h"
 #include "core/engine/program.h"
 #include "core/params/param_store.h"
+#include "editor/controls/lane_row.h"
 #include "editor/menus/main_menu.h"
 
 #include <cstring>
@@ -124,6 +125,37 @@ const Action kActions[] = {
          Name(e->ChainNames[2], "Intro");
      },
      "Delete chain (yes/no): Delete chain C03 \"Intro\"?\n\nIts slots, name and settings will be lost."},
+    {"Chain > Delete of a chain others go on to",
+     {2, 4},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         Name(e->ChainNames[2], "Intro");
+         e->ChainParams[5][4] = e->ChainParams[7][4] = 2 + 3;
+     },
+     "Delete chain (yes/no): Delete chain C03 \"Intro\"?\n\nIts slots, name and settings will be lost, and "
+     "the 2 "
+     "chains that go on to it will have no next chain."},
+    {"Chain > Delete of an initial chain another goes on to",
+     {2, 4},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         e->ChainParams[0][4] = 2 + 3;
+     },
+     "Delete chain (yes/no): Delete chain C03 \"Chain 03\"?\n\nThe chain that goes on to it will have no "
+     "next chain."},
+    {"Chain > Insert initial before an initial last chain another goes on to",
+     {2, 3},
+     [](::ArpEngine* e)
+     {
+         e->ActiveChain = 2;
+         e->ChainParams[1][4] = 15 + 3;
+     },
+     "Insert initial chain (yes/no): Insert an initial chain at C03?\n\n"
+     "Chain C16 \"Chain 16\" is pushed out of the bank and will be lost. The chain that goes on to it will "
+     "have no "
+     "next chain."},
     {"Chain > Insert initial",
      {2, 3},
      [](::ArpEngine* e)
@@ -231,4 +263,32 @@ TEST_F(ConfirmedActions, NothingIsAskedWhereOnlyInitialDataWouldBeLost)
         EXPECT_EQ(plug->what("GUI_ShowMessageTimed"),
                   std::vector<std::string>{std::string("GUI_ShowMessageTimed(") + r.status + ")"});
     }
+}
+
+TEST_F(ConfirmedActions, TheLaneMenusInitializeAsksFirstAndNoKeepsTheLaneWhileYesResetsIt)
+{
+    auto* menu = new INimbDragBoxBarMenu(plug, graphics.get(), Lane_Velocity);
+    graphics->AddControl(menu);
+    menu->mDrawRect = menu->mMouseRect = PixelRect{200, 200, 212, 212};
+    int8_t* step = &engine()->LaneSteps[5][kLaneSteps * Lane_Velocity + 9];
+    *step = 112;
+    const BankImage before(engine());
+    int32_t lockedWhileAsked = 0;
+    window->whileOpen = [&] { lockedWhileAsked += LockHeld(plug); };
+    const MouseMods left{1, 0};
+    for (bool yes : {false, true})
+    {
+        script().messages.clear();
+        script().messageAnswer = yes;
+        script().menuPicks.push_back({0});
+        menu->MouseDown(203, 203, &left);
+        EXPECT_EQ(boxes(),
+                  std::vector<std::string>{
+                      "Initialize lane (yes/no): Initialize lane VELOCITY of program P006 \"Program 06\"?"
+                      "\n\nIts 64 steps will be lost."});
+        EXPECT_EQ(BankImage(engine()) == before, !yes) << "yes " << yes;
+    }
+    EXPECT_EQ(*step, 96);
+    EXPECT_EQ(lockedWhileAsked, 0) << "the box is open without the plug-in's lock";
+    window->whileOpen = nullptr;
 }

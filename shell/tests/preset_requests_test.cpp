@@ -119,7 +119,7 @@ TEST_F(PresetRequests, AProgramFileLoadsIntoTheCurrentProgram)
     EXPECT_TRUE(plug->what("GUI_ShowMessage").empty());
 }
 
-TEST_F(PresetRequests, ANonFxbFileShowsInvalidHeaderAndStillStoresThePath)
+TEST_F(PresetRequests, ANonFxbFileSaysSoInWordsAndStillStoresThePath)
 {
     ::Program_Select(engine(), 5, 0);
     const std::string file = path("notes.txt");
@@ -128,7 +128,8 @@ TEST_F(PresetRequests, ANonFxbFileShowsInvalidHeaderAndStillStoresThePath)
     script().fileAnswers.push_back(file);
     plug->notes.clear();
     plug->Bank_LoadFxb();
-    EXPECT_EQ(plug->what(), std::vector<std::string>{"GUI_ShowMessage(error: invalid FXB header)"});
+    EXPECT_EQ(plug->what(), std::vector<std::string>{"GUI_ShowMessage(This file is not an FXB bank file.\n"
+                                                     "(error: invalid FXB header))"});
     EXPECT_FALSE(plug->notes[0].locked);
     EXPECT_EQ(lastPath(), file);
     EXPECT_NE(settingsText().find("last_path=" + file), std::string::npos);
@@ -153,7 +154,8 @@ TEST_F(PresetRequests, ABankFileWhoseChunkFailsToLoadLeavesTheBankAndTheCurrentP
     plug->Bank_LoadFxb();
     const auto shown = plug->what("GUI_ShowMessage(");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind("GUI_ShowMessage(error loading bank", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[0].rfind("GUI_ShowMessage(The bank in this file is damaged", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("(error loading bank: Bank_SetChunk: "), std::string::npos) << shown[0];
     EXPECT_EQ(engine()->ActiveProgram, 5);
     EXPECT_EQ(engine()->CurProgParams, engine()->ProgParams[5]);
     EXPECT_EQ(Param_Get(engine(), Par::CurProgram, 0, 0), 5);
@@ -195,6 +197,7 @@ TEST_F(PresetRequests, AFileThatCannotBeWrittenSaysSoAndStillStoresThePath)
     const std::string file = path("no-such-folder/a.fxp");
     script().fileAnswers.push_back(file);
     plug->Program_SaveFxp();
-    EXPECT_EQ(plug->what(), std::vector<std::string>{"GUI_ShowMessage(error: fopen())"});
+    EXPECT_EQ(plug->what(),
+              std::vector<std::string>{"GUI_ShowMessage(The file could not be created.\n(error: fopen()))"});
     EXPECT_EQ(lastPath(), file);
 }

@@ -221,7 +221,7 @@ Controls2Sheet Snapshot_RenderControls2(IGraphics* out)
     auto* message = new INimbMatrixEditor(plug, g);
     message->mLaneParam = Lane_StepIndex(Lane_Velocity, 0);
     std::snprintf(message->mMessage, sizeof message->mMessage, "%s",
-                  "error loading bank:\nBank_SetChunk: bbnk chunk not found");
+                  "This file is not an FXB bank file.\n(error: invalid FXB header)");
     message->mOverlayMode = 1;
     g->AddControl(message);
     place(message, sized(X0() + S(86), lower.T + S(12), S(537), S(221)));

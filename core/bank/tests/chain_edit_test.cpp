@@ -120,6 +120,69 @@ TEST_F(ChainEdit, DeleteShiftsTheFollowingChainsDownAndInitialisesTheLast)
     EXPECT_EQ(EditCalls(f.plug), RefreshAllThen("Deleted Chain i1:C01"));
 }
 
+// Next_Chain 3..18 names chains 1..16 by number: after a delete "Step Types" handed over to
+// the chain that had moved into the number it named, and after an insert a chain handed
+// over to itself.
+TEST_F(ChainEdit, NextChainReferencesFollowTheChainsTheyNameThroughInsertDeleteAndMove)
+{
+    enum Op
+    {
+        Insert,
+        Delete,
+        Move // cut and paste in one engine
+    };
+    constexpr int kNone = -1, kCaller = 0, kCallerDown = 1, kCallerUp = 2;
+    const auto chain = [](int c) { return c + 3; };
+    struct Row
+    {
+        Op op;
+        int at, to;        // the chain inserted or deleted, or moved from at to to
+        int holder, value; // the chain holding the reference, and its Next_Chain
+        int holderAfter, valueAfter;
+    } rows[] = {
+        {Delete, 0, 0, 1, chain(2), 0, chain(1)},   // to a chain that moved down
+        {Delete, 0, 0, 3, chain(0), 2, kNone},      // to the deleted chain
+        {Delete, 5, 0, 1, chain(3), 1, chain(3)},   // to a chain before it
+        {Delete, 5, 0, 1, chain(15), 1, chain(14)}, // to the last chain
+        {Delete, 5, 0, 7, chain(7), 6, chain(6)},   // to itself
+        {Delete, 0, 0, 4, kCaller, 3, kCaller},     // relative values stay
+        {Delete, 0, 0, 4, kCallerDown, 3, kCallerDown},
+        {Delete, 0, 0, 4, kCallerUp, 3, kCallerUp},
+        {Delete, 0, 0, 4, kNone, 3, kNone},
+        {Insert, 0, 0, 0, chain(1), 1, chain(2)},   // not to itself after the insert
+        {Insert, 0, 0, 3, chain(15), 4, kNone},     // to the chain pushed out
+        {Insert, 4, 0, 1, chain(2), 1, chain(2)},   // to a chain before it
+        {Insert, 4, 0, 1, chain(4), 1, chain(5)},   // to the chain at the place
+        {Insert, 4, 0, 9, chain(9), 10, chain(10)}, // to itself
+        {Insert, 4, 0, 9, kCallerUp, 10, kCallerUp},
+        {Insert, 4, 0, 9, kCaller, 10, kCaller},
+        {Move, 2, 5, 0, chain(2), 0, chain(5)}, // to the chain moved
+        {Move, 2, 5, 0, chain(4), 0, chain(3)}, // to a chain it passed
+        {Move, 5, 2, 9, chain(2), 9, chain(3)},
+        {Move, 5, 2, 9, kCallerDown, 9, kCallerDown},
+    };
+    for (const Row& r : rows)
+    {
+        EngineFixture g;
+        StampChains(g.get());
+        g->ChainParams[r.holder][Par::NextChain - Par::ChainInitFlag] = int8_t(r.value);
+        if (r.op == Insert)
+            Chain_Insert(g.get(), int8_t(r.at), 0);
+        else if (r.op == Delete)
+            Chain_Delete(g.get(), int8_t(r.at), 0);
+        else
+        {
+            Chain_Cut(g.get(), int8_t(r.at));
+            Chain_Paste(g.get(), int8_t(r.to));
+        }
+        for (int c = 0; c < kChainCount; ++c)
+            EXPECT_EQ(g->ChainParams[c][Par::NextChain - Par::ChainInitFlag],
+                      c == r.holderAfter ? r.valueAfter : kNone)
+                << "op " << r.op << " at " << r.at << " holder " << r.holder << " value " << r.value
+                << ": chain " << c;
+    }
+}
+
 TEST_F(ChainEdit, InitialiseGivesTheDefaultsAndNamesTheChain)
 {
     f.plug.clear();

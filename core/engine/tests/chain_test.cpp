@@ -228,23 +228,34 @@ TEST(ChainSwitch, ValuesOfNoneSendNothing)
     }
 }
 
-TEST(ChainSwitch, RestartSnapsToTheNearestChainGridPoint)
+// Stopped, the song position is where the transport last stood: the chain switched to starts
+// where the next clock starts, not there.
+TEST(ChainSwitch, RestartSnapsToTheNearestChainGridPointWhileAClockRuns)
 {
+    enum Clock
+    {
+        None,
+        Transport,
+        Internal
+    };
     struct Row
     {
+        Clock clock;
         int32_t quantize;
         float grid;
         float at;
         float restart;
     } rows[] = {
-        {kQuantize_1_4, 1.0f, 10.4f, 10.0f},
-        {kQuantize_1_4, 1.0f, 10.5f, 11.0f},
-        {kQuantize_1Bar, 4.0f, 13.9f, 12.0f},
-        {kQuantize_None, 0.0f, 10.4f, 10.4f},
+        {Transport, kQuantize_1_4, 1.0f, 10.4f, 10.0f},  {Transport, kQuantize_1_4, 1.0f, 10.5f, 11.0f},
+        {Transport, kQuantize_1Bar, 4.0f, 13.9f, 12.0f}, {Transport, kQuantize_None, 0.0f, 10.4f, 10.4f},
+        {Internal, kQuantize_1Bar, 4.0f, 13.9f, 12.0f},  {None, kQuantize_1Bar, 4.0f, 13.9f, 0.0f},
+        {None, kQuantize_None, 0.0f, 10.4f, 0.0f},
     };
     for (const Row& r : rows)
     {
         ChainsFixture f;
+        f->HostPlaying = r.clock == Transport;
+        f->RunState = r.clock == Internal ? 1 : 0;
         f.set(Par::ChainRestartOnSwitch, 1);
         f.set(Par::ChainQuantize, r.quantize);
         f->ChainGrid = r.grid;

@@ -113,13 +113,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{Lane_KeySelect, kK5, 1, kK5}, ShiftCase{Lane_KeySelect, kFix, -1, kFix},
                       ShiftCase{Lane_KeySelect, kK1 | kK2, 1, kK2 | kK3}));
 
-TEST_F(Lanes, CoarseVelocityShiftedByOneStaysOnItsGrid)
+// One step up in the coarse mode was rounded back to the grid of 16: Shift up did nothing.
+TEST_F(Lanes, CoarseVelocityShiftsByOneStepOfItsGridAndFineByOne)
 {
-    set(Par::FineVelocity, 0);
-    put(Lane_Velocity, 0, 96);
-    put(Lane_Velocity, 1, 112);
-    Lane_Transpose(e, Lane_Velocity, 0, 1);
-    EXPECT_EQ(first(Lane_Velocity, 2), (V{96, 112}));
+    struct Row
+    {
+        int fine; // Fine velocity adj.
+        int value, delta, expected;
+    } rows[] = {
+        {0, 80, 1, 96},   {0, 96, 1, 112},  {0, 112, 1, 127}, {0, 127, 1, 127}, {0, 127, -1, 112},
+        {0, 112, -1, 96}, {0, 96, -1, 80},  {0, 16, -1, 0},   {0, 0, -1, 0},    {1, 80, 1, 81},
+        {1, 80, -1, 79},  {1, 127, 1, 127}, {1, 0, -1, 0},
+    };
+    for (const Row& r : rows)
+    {
+        set(Par::FineVelocity, r.fine);
+        put(Lane_Velocity, 0, r.value);
+        put(Lane_Velocity, 1, r.value);
+        Lane_Transpose(e, Lane_Velocity, 0, int8_t(r.delta));
+        EXPECT_EQ(first(Lane_Velocity, 2), (V{r.expected, r.expected}))
+            << "fine " << r.fine << " " << r.value << " by " << r.delta;
+    }
 }
 
 TEST_F(Lanes, TransposeShiftsOnlyTheStepsOfTheCurrentProgram)

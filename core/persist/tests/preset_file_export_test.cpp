@@ -161,8 +161,9 @@ TEST_F(PresetFileTest, ARegressionAnExportToAFullDiskReportsTheErrorAndKeepsTheO
         const char* message;
     };
     const Case cases[] = {
-        {kExports[0], "error: fwrite: missing bytes 71394"},
-        {kExports[1], "error: fclose()"},
+        {kExports[0],
+         "The file could not be written whole; the disk may be full.\n(error: fwrite: missing bytes 71394)"},
+        {kExports[1], "The file could not be saved.\n(error: fclose())"},
     };
     for (const Case& c : cases)
     {

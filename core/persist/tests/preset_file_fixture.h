@@ -42,9 +42,9 @@ inline int OpenFileCount()
 
 // A folder opens as a file on Linux and fails at the read; Windows refuses to open it.
 #ifdef _WIN32
-constexpr const char* kFolderReadError = "error: fopen()";
+constexpr const char* kFolderReadError = "The file could not be opened.\n(error: fopen())";
 #else
-constexpr const char* kFolderReadError = "error: fread()";
+constexpr const char* kFolderReadError = "The file could not be read.\n(error: fread())";
 #endif
 
 // A folder of the test's own for preset files; the preset file must be closed at the end.

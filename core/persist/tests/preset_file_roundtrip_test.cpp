@@ -195,13 +195,16 @@ TEST_F(PresetRoundTrip, AMissingTagIsReportedAndTheBankIsKept)
     Bytes noFpgp = bank;
     std::memcpy(noFpgp.data() + 160 + 36, "fpgX", 4);
     ImportBank(b.get(), noFpgp);
-    EXPECT_STREQ(error, "error loading bank:\nBank_SetChunk: fpgp chunk not found");
+    EXPECT_STREQ(error, "The bank in this file is damaged or incomplete.\n"
+                        "(error loading bank: Bank_SetChunk: fpgp chunk not found)");
     EXPECT_EQ(BankBytes(b.get()), before);
 
     Bytes badLane = bank;
     std::memcpy(badLane.data() + 160 + 1446 + 546 * 7 + 114 + 72 * 3, "stp4", 4);
     ImportBank(b.get(), badLane);
-    EXPECT_STREQ(error, "error:\nProgram_SetChunk: stp3, aProgram =7");
+    EXPECT_STREQ(
+        error,
+        "The bank in this file is damaged or incomplete.\n(error: Program_SetChunk: stp3, aProgram =7)");
     EXPECT_EQ(BankBytes(b.get()), before);
 
     Bytes cut(bank.begin(), bank.begin() + 160 + 1446 + 546 * 50 + 100);
@@ -211,7 +214,8 @@ TEST_F(PresetRoundTrip, AMissingTagIsReportedAndTheBankIsKept)
 
     Bytes notABank(bank.begin(), bank.begin() + 160);
     ImportBank(b.get(), notABank);
-    EXPECT_STREQ(error, "error loading bank:\nBank_SetChunk: Convert_Bank returned 0");
+    EXPECT_STREQ(error, "The bank in this file is damaged or of an unknown version.\n"
+                        "(error loading bank: Bank_SetChunk: Convert_Bank returned 0)");
     EXPECT_EQ(BankBytes(b.get()), before);
 }
 
@@ -224,7 +228,9 @@ TEST_F(PresetRoundTrip, AProgramFileWithAMissingTagIsReportedAndTheProgramIsKept
     Bytes before = ProgramBytes(b.get(), 3);
     std::memcpy(program.data() + 60 + 58, "pgnX", 4);
     FxpFile_Read(b.get(), &file, Write("bad.fxp", program).c_str(), error);
-    EXPECT_STREQ(error, "error:\nProgram_SetChunk: pgnm, aProgram = 3");
+    EXPECT_STREQ(
+        error,
+        "The program in this file is damaged or incomplete.\n(error: Program_SetChunk: pgnm, aProgram = 3)");
     EXPECT_EQ(ProgramBytes(b.get(), 3), before);
 }
 
@@ -354,7 +360,8 @@ TEST_F(FactoryBuildPath, ACodeThatWouldPassTheBufferIsRefused)
         for (int s = 0; s < Lane_Count * kLaneSteps; s += 2)
             a->LaneSteps[p][s] = int8_t(0xF0);
     FxbFile_Write(a.get(), &file, kFactoryBankBuildPath, error);
-    EXPECT_STREQ(error, "error: RLE_Compress(), the coded bank does not fit");
+    EXPECT_STREQ(error,
+                 "The bank is too large to be coded.\n(error: RLE_Compress(), the coded bank does not fit)");
 
     // ... and expanding a file there that would pass it.
     Bytes bomb;
@@ -367,6 +374,7 @@ TEST_F(FactoryBuildPath, ACodeThatWouldPassTheBufferIsRefused)
     Bytes before = BankBytes(b.get());
     int32_t position = 0;
     FxbFile_Read(b.get(), &file, kFactoryBankBuildPath, &position, error);
-    EXPECT_STREQ(error, "error: RLE_Expand(), the bank does not fit");
+    EXPECT_STREQ(error,
+                 "The coded bank is too large to be read.\n(error: RLE_Expand(), the bank does not fit)");
     EXPECT_EQ(BankBytes(b.get()), before);
 }

@@ -2,6 +2,7 @@
 
 #include "core/engine/arp_engine.h"
 #include "core/persist/bank_chunk.h"
+#include "core/persist/error_text.h"
 #include "core/persist/rle.h"
 #include "core/persist/tests/old_chunks.h"
 #include "core/persist/tests/preset_bytes.h"
@@ -109,55 +110,85 @@ TEST(PresetFileHeader, TheProgramHeaderCutsTheNameTo27Characters)
     EXPECT_EQ(Text(BytesOf(*chunk, 0, 60), 28, 28), std::string("Short") + std::string(23, '\0'));
 }
 
-TEST_F(PresetFileTest, ABankFileWithAWrongHeaderIsRefusedAndChangesNothing)
+// The texts said only which field of the header was wrong ("error: chunkMagic != CcnK"): they
+// say what is wrong in words, with that detail after them for a bug report.
+TEST_F(PresetFileTest, ABankFileWithAWrongHeaderIsRefusedInWordsAndChangesNothing)
 {
     struct Case
     {
         Bytes file;
+        bool whole; // 500 bytes behind the header, else the file ends where the bytes do
         const char* message;
     };
-    Bytes tiny = {'C', 'c', 'n', 'K', 0, 0, 0, 0, 'F', 'B', 'C', 'h'}; // fxID missing: zero
+    const Bytes tiny = {'C', 'c', 'n', 'K', 0, 0, 0, 0, 'F', 'B', 'C', 'h'}; // fxID missing: zero
+    const Bytes text = {'[', 'b', 'a', 'n', 'k', ']', '\n', 'S', 't',
+                        'e', 'p', 's', ' ', '=', ' ', '1',  '6', '\n'};
     const Case cases[] = {
-        {FxbHeader("CcnX"), "error: invalid FXB header"},
-        {FxbHeader("CcnK", "FBCh", "Oth1"), "error: invalid FXB header"},
-        {FxbHeader("CcnK", "FxBk"), "error: invalid FXB header (FBCh)"},
-        {FxbHeader("CcnX", "FxBk"), "error: invalid FXB header"},
-        {tiny, "error: invalid FXB header"},
+        {FxbHeader("CcnX"), true, "This file is not an FXB bank file.\n(error: invalid FXB header)"},
+        {FxbHeader("CcnK", "FBCh", "Oth1"), true,
+         "This bank file is for another plug-in.\n(error: invalid FXB header)"},
+        {FxbHeader("CcnK", "FxBk"), true,
+         "This kind of bank file cannot be read.\n(error: invalid FXB header (FBCh))"},
+        {FxbHeader("CcnK", "FPCh"), true,
+         "This file holds a program, not a bank.\n(error: invalid FXB header (FBCh))"},
+        {FxpHeader(), true, "This file holds a program, not a bank.\n(error: invalid FXB header (FBCh))"},
+        {FxbHeader("CcnX", "FxBk"), true, "This file is not an FXB bank file.\n(error: invalid FXB header)"},
+        {tiny, true, "This bank file is for another plug-in.\n(error: invalid FXB header)"},
+        {tiny, false, "The file is too short to be a bank.\n(error: invalid FXB header)"},
+        {text, false, "This file is not an FXB bank file.\n(error: invalid FXB header)"},
+        {text, true, "This file is not an FXB bank file.\n(error: invalid FXB header)"},
+        {FxbHeader(), false,
+         "The bank in this file is damaged or of an unknown version.\n"
+         "(error loading bank: Bank_SetChunk: Convert_Bank returned 0)"},
     };
     std::snprintf(f->ProgNames[0], kNameLength, "%s", "Mine");
     Bytes before = BankBytes(f.get());
     for (const Case& c : cases)
     {
         Bytes bytes = c.file;
-        Append(bytes, Bytes(500, 7));
+        if (c.whole) Append(bytes, Bytes(500, 7));
         int32_t position = -1;
         FxbFile_Read(f.get(), &file, Write("bank.fxb", bytes).c_str(), &position, error);
         EXPECT_STREQ(error, c.message);
+        EXPECT_LE(std::strlen(error), size_t(kErrorShownLength)) << "fits the message overlay";
         EXPECT_EQ(BankBytes(f.get()), before);
     }
 }
 
-TEST_F(PresetFileTest, AProgramFileReportsTheFirstWrongHeaderField)
+TEST_F(PresetFileTest, AProgramFileReportsTheFirstWrongHeaderFieldInWords)
 {
     struct Case
     {
         Bytes file;
+        bool whole; // a record's 546 bytes behind the header, else the file ends where the bytes do
         const char* message;
     };
+    const Bytes four = {'C', 'c', 'n', 'K'};
     const Case cases[] = {
-        {FxpHeader("CcnX", 2), "error: chunkMagic != CcnK"},
-        {FxpHeader("CcnK", 2), "error: fxpVersion != kFXPVersionNum"},
-        {FxpHeader("CcnK", 1, "Oth1"), "error: pluginID != PLUG_UNIQUE_ID"},
-        {FxpHeader("CcnK", 2, "Oth1"), "error: fxpVersion != kFXPVersionNum"},
-        {FxpHeader("CcnK", 1, "Nmbl", "FxCk"), "error: invalid FXP header (FPCh)"},
+        {FxpHeader("CcnX", 2), true, "This file is not an FXP program file.\n(error: chunkMagic != CcnK)"},
+        {FxpHeader("CcnK", 2), true,
+         "This program file is of an unknown version.\n(error: fxpVersion != kFXPVersionNum)"},
+        {FxpHeader("CcnK", 1, "Oth1"), true,
+         "This program file is for another plug-in.\n(error: pluginID != PLUG_UNIQUE_ID)"},
+        {FxpHeader("CcnK", 2, "Oth1"), true,
+         "This program file is of an unknown version.\n(error: fxpVersion != kFXPVersionNum)"},
+        {FxpHeader("CcnK", 1, "Nmbl", "FxCk"), true,
+         "This kind of program file cannot be read.\n(error: invalid FXP header (FPCh))"},
+        {FxbHeader(), true, "This file holds a bank, not a program.\n(error: fxpVersion != kFXPVersionNum)"},
+        {four, false, "The file is too short to be a preset.\n(error: fxpVersion != kFXPVersionNum)"},
+        {Bytes(4, 'x'), false, "This file is not an FXP program file.\n(error: chunkMagic != CcnK)"},
+        {FxpHeader(), false,
+         "The program in this file is damaged or incomplete.\n"
+         "(error: Program_SetChunk: prog, aProgram = 0)"},
     };
     Bytes before = BankBytes(f.get());
     for (const Case& c : cases)
     {
         Bytes bytes = c.file;
-        Append(bytes, Bytes(546, 3));
+        if (c.whole) Append(bytes, Bytes(546, 3));
         FxpFile_Read(f.get(), &file, Write("program.fxp", bytes).c_str(), error);
         EXPECT_STREQ(error, c.message);
+        EXPECT_LE(std::strlen(error), size_t(kErrorShownLength)) << "fits the message overlay";
         EXPECT_EQ(BankBytes(f.get()), before);
     }
 }
@@ -166,13 +197,13 @@ TEST_F(PresetFileTest, AFileThatCannotBeOpenedIsAnError)
 {
     int32_t position = 0;
     FxbFile_Read(f.get(), &file, Path("missing.fxb").c_str(), &position, error);
-    EXPECT_STREQ(error, "error: fopen()");
+    EXPECT_STREQ(error, "The file could not be opened.\n(error: fopen())");
     FxpFile_Read(f.get(), &file, Path("missing.fxp").c_str(), error);
-    EXPECT_STREQ(error, "error: fopen()");
+    EXPECT_STREQ(error, "The file could not be opened.\n(error: fopen())");
     FxbFile_Write(f.get(), &file, Path("no/such/folder.fxb").c_str(), error);
-    EXPECT_STREQ(error, "error: fopen()");
+    EXPECT_STREQ(error, "The file could not be created.\n(error: fopen())");
     FxpFile_Write(f.get(), &file, Path("no/such/folder.fxp").c_str(), error);
-    EXPECT_STREQ(error, "error: fopen()");
+    EXPECT_STREQ(error, "The file could not be created.\n(error: fopen())");
 }
 
 TEST_F(PresetFileTest, AnEmptyFileOrAFolderIsAnErrorNotASuccess)
@@ -181,9 +212,9 @@ TEST_F(PresetFileTest, AnEmptyFileOrAFolderIsAnErrorNotASuccess)
     std::string empty = Write("empty.fxb", {});
     int32_t position = 0;
     FxbFile_Read(f.get(), &file, empty.c_str(), &position, error);
-    EXPECT_STREQ(error, "error: empty file");
+    EXPECT_STREQ(error, "The file is empty.\n(error: empty file)");
     FxpFile_Read(f.get(), &file, empty.c_str(), error);
-    EXPECT_STREQ(error, "error: empty file");
+    EXPECT_STREQ(error, "The file is empty.\n(error: empty file)");
 
     FxbFile_Read(f.get(), &file, dir.string().c_str(), &position, error);
     EXPECT_STREQ(error, kFolderReadError);
@@ -201,11 +232,14 @@ TEST_F(PresetFileTest, AFileLargerThanTheChunkIsRefusedBeforeAnyByteIsRead)
     Bytes before = BankBytes(f.get());
     int32_t position = 0;
     FxbFile_Read(f.get(), &file, Write("big.fxb", big).c_str(), &position, error);
-    EXPECT_STREQ(error, "error: file too large (80001 bytes, at most 80000)");
+    EXPECT_STREQ(
+        error, "The file is too large to be a preset.\n(error: file too large (80001 bytes, at most 80000))");
     Bytes bigProgram = FxpHeader();
     bigProgram.resize(200000, 0x41);
     FxpFile_Read(f.get(), &file, Write("big.fxp", bigProgram).c_str(), error);
-    EXPECT_STREQ(error, "error: file too large (200000 bytes, at most 80000)");
+    EXPECT_STREQ(
+        error,
+        "The file is too large to be a preset.\n(error: file too large (200000 bytes, at most 80000))");
     EXPECT_EQ(BankBytes(f.get()), before);
     EXPECT_EQ(FileChunk.data[0], 0x11) << "nothing was read";
 
@@ -213,7 +247,7 @@ TEST_F(PresetFileTest, AFileLargerThanTheChunkIsRefusedBeforeAnyByteIsRead)
     big.resize(size_t(kBankChunkCapacity));
     big[0] = 'X';
     FxbFile_Read(f.get(), &file, Write("fits.fxb", big).c_str(), &position, error);
-    EXPECT_STREQ(error, "error: invalid FXB header");
+    EXPECT_STREQ(error, "This file is not an FXB bank file.\n(error: invalid FXB header)");
 }
 
 TEST_F(PresetFileTest, AShortReadReportsTheMissingBytes)
@@ -222,7 +256,7 @@ TEST_F(PresetFileTest, AShortReadReportsTheMissingBytes)
     ASSERT_EQ(File_OpenForRead(&file, path.c_str(), error), 10);
     uint8_t buffer[32];
     EXPECT_EQ(File_ReadBytes(&file, 15, buffer, error), 0);
-    EXPECT_STREQ(error, "error: fread(), missing bytes 05");
+    EXPECT_STREQ(error, "The file could not be read to its end.\n(error: fread(), missing bytes 05)");
     EXPECT_TRUE(File_Close(&file));
 }
 
@@ -234,7 +268,9 @@ TEST_F(PresetFileTest, AShortWriteReportsTheMissingBytesAndClosesTheFile)
     std::setvbuf(file.handle, nullptr, _IONBF, 0);
     Bytes data(1000, 1);
     EXPECT_EQ(File_WriteBytes(&file, data.data(), 1000, error), 0);
-    EXPECT_STREQ(error, "error: fwrite: missing bytes 1000");
+    EXPECT_STREQ(
+        error,
+        "The file could not be written whole; the disk may be full.\n(error: fwrite: missing bytes 1000)");
     EXPECT_EQ(file.handle, nullptr);
 
     // A bank or program export to a full disk is never reported as a success, whether the

@@ -226,6 +226,60 @@ TEST(LaneRow, EachLaneMenuListsItsItemsAndEveryChoiceRunsItsRequestOnTheCurrentP
                                         "Set all to 'Fixed'"}));
 }
 
+// Initialize destroyed all 64 steps of a lane without a word, unlike the main menu's
+// Initialize items.
+TEST(LaneRow, InitializeAsksFirstWhenTheLaneIsNotAtItsDefaultsAndNoLeavesIt)
+{
+    struct Row
+    {
+        int32_t lane;
+        int32_t step, value; // a step the user set; value -1: the lane stays at its defaults
+        bool channel;        // the gate lane holds a channel per step
+        bool answer;
+        const char* box; // nullptr: nothing asked
+        bool initialized;
+    } rows[] = {
+        {Lane_Velocity, 9, 112, false, false,
+         "Initialize lane (yes/no): Initialize lane VELOCITY of program P006 \"Program 06\"?\n\n"
+         "Its 64 steps will be lost.",
+         false},
+        {Lane_Velocity, 63, 112, false, true,
+         "Initialize lane (yes/no): Initialize lane VELOCITY of program P006 \"Program 06\"?\n\n"
+         "Its 64 steps will be lost.",
+         true},
+        {Lane_ScaleStep, 0, 5, false, true,
+         "Initialize lane (yes/no): Initialize lane SCALE STEP of program P006 \"Program 06\"?\n\n"
+         "Its 64 steps will be lost.",
+         true},
+        {Lane_Gate, 2, 3, true, false,
+         "Initialize lane (yes/no): Initialize lane CHANNEL of program P006 \"Program 06\"?\n\n"
+         "Its 64 steps will be lost.",
+         false},
+        {Lane_StepType, 0, -1, false, false, nullptr, true},
+        {Lane_KeySelect, 0, -1, false, false, nullptr, true},
+    };
+    for (const Row& r : rows)
+    {
+        LaneRowsFixture f;
+        ::ArpEngine* e = f.fx.engine.get();
+        e->ActiveProgram = 5;
+        e->CurProgParams = e->ProgParams[5];
+        if (r.channel) f.fx.set(Par::GateLaneMode, 1);
+        if (r.value >= 0) e->LaneSteps[5][kLaneSteps * r.lane + r.step] = int8_t(r.value);
+        f.fx.script().messageAnswer = r.answer;
+        f.clickMenu(r.lane, {0});
+
+        std::vector<std::string> boxes;
+        for (const HeadlessScript::Message& m : f.fx.script().messages)
+            boxes.push_back(m.caption + (m.type == 1 ? " (yes/no): " : ": ") + m.text);
+        EXPECT_EQ(boxes, r.box ? std::vector<std::string>{r.box} : std::vector<std::string>{})
+            << "lane " << r.lane;
+        std::vector<std::string> requests;
+        if (r.initialized) requests.push_back("Lane_SetDefault(" + std::to_string(r.lane) + ",5,0)");
+        EXPECT_EQ(f.fx.calls({"Lane_"}), requests) << "lane " << r.lane;
+    }
+}
+
 TEST(LaneRow, ChoosingChannelPerStepStoresTheGateModeAndRetitlesTheRow)
 {
     LaneRowsFixture f;

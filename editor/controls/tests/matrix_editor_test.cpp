@@ -6,6 +6,7 @@
 #include "core/params/param_store.h"
 #include "core/params/param_text.h"
 #include "editor/controls/matrix_editor.h"
+#include "editor/infra/gui_size.h"
 #include "editor/infra/skin_slots.h"
 #include "editor/infra/skins.h"
 
@@ -457,5 +458,61 @@ TEST(MatrixEditor, AScaleValueOutsideTheSemitoneWindowGetsNoBrick)
         const PixelRect column0{493 + 2, 110, 493 + 28, 311};
         EXPECT_EQ(f.fx.countPixels(column0, Skin_Color(Slot::scr_BrickColorOn)) > 0, c.brick)
             << "range " << c.semitoneRange << " value " << c.value;
+    }
+}
+
+TEST(MatrixEditor, TheMessageBoxKeepsItsSizeForAShortTextAndGrowsInsideTheEditorForALongOne)
+{
+    struct Row
+    {
+        int32_t textWidth, textHeight;
+        PixelRect box;
+    } rows[] = {
+        {200, 18, {547, 190, 883, 240}}, // a status text: the usual box
+        {420, 36, {497, 190, 933, 240}}, // two lines wider than it
+        {600, 36, {455, 190, 975, 240}}, // wider than the editor: up to its padding
+        {300, 60, {547, 181, 883, 249}}, // taller
+    };
+    MatrixFixture f;
+    for (const Row& r : rows)
+        EXPECT_EQ(Matrix_MessageBox(kMatrixRect[0], r.textWidth, r.textHeight), r.box) << r.textWidth;
+}
+
+// A file's error (what is wrong, then the detail) ran into the box's outline at the smallest
+// size and past it at the others.
+TEST(MatrixEditor, ARegressionALongErrorTextStaysInsideItsMessageBoxAtEverySize)
+{
+    const char* text = "The bank in this file is damaged or of an unknown version.\n"
+                       "(error loading bank: Bank_SetChunk: Convert_Bank returned 0)";
+    for (int32_t size = 0; size < 3; ++size)
+    {
+        MatrixFixture f(size);
+        f.lane(Lane_Velocity);
+        std::snprintf(f.m->mMessage, sizeof f.m->mMessage, "%s", text);
+        f.m->mOverlayMode = 1;
+        f.paint();
+        // The box: the fill colour's run through the row just under the outline's top.
+        const PixelRect& rc = kMatrixRect[size];
+        const int32_t top = (rc.T + rc.B) / 2 - Gui_ScaleX(50.0f) / 2;
+        const LICE_pixel fill = Skin_Color(Slot::scr_BackColor);
+        const int32_t y = top + 3, mid = (rc.L + rc.R) / 2;
+        int32_t left = mid, right = mid;
+        while (left > rc.L && f.fx.pixel(left - 1, y) == fill)
+            --left;
+        while (right < rc.R && f.fx.pixel(right + 1, y) == fill)
+            ++right;
+        ASSERT_GT(right - left, rc.W() / 2) << "size " << size;
+        EXPECT_GT(left, rc.L) << "size " << size;
+        EXPECT_LT(right, rc.R) << "size " << size;
+        // Two pixels of fill inside the outline on each side, on every row of the text.
+        int32_t spilled = 0;
+        for (int32_t row = top + 3; row < top + Gui_ScaleX(50.0f) - 3; ++row)
+            for (int32_t x : {left, left + 1, right - 1, right})
+                spilled += f.fx.pixel(x, row) != fill;
+        EXPECT_EQ(spilled, 0) << "size " << size;
+        EXPECT_GT(f.fx.countPixels({left, top, right, top + Gui_ScaleX(50.0f)},
+                                   Skin_Color(Slot::scr_LineColorBright)),
+                  200)
+            << "the text is drawn, size " << size;
     }
 }
