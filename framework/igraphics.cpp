@@ -64,6 +64,13 @@ IGraphics::~IGraphics()
     // The controls go with the context: an open entry is handed to none of them.
     closeEntry();
     CloseEditorWindow();
+    // Nothing is drawn again: the queue goes first, so the deletions need not leave it.
+    for (IControl* c : mControls)
+    {
+        c->mListedIn = nullptr;
+        c->mQueued = 0;
+    }
+    mDirty.clear();
     for (IControl* c : mKept)
         delete c;
     mKept.clear();
@@ -87,7 +94,22 @@ int32_t IGraphics::AddControl(IControl* control)
 {
     if (!control) return -1;
     mControls.push_back(control);
-    return int32_t(mControls.size()) - 1;
+    control->mListedIn = this;
+    control->mListIndex = int32_t(mControls.size()) - 1;
+    if (control->IsDirty() && !control->mQueued) QueueDirty(control);
+    return control->mListIndex;
+}
+
+void IGraphics::QueueDirty(IControl* control)
+{
+    control->mQueued = 1;
+    mDirty.push_back(control);
+}
+
+void IGraphics::ForgetDirty(IControl* control)
+{
+    control->mQueued = 0;
+    mDirty.erase(std::remove(mDirty.begin(), mDirty.end(), control), mDirty.end());
 }
 
 void IGraphics::KeepControl(IControl* control)
@@ -595,7 +617,7 @@ void IGraphics::OnTimer()
     DirtyRegion areas;
     // A hidden control stays dirty until it is shown, and nothing is drawn for it meanwhile:
     // its area would only be shown again, unchanged, at every tick.
-    for (IControl* c : mControls)
+    for (IControl* c : mDirty)
         if (c->IsDirty() && !c->mIsHidden) DirtyRegion_Add(&areas, PixelRect_Grow(c->mDrawRect, 1));
     if (mEntry.open && mEntry.dirty) DirtyRegion_Add(&areas, PixelRect_Grow(mEntry.rect, 1));
     if (!areas.Empty()) Paint(areas);
@@ -611,7 +633,11 @@ void IGraphics::Paint(const PixelRect& area)
 void IGraphics::Paint(const DirtyRegion& areas)
 {
     DirtyRegion shown = areas;
-    for (IControl* c : mControls)
+    // In add order; what a drawing makes dirty waits for the next paint.
+    std::vector<IControl*> queued = mDirty;
+    std::sort(queued.begin(), queued.end(),
+              [](const IControl* a, const IControl* b) { return a->mListIndex < b->mListIndex; });
+    for (IControl* c : queued)
         if (c->IsDirty() && !c->mIsHidden && DirtyRegion_Intersects(areas, c->mDrawRect))
         {
             // One control at a time: another thread held still for a whole repaint would
@@ -629,6 +655,14 @@ void IGraphics::Paint(const DirtyRegion& areas)
         mEntry.dirty = false;
         DirtyRegion_Add(&shown, mEntry.rect);
     }
+    // Hidden ones stay queued until they are shown and drawn.
+    auto drawn = [](IControl* c)
+    {
+        if (c->IsDirty()) return false;
+        c->mQueued = 0;
+        return true;
+    };
+    mDirty.erase(std::remove_if(mDirty.begin(), mDirty.end(), drawn), mDirty.end());
     // The areas grown by one can reach past the bitmap; the window is shown only what exists.
     DirtyRegion_Clip(&shown, PixelRect{0, 0, Width(), Height()});
     if (!shown.Empty()) mWindow->Present(mDraw, shown);

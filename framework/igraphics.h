@@ -74,6 +74,9 @@ class IGraphics
     ParamControlMap* GetParamMap() { return &mParamMap; }
     IGraphicsHost* Host() const { return mHost; }
     void SetAllControlsDirty();
+    // The queue of listed controls made dirty and not drawn since (IControl::SetDirty).
+    void QueueDirty(IControl* control);
+    void ForgetDirty(IControl* control);
 
     LICE_SysBitmap* GetDrawBitmap() { return &mDraw; }
     int32_t Width() const { return mDraw.getWidth(); }
@@ -177,6 +180,7 @@ class IGraphics
     LICE_SysBitmap mDraw;
     std::vector<IControl*> mControls;
     std::vector<IControl*> mKept;
+    std::vector<IControl*> mDirty; // each once, in the order they were made dirty
     ParamControlMap mParamMap;
     char mPluginPath[1024] = {};
     bool mPluginPathSet = false;
