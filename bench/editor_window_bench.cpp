@@ -264,6 +264,7 @@ void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state
     // The host's UI thread alone, where the editor works: the audio thread's share left out.
     state.counters["ui_thread_closed_ms/s"] = closed.uiThread;
     state.counters["ui_thread_open_ms/s"] = open.uiThread;
+    state.counters["ui_thread_bare_tick_ms/s"] = bareTick.uiThread;
     state.counters["xserver_closed_ms/s"] = closed.server;
     state.counters["xserver_open_ms/s"] = open.server;
     state.counters["pixels_shown_open/s"] = open.pixelsShown;
