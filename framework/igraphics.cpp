@@ -106,6 +106,18 @@ void IGraphics::QueueDirty(IControl* control)
     mDirty.push_back(control);
 }
 
+void IGraphics::dropUndrawable()
+{
+    // A hidden control joins again when it is shown, since showing makes it dirty.
+    auto drop = [](IControl* c)
+    {
+        if (c->IsDirty() && !c->mIsHidden) return false;
+        c->mQueued = 0;
+        return true;
+    };
+    mDirty.erase(std::remove_if(mDirty.begin(), mDirty.end(), drop), mDirty.end());
+}
+
 void IGraphics::ForgetDirty(IControl* control)
 {
     control->mQueued = 0;
@@ -617,8 +629,9 @@ void IGraphics::OnTimer()
     DirtyRegion areas;
     // A hidden control stays dirty until it is shown, and nothing is drawn for it meanwhile:
     // its area would only be shown again, unchanged, at every tick.
+    dropUndrawable();
     for (IControl* c : mDirty)
-        if (c->IsDirty() && !c->mIsHidden) DirtyRegion_Add(&areas, PixelRect_Grow(c->mDrawRect, 1));
+        DirtyRegion_Add(&areas, PixelRect_Grow(c->mDrawRect, 1));
     if (mEntry.open && mEntry.dirty) DirtyRegion_Add(&areas, PixelRect_Grow(mEntry.rect, 1));
     if (!areas.Empty()) Paint(areas);
 }
@@ -655,14 +668,7 @@ void IGraphics::Paint(const DirtyRegion& areas)
         mEntry.dirty = false;
         DirtyRegion_Add(&shown, mEntry.rect);
     }
-    // Hidden ones stay queued until they are shown and drawn.
-    auto drawn = [](IControl* c)
-    {
-        if (c->IsDirty()) return false;
-        c->mQueued = 0;
-        return true;
-    };
-    mDirty.erase(std::remove_if(mDirty.begin(), mDirty.end(), drawn), mDirty.end());
+    dropUndrawable();
     // The areas grown by one can reach past the bitmap; the window is shown only what exists.
     DirtyRegion_Clip(&shown, PixelRect{0, 0, Width(), Height()});
     if (!shown.Empty()) mWindow->Present(mDraw, shown);

@@ -245,6 +245,36 @@ TEST(Paint, TheTickDrawsOnlyDirtyShownControlsInAddOrderAndPresentsTheirRectangl
     (void)a;
 }
 
+TEST(Paint, ControlsMadeDirtyInAnyOrderAreDrawnInAddOrderEachOnce)
+{
+    struct Case
+    {
+        std::vector<int> dirtied; // indices into a, b, c; -1 - k makes control k clean again
+        Events drawn;
+    } cases[] = {
+        {{2, 0, 1}, {"Idle", "a:Draw", "b:Draw", "c:Draw"}},
+        {{1, 1, 1}, {"Idle", "b:Draw"}},
+        {{2, 0, -1 - 2}, {"Idle", "a:Draw"}},
+        {{0, -1 - 0, 0}, {"Idle", "a:Draw"}},
+    };
+    for (const Case& k : cases)
+    {
+        GraphicsFixture f;
+        RecordingControl* controls[] = {f.add("a", {0, 0, 10, 10}), f.add("b", {20, 0, 30, 10}),
+                                        f.add("c", {40, 0, 50, 10})};
+        f.paintAll();
+        for (int i : k.dirtied)
+            if (i >= 0)
+                controls[i]->SetDirty();
+            else
+                controls[-1 - i]->SetClean();
+        f.g.OnTimer();
+        EXPECT_EQ(f.take(), k.drawn) << k.dirtied.size();
+        f.g.OnTimer();
+        EXPECT_EQ(f.take(), (Events{"Idle"})) << "drawn once";
+    }
+}
+
 // Regression: a dirty control on the bitmap's edge made the window show an area grown past
 // the bitmap, which a real window would copy from outside the pixel memory.
 TEST(Paint, TheWindowIsShownOnlyTheBitmapsPartOfThePaintedArea)
