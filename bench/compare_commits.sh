@@ -16,6 +16,8 @@ target="$2"
 shift 2
 rounds="${ROUNDS:-5}"
 root="${BUILD_ROOT:-$top/build/compare}"
+mkdir -p "$root"
+root="$(cd "$root" && pwd)" # the rounds run from the programs' folders
 base_src="$root/src-${commit:0:7}"
 jobs="${JOBS:-$(nproc)}"
 

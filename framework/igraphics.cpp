@@ -646,22 +646,32 @@ void IGraphics::Paint(const PixelRect& area)
 void IGraphics::Paint(const DirtyRegion& areas)
 {
     DirtyRegion shown = areas;
-    // In add order; what a drawing makes dirty waits for the next paint.
-    std::vector<IControl*> queued = mDirty;
-    std::sort(queued.begin(), queued.end(),
-              [](const IControl* a, const IControl* b) { return a->mListIndex < b->mListIndex; });
-    for (IControl* c : queued)
-        if (c->IsDirty() && !c->mIsHidden && DirtyRegion_Intersects(areas, c->mDrawRect))
+    // In add order, as a walk down the list would go: a control that a drawing makes dirty
+    // is drawn in the same pass when it comes later in the list.
+    auto byIndex = [](const IControl* a, const IControl* b) { return a->mListIndex < b->mListIndex; };
+    std::vector<IControl*> order = mDirty;
+    std::sort(order.begin(), order.end(), byIndex);
+    size_t seen = mDirty.size();
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        IControl* c = order[i];
+        if (!c->IsDirty() || c->mIsHidden || !DirtyRegion_Intersects(areas, c->mDrawRect)) continue;
+        // One control at a time: another thread held still for a whole repaint would
+        // wait milliseconds.
+        if (mHost) mHost->PaintBegin();
+        c->Draw(this);
+        if (mHost) mHost->PaintEnd();
+        c->SetClean();
+        // It may reach past the areas (an exposure of part of it): all of it is new.
+        DirtyRegion_Add(&shown, PixelRect_Grow(c->mDrawRect, 1));
+        for (; seen < mDirty.size(); ++seen)
         {
-            // One control at a time: another thread held still for a whole repaint would
-            // wait milliseconds.
-            if (mHost) mHost->PaintBegin();
-            c->Draw(this);
-            if (mHost) mHost->PaintEnd();
-            c->SetClean();
-            // It may reach past the areas (an exposure of part of it): all of it is new.
-            DirtyRegion_Add(&shown, PixelRect_Grow(c->mDrawRect, 1));
+            IControl* later = mDirty[seen];
+            if (later->mListIndex <= c->mListIndex) continue;
+            order.insert(std::upper_bound(order.begin() + ptrdiff_t(i) + 1, order.end(), later, byIndex), later);
         }
+        seen = std::min(seen, mDirty.size());
+    }
     if (mEntry.open && DirtyRegion_Intersects(shown, mEntry.rect))
     {
         drawEntry();

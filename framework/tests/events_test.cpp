@@ -275,6 +275,37 @@ TEST(Paint, ControlsMadeDirtyInAnyOrderAreDrawnInAddOrderEachOnce)
     }
 }
 
+TEST(Paint, AControlADrawingMakesDirtyIsDrawnInTheSamePassOnlyWhenItComesLater)
+{
+    // Draws like the others, then makes the given controls dirty.
+    struct Dirtying : RecordingControl
+    {
+        using RecordingControl::RecordingControl;
+        std::vector<IControl*> others;
+        bool Draw(IGraphics* g) override
+        {
+            RecordingControl::Draw(g);
+            for (IControl* o : others)
+                o->SetDirty();
+            others.clear();
+            return true;
+        }
+    };
+    // a and c both meet b's area.
+    GraphicsFixture f;
+    RecordingControl* a = f.add("a", {15, 0, 25, 10});
+    auto* b = new Dirtying(&f.g, &f.log, "b", {20, 0, 30, 10});
+    f.g.AddControl(b);
+    RecordingControl* c = f.add("c", {25, 0, 35, 10});
+    f.paintAll();
+    b->others = {c, a};
+    b->SetDirty();
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "b:Draw", "c:Draw"}));
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "a:Draw"})) << "a comes before b: the next paint draws it";
+}
+
 // Regression: a dirty control on the bitmap's edge made the window show an area grown past
 // the bitmap, which a real window would copy from outside the pixel memory.
 TEST(Paint, TheWindowIsShownOnlyTheBitmapsPartOfThePaintedArea)
