@@ -668,7 +668,8 @@ void IGraphics::Paint(const DirtyRegion& areas)
         {
             IControl* later = mDirty[seen];
             if (later->mListIndex <= c->mListIndex) continue;
-            order.insert(std::upper_bound(order.begin() + ptrdiff_t(i) + 1, order.end(), later, byIndex), later);
+            order.insert(std::upper_bound(order.begin() + ptrdiff_t(i) + 1, order.end(), later, byIndex),
+                         later);
         }
         seen = std::min(seen, mDirty.size());
     }

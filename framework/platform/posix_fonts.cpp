@@ -75,7 +75,8 @@ bool copyFile(FcPattern* p, FaceChoice* out)
 }
 
 // Faces whose family or full name is exactly the name; the best fit for bold and italic.
-bool findExact(FcConfig* config, const char* object, const char* name, bool bold, bool italic, FaceChoice* out)
+bool findExact(FcConfig* config, const char* object, const char* name, bool bold, bool italic,
+               FaceChoice* out)
 {
     if (!config) return false;
     FcPattern* pat = FcPatternCreate();
@@ -130,7 +131,8 @@ bool findSubstitute(const char* name, bool bold, bool italic, FaceChoice* out)
 bool findNamed(const char* name, bool bold, bool italic, FaceChoice* out)
 {
     FcConfig* own = ownConfig();
-    if (findExact(own, FC_FAMILY, name, bold, italic, out) || findExact(own, FC_FULLNAME, name, bold, italic, out))
+    if (findExact(own, FC_FAMILY, name, bold, italic, out) ||
+        findExact(own, FC_FULLNAME, name, bold, italic, out))
         return true;
     FcConfig* system = systemConfig();
     return findExact(system, FC_FAMILY, name, bold, italic, out) ||
