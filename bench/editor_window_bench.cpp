@@ -22,7 +22,6 @@
 #include "shell/testing/host_frame.h"
 
 #include <benchmark/benchmark.h>
-#include <fontconfig/fontconfig.h>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -316,10 +315,6 @@ int main(int argc, char** argv)
     // Before anything connects: every connection of the process goes to this server.
     if (!g_Server.Start())
         std::fprintf(stderr, "no X server of its own (Xvfb): the X server's CPU is unknown\n");
-    // A desktop host draws its own texts through the font library, so its configuration is
-    // loaded before any plug-in's editor opens; NIMBREL_BENCH_COLD_FONTS=1 leaves it unloaded.
-    const char* cold = std::getenv("NIMBREL_BENCH_COLD_FONTS");
-    if (!cold || std::atoi(cold) == 0) FcInit();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -18,15 +18,15 @@ namespace
 FT_Library g_FreeType = nullptr;
 bool g_FreeTypeGone = false;
 
-// Two fontconfig configurations: one of our own that holds only the files the module
-// registers, so that registering never changes what the host process sees and costs no
-// reading of the system's configuration; and the process's current one, for the installed
-// faces, referenced only when a name is not among ours (a desktop host has it loaded for its
-// own texts already). Both go when the module does.
+// Two fontconfig configurations of our own, so that registering the module's fonts never
+// changes what the host process sees and both are released when the module goes: one that
+// holds only the files the module registers, made at no cost, and a copy of the system's,
+// read only when a name is not among ours.
 struct FontConfigs
 {
     FcConfig* own = nullptr;
     FcConfig* system = nullptr;
+    bool systemFailed = false;
     bool gone = false;
     ~FontConfigs()
     {
@@ -45,7 +45,11 @@ FcConfig* ownConfig()
 
 FcConfig* systemConfig()
 {
-    if (!g_FontConfigs.system && !g_FontConfigs.gone) g_FontConfigs.system = FcConfigReference(nullptr);
+    if (!g_FontConfigs.system && !g_FontConfigs.gone && !g_FontConfigs.systemFailed)
+    {
+        g_FontConfigs.system = FcInitLoadConfigAndFonts();
+        g_FontConfigs.systemFailed = g_FontConfigs.system == nullptr;
+    }
     return g_FontConfigs.system;
 }
 
