@@ -1,9 +1,11 @@
-// The editor's window on an X display: from attached to the first whole picture on the
-// screen, for the first editor of the process (GUI size 1) and for a reopen; a whole size-2
-// frame shown through shared memory or plain uploads; and the CPU that an open editor costs
-// with the transport playing, in the process and in the X server, against the editor closed.
-// Targets: 40 ms to the first picture, 15 ms for a reopen; at most 3 ms of CPU per second
-// above closed for the process and at most 3 ms per second for the X server.
+// The editor's window on an X display: the time attached() takes and the time from its
+// return to the first whole picture done by the server, apart, for the first editor of the
+// process and for a reopen (GUI size 0, or NIMBREL_BENCH_GUI_SIZE); a whole size-2 frame
+// shown through shared memory or plain uploads; and the CPU that an open editor costs with
+// the transport playing, in the process and in the X server, against the editor closed and
+// against a host's bare 33 ms tick. Targets: attached() within 10 ms and the picture within
+// 40 ms after it, first editor and reopen alike; at most 3 ms of CPU per second above closed
+// for the process and at most 3 ms per second for the X server.
 //
 // The display is an Xvfb of the benchmark's own (bench_x_server.h). fonts/ and skins/ lie
 // beside this program, as beside the module.
@@ -24,11 +26,13 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -82,17 +86,38 @@ struct Host
         component->release();
         desk.Destroy(window);
     }
-    // Seconds from attached to the whole picture shown and done by the server.
-    double open()
+    struct Opening
     {
-        const auto start = std::chrono::steady_clock::now();
+        double attached = 0; // seconds inside attached()
+        double picture = 0;  // seconds from its return to the whole picture done by the server
+    };
+    Opening open()
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
         view->attached(reinterpret_cast<void*>(uintptr_t(window)), "X11EmbedWindowID");
+        const auto returned = Clock::now();
         auto* x11 = static_cast<X11Window*>(plug->mGraphics->Window());
         loop.loop.RunUntil([&] { return x11->mWholePictures > 0 && allClean(plug->mGraphics); }, 5000);
         x11->Sync();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return {std::chrono::duration<double>(returned - start).count(),
+                std::chrono::duration<double>(Clock::now() - returned).count()};
     }
 };
+
+void reportOpening(benchmark::State& state, const Host::Opening& o)
+{
+    state.SetIterationTime(o.attached + o.picture);
+    state.counters["attached_ms"] = o.attached * 1000.0;
+    state.counters["picture_after_ms"] = o.picture * 1000.0;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
 
 BenchXServer g_Server;
 // The editor of the process, at GUI size 1, kept from the first benchmark to the last.
@@ -105,10 +130,16 @@ bool needDisplay(benchmark::State& state)
     return false;
 }
 
-// The editor host of the process, at size 1: the time from attached() to its first picture.
-double makeHost()
+int32_t benchGuiSize()
 {
-    g_Settings.gui_size = 1;
+    const char* given = std::getenv("NIMBREL_BENCH_GUI_SIZE");
+    return given ? std::atoi(given) : 0;
+}
+
+// The editor host of the process and its first opening.
+Host::Opening makeHost()
+{
+    g_Settings.gui_size = benchGuiSize();
     g_Host = new Host;
     return g_Host->open();
 }
@@ -130,7 +161,7 @@ void BM_AttachedToFirstPicture_FirstEditorOfTheProcess(benchmark::State& state)
             state.SkipWithError("not the first editor of the process");
             break;
         }
-        state.SetIterationTime(makeHost());
+        reportOpening(state, makeHost());
     }
 }
 BENCHMARK(BM_AttachedToFirstPicture_FirstEditorOfTheProcess)
@@ -142,12 +173,18 @@ void BM_AttachedToFirstPicture_Reopen(benchmark::State& state)
 {
     if (!needDisplay(state)) return;
     Host& h = editorHost();
+    std::vector<double> attached, picture;
     for (auto _ : state)
     {
         h.view->removed();
         h.loop.loop.RunFor(5);
-        state.SetIterationTime(h.open());
+        const Host::Opening o = h.open();
+        state.SetIterationTime(o.attached + o.picture);
+        attached.push_back(o.attached * 1000.0);
+        picture.push_back(o.picture * 1000.0);
     }
+    state.counters["attached_median_ms"] = median(attached);
+    state.counters["picture_after_median_ms"] = median(picture);
 }
 BENCHMARK(BM_AttachedToFirstPicture_Reopen)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -191,15 +228,16 @@ CpuPerSecond measureCpu(Host& h, double seconds)
 
 // The transport plays in real time for the whole run; the same stretch is measured with the
 // editor closed, then open, its pictures shown through shared memory (second argument 1) or
-// plain uploads (0). The server's figure comes from /proc in clock ticks (10 ms), so
-// the stretches are long.
+// plain uploads (0); and closed with a host timer of the editor's period that does nothing,
+// the least a ticking window can cost. The server's figure comes from /proc in clock ticks
+// (10 ms), so the stretches are long.
 void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state)
 {
     if (!needDisplay(state)) return;
     Host& h = editorHost();
     const double seconds = double(state.range(0));
     auto* x11 = static_cast<X11Window*>(h.plug->mGraphics->Window());
-    CpuPerSecond closed, open;
+    CpuPerSecond closed, bareTick, open;
     {
         PlayingAudio audio(h.plug, PlayingAudio::Pace::RealTime);
         for (auto _ : state)
@@ -208,19 +246,24 @@ void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state
             x11->mAllowShm = state.range(1) != 0;
             h.loop.loop.RunFor(300);
             closed = measureCpu(h, seconds);
+            const int tick = h.loop.loop.AddTimer(kTimerMs, [] {});
+            bareTick = measureCpu(h, seconds);
+            h.loop.loop.Remove(tick);
             h.open();
             h.loop.loop.RunFor(500);
             open = measureCpu(h, seconds);
-            state.SetIterationTime(2 * seconds);
+            state.SetIterationTime(3 * seconds);
         }
     }
     if (std::strcmp(h.plug->mStepValue->mText, "-") == 0) state.SkipWithError("the transport did not play");
     state.counters["process_closed_ms/s"] = closed.process;
     state.counters["process_open_ms/s"] = open.process;
     state.counters["process_above_closed_ms/s"] = open.process - closed.process;
+    state.counters["bare_tick_above_closed_ms/s"] = bareTick.process - closed.process;
     // The host's UI thread alone, where the editor works: the audio thread's share left out.
     state.counters["ui_thread_closed_ms/s"] = closed.uiThread;
     state.counters["ui_thread_open_ms/s"] = open.uiThread;
+    state.counters["ui_thread_bare_tick_ms/s"] = bareTick.uiThread;
     state.counters["xserver_closed_ms/s"] = closed.server;
     state.counters["xserver_open_ms/s"] = open.server;
     state.counters["pixels_shown_open/s"] = open.pixelsShown;

@@ -25,10 +25,17 @@ IControl::IControl(EditorPlug* plugin, const PixelRect& rect, IGraphics* graphic
 
 IControl::~IControl()
 {
+    if (mQueued && mListedIn) mListedIn->ForgetDirty(this);
     // A control that goes before its graphics context leaves no entry pointing at it.
     if (!mParamMap) return;
     for (ParamControlMap::Entry& e : mParamMap->entries)
         if (e.control == this) e = {};
+}
+
+void IControl::SetDirty()
+{
+    mIsDirty = 1;
+    if (mListedIn && !mQueued) mListedIn->QueueDirty(this);
 }
 
 void IControl::Hide(bool hide)

@@ -74,7 +74,7 @@ class IControl
     virtual void Hide(bool hide);
     virtual void GrayOut(bool gray);
     virtual bool IsHit(int32_t x, int32_t y) const { return mMouseRect.Contains(x, y); }
-    virtual void SetDirty() { mIsDirty = 1; }
+    virtual void SetDirty();
     virtual void SetClean() { mIsDirty = 0; }
     virtual bool IsDirty() const { return mIsDirty != 0; }
     // Called by the layout pass right after the rectangles were set.
@@ -101,4 +101,10 @@ class IControl
     uint8_t mHoverWhenGrayed = 0;
     BlendSpec mBlend;
     const char* mTooltip = nullptr;
+
+    // Where the control is listed (set by IGraphics::AddControl): a listed control made
+    // dirty joins its context's queue of controls to draw, once.
+    IGraphics* mListedIn = nullptr;
+    int32_t mListIndex = -1;
+    uint8_t mQueued = 0;
 };

@@ -67,6 +67,13 @@ IGraphics::~IGraphics()
     mCaptured = nullptr;
     mEditParam = -1;
     CloseEditorWindow();
+    // Nothing is drawn again: the queue goes first, so the deletions need not leave it.
+    for (IControl* c : mControls)
+    {
+        c->mListedIn = nullptr;
+        c->mQueued = 0;
+    }
+    mDirty.clear();
     for (IControl* c : mKept)
         delete c;
     mKept.clear();
@@ -90,7 +97,34 @@ int32_t IGraphics::AddControl(IControl* control)
 {
     if (!control) return -1;
     mControls.push_back(control);
-    return int32_t(mControls.size()) - 1;
+    control->mListedIn = this;
+    control->mListIndex = int32_t(mControls.size()) - 1;
+    if (control->IsDirty() && !control->mQueued) QueueDirty(control);
+    return control->mListIndex;
+}
+
+void IGraphics::QueueDirty(IControl* control)
+{
+    control->mQueued = 1;
+    mDirty.push_back(control);
+}
+
+void IGraphics::dropUndrawable()
+{
+    // A hidden control joins again when it is shown, since showing makes it dirty.
+    auto drop = [](IControl* c)
+    {
+        if (c->IsDirty() && !c->mIsHidden) return false;
+        c->mQueued = 0;
+        return true;
+    };
+    mDirty.erase(std::remove_if(mDirty.begin(), mDirty.end(), drop), mDirty.end());
+}
+
+void IGraphics::ForgetDirty(IControl* control)
+{
+    control->mQueued = 0;
+    mDirty.erase(std::remove(mDirty.begin(), mDirty.end(), control), mDirty.end());
 }
 
 void IGraphics::KeepControl(IControl* control)
@@ -624,8 +658,9 @@ void IGraphics::OnTimer()
     DirtyRegion areas;
     // A hidden control stays dirty until it is shown, and nothing is drawn for it meanwhile:
     // its area would only be shown again, unchanged, at every tick.
-    for (IControl* c : mControls)
-        if (c->IsDirty() && !c->mIsHidden) DirtyRegion_Add(&areas, PixelRect_Grow(c->mDrawRect, 1));
+    dropUndrawable();
+    for (IControl* c : mDirty)
+        DirtyRegion_Add(&areas, PixelRect_Grow(c->mDrawRect, 1));
     if (mEntry.open && mEntry.dirty) DirtyRegion_Add(&areas, PixelRect_Grow(mEntry.rect, 1));
     if (!areas.Empty()) Paint(areas);
 }
@@ -640,24 +675,40 @@ void IGraphics::Paint(const PixelRect& area)
 void IGraphics::Paint(const DirtyRegion& areas)
 {
     DirtyRegion shown = areas;
-    for (IControl* c : mControls)
-        if (c->IsDirty() && !c->mIsHidden && DirtyRegion_Intersects(areas, c->mDrawRect))
+    // In add order, as a walk down the list would go: a control that a drawing makes dirty
+    // is drawn in the same pass when it comes later in the list.
+    auto byIndex = [](const IControl* a, const IControl* b) { return a->mListIndex < b->mListIndex; };
+    std::vector<IControl*> order = mDirty;
+    std::sort(order.begin(), order.end(), byIndex);
+    size_t seen = mDirty.size();
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        IControl* c = order[i];
+        if (!c->IsDirty() || c->mIsHidden || !DirtyRegion_Intersects(areas, c->mDrawRect)) continue;
+        // One control at a time: another thread held still for a whole repaint would
+        // wait milliseconds.
+        if (mHost) mHost->PaintBegin();
+        c->Draw(this);
+        if (mHost) mHost->PaintEnd();
+        c->SetClean();
+        // It may reach past the areas (an exposure of part of it): all of it is new.
+        DirtyRegion_Add(&shown, PixelRect_Grow(c->mDrawRect, 1));
+        for (; seen < mDirty.size(); ++seen)
         {
-            // One control at a time: another thread held still for a whole repaint would
-            // wait milliseconds.
-            if (mHost) mHost->PaintBegin();
-            c->Draw(this);
-            if (mHost) mHost->PaintEnd();
-            c->SetClean();
-            // It may reach past the areas (an exposure of part of it): all of it is new.
-            DirtyRegion_Add(&shown, PixelRect_Grow(c->mDrawRect, 1));
+            IControl* later = mDirty[seen];
+            if (later->mListIndex <= c->mListIndex) continue;
+            order.insert(std::upper_bound(order.begin() + ptrdiff_t(i) + 1, order.end(), later, byIndex),
+                         later);
         }
+        seen = std::min(seen, mDirty.size());
+    }
     if (mEntry.open && DirtyRegion_Intersects(shown, mEntry.rect))
     {
         drawEntry();
         mEntry.dirty = false;
         DirtyRegion_Add(&shown, mEntry.rect);
     }
+    dropUndrawable();
     // The areas grown by one can reach past the bitmap; the window is shown only what exists.
     DirtyRegion_Clip(&shown, PixelRect{0, 0, Width(), Height()});
     if (!shown.Empty()) mWindow->Present(mDraw, shown);

@@ -74,6 +74,10 @@ class IGraphics
     ParamControlMap* GetParamMap() { return &mParamMap; }
     IGraphicsHost* Host() const { return mHost; }
     void SetAllControlsDirty();
+    // The queue of listed controls made dirty and not drawn since (IControl::SetDirty and
+    // IControl::Hide, which makes a control dirty).
+    void QueueDirty(IControl* control);
+    void ForgetDirty(IControl* control);
 
     LICE_SysBitmap* GetDrawBitmap() { return &mDraw; }
     int32_t Width() const { return mDraw.getWidth(); }
@@ -168,6 +172,7 @@ class IGraphics
     struct ModalScope;
     IControl* hitSearch(int32_t x, int32_t y, bool forHover) const;
     void modalEnded();
+    void dropUndrawable();
     void endHostEdit();
     void closeEntry();
     void commitEntry();
@@ -179,6 +184,7 @@ class IGraphics
     LICE_SysBitmap mDraw;
     std::vector<IControl*> mControls;
     std::vector<IControl*> mKept;
+    std::vector<IControl*> mDirty; // dirty and shown (hidden ones leave at the next look), each once
     ParamControlMap mParamMap;
     char mPluginPath[1024] = {};
     bool mPluginPathSet = false;

@@ -3,12 +3,54 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 void LICE_SysBitmap::resize(int32_t width, int32_t height)
 {
+    std::free(mBits);
+    mBits = nullptr;
     mWidth = std::max(width, 0);
     mHeight = std::max(height, 0);
-    mBits.assign(size_t(mWidth) * size_t(mHeight), 0);
+    const size_t n = size_t(mWidth) * size_t(mHeight);
+    if (n > 0) mBits = static_cast<LICE_pixel*>(std::calloc(n, sizeof(LICE_pixel)));
+    if (!mBits) mWidth = mHeight = 0;
+}
+
+LICE_SysBitmap::LICE_SysBitmap(const LICE_SysBitmap& other)
+{
+    *this = other;
+}
+
+LICE_SysBitmap& LICE_SysBitmap::operator=(const LICE_SysBitmap& other)
+{
+    if (this == &other) return *this;
+    resize(other.mWidth, other.mHeight);
+    if (mBits) std::memcpy(mBits, other.mBits, size_t(mWidth) * size_t(mHeight) * sizeof(LICE_pixel));
+    return *this;
+}
+
+LICE_SysBitmap::LICE_SysBitmap(LICE_SysBitmap&& other) noexcept
+    : mBits(other.mBits), mWidth(other.mWidth), mHeight(other.mHeight)
+{
+    other.mBits = nullptr;
+    other.mWidth = other.mHeight = 0;
+}
+
+LICE_SysBitmap& LICE_SysBitmap::operator=(LICE_SysBitmap&& other) noexcept
+{
+    if (this == &other) return *this;
+    std::free(mBits);
+    mBits = other.mBits;
+    mWidth = other.mWidth;
+    mHeight = other.mHeight;
+    other.mBits = nullptr;
+    other.mWidth = other.mHeight = 0;
+    return *this;
+}
+
+LICE_SysBitmap::~LICE_SysBitmap()
+{
+    std::free(mBits);
 }
 
 namespace

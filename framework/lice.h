@@ -41,6 +41,11 @@ class LICE_SysBitmap
 {
   public:
     explicit LICE_SysBitmap(int32_t width = 0, int32_t height = 0) { resize(width, height); }
+    LICE_SysBitmap(const LICE_SysBitmap& other);
+    LICE_SysBitmap& operator=(const LICE_SysBitmap& other);
+    LICE_SysBitmap(LICE_SysBitmap&& other) noexcept;
+    LICE_SysBitmap& operator=(LICE_SysBitmap&& other) noexcept;
+    ~LICE_SysBitmap();
 
     // New size; every pixel becomes 0 (transparent black). Negative sizes give 0.
     void resize(int32_t width, int32_t height);
@@ -48,11 +53,12 @@ class LICE_SysBitmap
     int32_t getWidth() const { return mWidth; }
     int32_t getHeight() const { return mHeight; }
     int32_t getRowSpan() const { return mWidth; } // in pixels
-    LICE_pixel* getBits() { return mBits.data(); }
-    const LICE_pixel* getBits() const { return mBits.data(); }
+    LICE_pixel* getBits() { return mBits; }
+    const LICE_pixel* getBits() const { return mBits; }
 
   private:
-    std::vector<LICE_pixel> mBits;
+    // From calloc: a large bitmap's zero pages cost nothing until they are drawn.
+    LICE_pixel* mBits = nullptr;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
 };

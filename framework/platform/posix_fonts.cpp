@@ -18,28 +18,39 @@ namespace
 FT_Library g_FreeType = nullptr;
 bool g_FreeTypeGone = false;
 
-// A fontconfig configuration of our own: registering the module's fonts must not change
-// the one the host process may use, and ours is released when the module goes.
-struct FontConfig
+// Two fontconfig configurations of our own, so that registering the module's fonts never
+// changes what the host process sees and both are released when the module goes: one that
+// holds only the files the module registers, made at no cost, and a copy of the system's,
+// read only when a name is not among ours.
+struct FontConfigs
 {
-    FcConfig* config = nullptr;
-    bool failed = false;
-    ~FontConfig()
+    FcConfig* own = nullptr;
+    FcConfig* system = nullptr;
+    bool systemFailed = false;
+    bool gone = false;
+    ~FontConfigs()
     {
-        if (config) FcConfigDestroy(config);
-        config = nullptr;
-        failed = true; // text drawn during the process's last destructors finds no font
+        if (own) FcConfigDestroy(own);
+        if (system) FcConfigDestroy(system);
+        own = system = nullptr;
+        gone = true; // text drawn during the process's last destructors finds no font
     }
-} g_FontConfig;
+} g_FontConfigs;
 
-FcConfig* fontConfig()
+FcConfig* ownConfig()
 {
-    if (!g_FontConfig.config && !g_FontConfig.failed)
+    if (!g_FontConfigs.own && !g_FontConfigs.gone) g_FontConfigs.own = FcConfigCreate();
+    return g_FontConfigs.own;
+}
+
+FcConfig* systemConfig()
+{
+    if (!g_FontConfigs.system && !g_FontConfigs.gone && !g_FontConfigs.systemFailed)
     {
-        g_FontConfig.config = FcInitLoadConfigAndFonts();
-        g_FontConfig.failed = g_FontConfig.config == nullptr;
+        g_FontConfigs.system = FcInitLoadConfigAndFonts();
+        g_FontConfigs.systemFailed = g_FontConfigs.system == nullptr;
     }
-    return g_FontConfig.config;
+    return g_FontConfigs.system;
 }
 
 FT_Library freeType()
@@ -68,12 +79,14 @@ bool copyFile(FcPattern* p, FaceChoice* out)
 }
 
 // Faces whose family or full name is exactly the name; the best fit for bold and italic.
-bool findExact(const char* object, const char* name, bool bold, bool italic, FaceChoice* out)
+bool findExact(FcConfig* config, const char* object, const char* name, bool bold, bool italic,
+               FaceChoice* out)
 {
+    if (!config) return false;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, object, reinterpret_cast<const FcChar8*>(name));
     FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr);
-    FcFontSet* fs = FcFontList(fontConfig(), pat, os);
+    FcFontSet* fs = FcFontList(config, pat, os);
     bool found = false;
     if (fs)
     {
@@ -102,25 +115,37 @@ bool findExact(const char* object, const char* name, bool bold, bool italic, Fac
 
 bool findSubstitute(const char* name, bool bold, bool italic, FaceChoice* out)
 {
+    FcConfig* config = systemConfig();
+    if (!config) return false;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(fontConfig(), pat, FcMatchPattern);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(fontConfig(), pat, &result);
+    FcPattern* match = FcFontMatch(config, pat, &result);
     const bool found = match && copyFile(match, out);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pat);
     return found;
 }
 
+// A face of that family or full name among ours, then among the installed ones.
+bool findNamed(const char* name, bool bold, bool italic, FaceChoice* out)
+{
+    FcConfig* own = ownConfig();
+    if (findExact(own, FC_FAMILY, name, bold, italic, out) ||
+        findExact(own, FC_FULLNAME, name, bold, italic, out))
+        return true;
+    FcConfig* system = systemConfig();
+    return findExact(system, FC_FAMILY, name, bold, italic, out) ||
+           findExact(system, FC_FULLNAME, name, bold, italic, out);
+}
+
 bool findFace(const char* name, bool bold, bool italic, FaceChoice* out)
 {
-    if (!fontConfig()) return false;
-    return findExact(FC_FAMILY, name, bold, italic, out) || findExact(FC_FULLNAME, name, bold, italic, out) ||
-           findSubstitute(name, bold, italic, out);
+    return findNamed(name, bold, italic, out) || findSubstitute(name, bold, italic, out);
 }
 
 } // namespace
@@ -207,18 +232,17 @@ void FontBackend_Shutdown()
 
 bool FontBackend_AddFile(const char* path)
 {
-    if (!fontConfig()) return false;
+    if (!ownConfig()) return false;
     FT_Library lib = freeType();
     FT_Face face = nullptr;
     if (!lib || FT_New_Face(lib, path, 0, &face) != 0) // not a font FreeType can read
         return false;
     FT_Done_Face(face);
-    return FcConfigAppFontAddFile(fontConfig(), reinterpret_cast<const FcChar8*>(path)) == FcTrue;
+    return FcConfigAppFontAddFile(ownConfig(), reinterpret_cast<const FcChar8*>(path)) == FcTrue;
 }
 
 bool FontBackend_IsInstalled(const char* name)
 {
-    if (!fontConfig()) return false;
     FaceChoice c;
-    return findExact(FC_FAMILY, name, false, false, &c) || findExact(FC_FULLNAME, name, false, false, &c);
+    return findNamed(name, false, false, &c);
 }

@@ -274,6 +274,67 @@ TEST(Paint, TheTickDrawsOnlyDirtyShownControlsInAddOrderAndPresentsTheirRectangl
     (void)a;
 }
 
+TEST(Paint, ControlsMadeDirtyInAnyOrderAreDrawnInAddOrderEachOnce)
+{
+    struct Case
+    {
+        std::vector<int> dirtied; // indices into a, b, c; -1 - k makes control k clean again
+        Events drawn;
+    } cases[] = {
+        {{2, 0, 1}, {"Idle", "a:Draw", "b:Draw", "c:Draw"}},
+        {{1, 1, 1}, {"Idle", "b:Draw"}},
+        {{2, 0, -1 - 2}, {"Idle", "a:Draw"}},
+        {{0, -1 - 0, 0}, {"Idle", "a:Draw"}},
+    };
+    for (const Case& k : cases)
+    {
+        GraphicsFixture f;
+        RecordingControl* controls[] = {f.add("a", {0, 0, 10, 10}), f.add("b", {20, 0, 30, 10}),
+                                        f.add("c", {40, 0, 50, 10})};
+        f.paintAll();
+        for (int i : k.dirtied)
+            if (i >= 0)
+                controls[i]->SetDirty();
+            else
+                controls[-1 - i]->SetClean();
+        f.g.OnTimer();
+        EXPECT_EQ(f.take(), k.drawn) << k.dirtied.size();
+        f.g.OnTimer();
+        EXPECT_EQ(f.take(), (Events{"Idle"})) << "drawn once";
+    }
+}
+
+TEST(Paint, AControlADrawingMakesDirtyIsDrawnInTheSamePassOnlyWhenItComesLater)
+{
+    // Draws like the others, then makes the given controls dirty.
+    struct Dirtying : RecordingControl
+    {
+        using RecordingControl::RecordingControl;
+        std::vector<IControl*> others;
+        bool Draw(IGraphics* g) override
+        {
+            RecordingControl::Draw(g);
+            for (IControl* o : others)
+                o->SetDirty();
+            others.clear();
+            return true;
+        }
+    };
+    // a and c both meet b's area.
+    GraphicsFixture f;
+    RecordingControl* a = f.add("a", {15, 0, 25, 10});
+    auto* b = new Dirtying(&f.g, &f.log, "b", {20, 0, 30, 10});
+    f.g.AddControl(b);
+    RecordingControl* c = f.add("c", {25, 0, 35, 10});
+    f.paintAll();
+    b->others = {c, a};
+    b->SetDirty();
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "b:Draw", "c:Draw"}));
+    f.g.OnTimer();
+    EXPECT_EQ(f.take(), (Events{"Idle", "a:Draw"})) << "a comes before b: the next paint draws it";
+}
+
 // Regression: a dirty control on the bitmap's edge made the window show an area grown past
 // the bitmap, which a real window would copy from outside the pixel memory.
 TEST(Paint, TheWindowIsShownOnlyTheBitmapsPartOfThePaintedArea)

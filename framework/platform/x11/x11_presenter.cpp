@@ -1,6 +1,7 @@
 #include "framework/platform/x11/x11_presenter.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstdlib>
@@ -92,6 +93,10 @@ bool X11Presenter::ensureSegment(int32_t width, int32_t height)
         return false;
     }
     mShared = static_cast<uint32_t*>(at);
+#ifdef MADV_POPULATE_WRITE
+    // The pages in one call rather than a fault each while the first picture is copied in.
+    madvise(at, bytes, MADV_POPULATE_WRITE);
+#endif
     mSegment = xcb_generate_id(mConn);
     // A server on another machine, or in another namespace, cannot attach: plain uploads then.
     xcb_generic_error_t* error =

@@ -19,6 +19,8 @@ constexpr uint16_t kButtonMasks = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BU
 // As a desktop's defaults: two presses within this time and distance are a double click.
 constexpr uint32_t kDoubleClickMs = 500;
 constexpr int32_t kDoubleClickDistance = 4;
+// About once a second.
+constexpr int32_t kTicksPerSocketRead = 30;
 
 uint16_t buttonMask(uint8_t button)
 {
@@ -223,7 +225,11 @@ void X11Window::OnReadable(int)
 
 void X11Window::OnTick()
 {
-    ServiceEvents(nullptr);
+    // Data on the socket reaches us through OnReadable: a tick takes only what round trips
+    // left queued, and reads the socket itself only now and then, for a host whose loop
+    // missed a wake-up.
+    const bool read = !mWatching || ++mTicksUnread >= kTicksPerSocketRead;
+    ServiceEvents(nullptr, !read);
     Tick();
     // The paint's round trips may have taken events off the socket; what came since makes
     // the socket readable and arrives through OnReadable.
@@ -246,6 +252,7 @@ void X11Window::ServiceEvents(const X11ModalHandler* modal, bool queuedOnly)
     // The socket is read once; a handler's round trip can queue events that the socket no
     // longer announces, so the queue is read again until it stays empty.
     bool read = !queuedOnly;
+    if (read) mTicksUnread = 0;
     for (int round = 0; round < 64 && mConn; ++round)
     {
         events.clear();

@@ -95,6 +95,7 @@ class X11Window : public WindowBackend, public RunLoopClient
     PlatformRunLoop* mLoop = nullptr;
     bool mWatching = false;
     bool mTicking = false;
+    int32_t mTicksUnread = 0; // ticks since the socket was last read
 
     xcb_connection_t* mConn = nullptr;
     xcb_screen_t* mScreen = nullptr;
