@@ -1,0 +1,294 @@
+// A built module loaded by path and driven as a host drives it, so that two builds of the
+// plug-in are measured by the same host code: 64-sample blocks at 48 kHz, 120 BPM, four keys
+// held, the transport playing, empty parameter changes in and out each block.
+//
+//   bundle_bench MODULE            process ns per block, create + initialize + destroy ms,
+//                                  heap KiB per instance with 50 alive (mallinfo2)
+//   bundle_bench MODULE blocks N   only N blocks in RunBlocks, for callgrind's toggle
+#include "shell/testing/host_objects.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+class HostApp final : public IHostApplication
+{
+  public:
+    tresult PLUGIN_API getName(String128 name) override
+    {
+        const char* text = "bundle_bench";
+        for (int i = 0; i < 128; ++i)
+            if (!(name[i] = char16(text[i]))) break;
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+    HOST_OBJECT_REFS(IHostApplication)
+};
+
+HostApp g_Host;
+
+struct Module
+{
+    IPluginFactory* factory = nullptr;
+    TUID classId{};
+};
+
+bool Module_Load(const char* path, Module& m)
+{
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+    {
+        std::fprintf(stderr, "bundle_bench: %s\n", dlerror());
+        return false;
+    }
+    using EntryFn = bool (*)(void*);
+    using FactoryFn = IPluginFactory* (*)();
+    if (auto entry = reinterpret_cast<EntryFn>(dlsym(handle, "ModuleEntry"))) entry(handle);
+    auto getFactory = reinterpret_cast<FactoryFn>(dlsym(handle, "GetPluginFactory"));
+    m.factory = getFactory ? getFactory() : nullptr;
+    if (!m.factory)
+    {
+        std::fprintf(stderr, "bundle_bench: %s has no factory\n", path);
+        return false;
+    }
+    for (int32 i = 0; i < m.factory->countClasses(); ++i)
+    {
+        PClassInfo info{};
+        if (m.factory->getClassInfo(i, &info) == kResultOk && std::strcmp(info.category, kVstAudioEffectClass) == 0)
+        {
+            std::memcpy(m.classId, info.cid, sizeof(TUID));
+            return true;
+        }
+    }
+    std::fprintf(stderr, "bundle_bench: %s has no audio module class\n", path);
+    return false;
+}
+
+struct Instance
+{
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+};
+
+Instance Instance_Create(const Module& m)
+{
+    Instance in;
+    void* obj = nullptr;
+    m.factory->createInstance(m.classId, IComponent::iid, &obj);
+    in.component = static_cast<IComponent*>(obj);
+    if (!in.component) return in;
+    in.component->initialize(&g_Host);
+    in.component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&in.processor));
+    return in;
+}
+
+void Instance_Destroy(Instance& in)
+{
+    if (in.processor) in.processor->release();
+    if (in.component)
+    {
+        in.component->terminate();
+        in.component->release();
+    }
+    in = {};
+}
+
+// What a host hands an instance each block: room for four output buses of 16 channels.
+struct HostBuffers
+{
+    ProcessContext context = host::Transport(48000.0, 120.0, 0.0, true);
+    host::EventList keys, none, out;
+    host::ParamChanges paramsIn, paramsOut;
+    std::vector<float> samples = std::vector<float>(4 * 16 * 64, 0.0f);
+    std::vector<float*> channelPtrs;
+    AudioBusBuffers outputs[4]{};
+    ProcessData data;
+
+    HostBuffers()
+    {
+        for (size_t c = 0; c < 4 * 16; ++c) channelPtrs.push_back(samples.data() + c * 64);
+        out.events.reserve(1024);
+        for (int16 pitch : {60, 64, 67, 71}) keys.NoteOn(0, 0, pitch, 0.8f);
+        data.numSamples = 64;
+        data.symbolicSampleSize = kSample32;
+        data.processMode = kRealtime;
+        data.outputs = outputs;
+        data.processContext = &context;
+        data.inputParameterChanges = &paramsIn;
+        data.outputParameterChanges = &paramsOut;
+        data.outputEvents = &out;
+        data.inputEvents = &none;
+    }
+    HostBuffers(const HostBuffers&) = delete;
+    HostBuffers& operator=(const HostBuffers&) = delete;
+
+    void Block(IAudioProcessor* processor)
+    {
+        out.events.clear();
+        paramsOut.queues.clear();
+        processor->process(data);
+        context.projectTimeMusic += 64.0 / 48000.0 * 2.0;
+        context.projectTimeSamples += 64;
+    }
+};
+
+// Set up as a host does before playing, and the first block with the four keys pressed.
+void Instance_Start(Instance& in, HostBuffers& h)
+{
+    ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+    in.processor->setupProcessing(setup);
+    int32 buses = std::min(in.component->getBusCount(kAudio, kOutput), int32(4));
+    for (int32 b = 0; b < buses; ++b)
+    {
+        BusInfo info{};
+        in.component->getBusInfo(kAudio, kOutput, b, info);
+        h.outputs[b].numChannels = std::min(info.channelCount, int32(16));
+        h.outputs[b].channelBuffers32 = h.channelPtrs.data() + b * 16;
+    }
+    h.data.numOutputs = buses;
+    in.component->setActive(true);
+    in.processor->setProcessing(true);
+    h.data.inputEvents = &h.keys;
+    h.Block(in.processor);
+    h.data.inputEvents = &h.none;
+}
+
+void Instance_Stop(Instance& in)
+{
+    in.processor->setProcessing(false);
+    in.component->setActive(false);
+    Instance_Destroy(in);
+}
+
+struct Player
+{
+    HostBuffers h;
+    Instance in;
+    explicit Player(const Module& m) : in(Instance_Create(m)) { Instance_Start(in, h); }
+    ~Player() { Instance_Stop(in); }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+    void Block() { h.Block(in.processor); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+__attribute__((noinline)) void RunBlocks(Player& p, long n)
+{
+    for (long i = 0; i < n; ++i) p.Block();
+}
+
+double ProcessNs(const Module& m)
+{
+    Player p(m);
+    RunBlocks(p, 20000);
+    std::vector<double> batches;
+    for (int b = 0; b < 7; ++b)
+    {
+        const long n = 50000;
+        auto t = Clock::now();
+        RunBlocks(p, n);
+        batches.push_back(Seconds(t) / double(n) * 1e9);
+    }
+    return Median(batches);
+}
+
+double CreateMs(const Module& m)
+{
+    auto cycle = [&] {
+        Instance in = Instance_Create(m);
+        Instance_Destroy(in);
+    };
+    for (int i = 0; i < 20; ++i) cycle();
+    std::vector<double> batches;
+    for (int b = 0; b < 7; ++b)
+    {
+        const int n = 40;
+        auto t = Clock::now();
+        for (int i = 0; i < n; ++i) cycle();
+        batches.push_back(Seconds(t) / n * 1e3);
+    }
+    return Median(batches);
+}
+
+size_t HeapInUse()
+{
+    struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+// Everything the module holds for 50 playing instances, over 50: what the process shares
+// counts its fiftieth part.
+double HeapKiBPerInstance(const Module& m)
+{
+    HostBuffers h;
+    std::vector<Instance> alive;
+    alive.reserve(50);
+    size_t before = HeapInUse();
+    for (int i = 0; i < 50; ++i)
+    {
+        alive.push_back(Instance_Create(m));
+        Instance_Start(alive.back(), h);
+    }
+    size_t after = HeapInUse();
+    for (Instance& in : alive) Instance_Stop(in);
+    return double(after - before) / 50.0 / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: bundle_bench MODULE [blocks N]\n");
+        return 2;
+    }
+    Module m;
+    if (!Module_Load(argv[1], m)) return 1;
+    if (argc >= 4 && std::strcmp(argv[2], "blocks") == 0)
+    {
+        Player p(m);
+        for (int i = 0; i < 1000; ++i) p.Block(); // outside callgrind's toggle
+        RunBlocks(p, std::atol(argv[3]));
+        return 0;
+    }
+    // Heap first, before the timings have warmed the allocator.
+    double heap = HeapKiBPerInstance(m);
+    double create = CreateMs(m);
+    double process = ProcessNs(m);
+    std::printf("process_ns %.2f\ncreate_ms %.4f\nheap_KiB %.1f\n", process, create, heap);
+    return 0;
+}
