@@ -29,5 +29,4 @@ class HostParameter : public Steinberg::Vst::Parameter
 
   private:
     IPlugVST3* mPlug;
-    mutable Steinberg::Vst::ParameterInfo mCurrent; // the info with its parts of this moment
 };

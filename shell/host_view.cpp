@@ -76,12 +76,35 @@ uint32_t HostView_Definitions(const ArpEngine* engine)
            uint32_t(Param_Get(engine, Par::PolyKeySelect, program, 0) & 0xFF) << 24;
 }
 
+namespace
+{
+
+void read_definitions(HostView* view, const ArpEngine* engine, uint32_t definitions)
+{
+    view->definitions = definitions;
+    view->definitionsStore = engine->StoreChanges;
+    view->definitionsProgram = engine->ActiveProgram;
+}
+
+} // namespace
+
+bool HostView_DefinitionsMoved(HostView* view, const ArpEngine* engine)
+{
+    if (engine->StoreChanges == view->definitionsStore && engine->ActiveProgram == view->definitionsProgram)
+        return false;
+    const uint32_t definitions = HostView_Definitions(engine);
+    if (definitions != view->definitions) return true;
+    view->definitionsStore = engine->StoreChanges;
+    view->definitionsProgram = engine->ActiveProgram;
+    return false;
+}
+
 void HostView_Start(HostView* view, const ArpEngine* engine)
 {
     // A host starts from the defaults the infos give, until it reads the values.
     for (int32_t id = 0; id < kHostIdCount; ++id)
         view->values[id] = HostParam_IsRegistered(uint32_t(id)) ? Param_HostDefault(engine, id) : 0.0;
-    view->definitions = HostView_Definitions(engine);
+    read_definitions(view, engine, HostView_Definitions(engine));
     HostView_Loaded(view, engine);
 }
 
@@ -186,11 +209,8 @@ HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
         found.program = true;
     }
     const uint32_t definitions = HostView_Definitions(engine);
-    if (definitions != view->definitions)
-    {
-        view->definitions = definitions;
-        found.definitions = true;
-    }
+    found.definitions = definitions != view->definitions;
+    read_definitions(view, engine, definitions);
     if (found.bank) HostView_TakeBank(view, engine);
     return found;
 }

@@ -31,6 +31,8 @@ struct HostView
     int32_t comparedProgram, comparedChain;       // what the values were last compared under
     uint8_t compareAll;                           // the next check compares every value
     uint32_t definitions;                         // the definitions the parameter infos were given under
+    uint32_t definitionsStore;                    // ... last read at this count of the store's changes
+    int32_t definitionsProgram;                   // ... and under this program
     uint64_t unreacted[(kHostIdCount + 63) / 64]; // stored by the controller, not yet reacted to
     double controllerValues[kHostIdCount];        // the last value the controller stored; NaN: none
     int32_t controllerStored[kHostIdCount];       // ... and what it stored for it, as the byte holds it
@@ -45,6 +47,10 @@ bool HostParam_IsAutomatable(uint32_t id);
 // What the parameter infos depend on: the chain count and the current program's gate lane
 // mode and polyphonic switches. Under the lock.
 uint32_t HostView_Definitions(const ArpEngine* engine);
+// Whether the definitions are no longer those the infos were given under. They are read
+// again only when something was stored or the program moved since the last reading: a
+// block that stored nothing reads no definition. Under the lock.
+bool HostView_DefinitionsMoved(HostView* view, const ArpEngine* engine);
 
 // A new controller: the host holds the defaults of its infos. Under the lock.
 void HostView_Start(HostView* view, const ArpEngine* engine);

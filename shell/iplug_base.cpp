@@ -6,14 +6,11 @@
 #include "framework/igraphics.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-
-constexpr int kLockSpinMicros = 100;
 
 void CopyName(char (&out)[128], const char* text)
 {
@@ -75,18 +72,7 @@ void IPlugBase::LockForChange()
         ++mLockDepth;
         return;
     }
-    // Every change made under the lock is short: waiting for one by spinning spares the
-    // waiter (the audio thread above all) the sleep and wake-up of a blocked lock.
-    if (!mMutex.try_lock())
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kLockSpinMicros);
-        while (!mMutex.try_lock())
-            if (std::chrono::steady_clock::now() > until)
-            {
-                mMutex.lock();
-                break;
-            }
-    }
+    mMutex.lock();
     mLockHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 

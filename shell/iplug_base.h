@@ -7,6 +7,7 @@
 #include "core/engine/plug_interface.h"
 #include "core/persist/preset_file.h"
 #include "editor/infra/editor_plug.h"
+#include "shell/plug_mutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -122,7 +123,7 @@ class IPlugBase : public EditorPlug
     std::vector<ChannelIO> mChannelIO;
 
     // The one lock; taken only through PlugLock.
-    std::mutex mMutex;
+    PlugMutex mMutex;
     // The thread holding it, kept in the object: thread-local storage of a loaded module is
     // allocated, under the loader's lock, on a thread's first touch.
     std::atomic<std::thread::id> mLockHolder{};

@@ -77,7 +77,7 @@ void ReportEngineChanges(IPlugVST3* plug, uint32_t storeChangesBefore, uint32_t 
     // A definition the infos follow may change by the host's own value (a gate lane mode).
     if (engine->StoreChanges - storeChangesBefore != hostChanges || engine->ActiveProgram != programBefore ||
         engine->ActiveChain != chainBefore || engine->ActiveProgram != view.program ||
-        HostView_Definitions(engine) != view.definitions)
+        HostView_DefinitionsMoved(&view, engine))
         plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
 }
 
