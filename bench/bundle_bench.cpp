@@ -5,6 +5,7 @@
 //   bundle_bench MODULE            process ns per block, create + initialize + destroy ms,
 //                                  heap KiB per instance with 50 alive (mallinfo2)
 //   bundle_bench MODULE blocks N   only N blocks in RunBlocks, for callgrind's toggle
+//   bundle_bench MODULE creations N  one creation, then N in RunCreations
 #include "shell/testing/host_objects.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -225,12 +226,18 @@ double ProcessNs(const Module& m)
     return Median(batches);
 }
 
-double CreateMs(const Module& m)
+__attribute__((noinline)) void RunCreations(const Module& m, long n)
 {
-    auto cycle = [&] {
+    for (long i = 0; i < n; ++i)
+    {
         Instance in = Instance_Create(m);
         Instance_Destroy(in);
-    };
+    }
+}
+
+double CreateMs(const Module& m)
+{
+    auto cycle = [&] { RunCreations(m, 1); };
     for (int i = 0; i < 20; ++i) cycle();
     std::vector<double> batches;
     for (int b = 0; b < 7; ++b)
@@ -283,6 +290,12 @@ int main(int argc, char** argv)
         Player p(m);
         for (int i = 0; i < 1000; ++i) p.Block(); // outside callgrind's toggle
         RunBlocks(p, std::atol(argv[3]));
+        return 0;
+    }
+    if (argc >= 4 && std::strcmp(argv[2], "creations") == 0)
+    {
+        RunCreations(m, 1);
+        RunCreations(m, std::atol(argv[3]));
         return 0;
     }
     // Heap first, before the timings have warmed the allocator.

@@ -12,7 +12,6 @@
 
 Nimbrel::Nimbrel()
 {
-    mHostChunk.length = 0;
     mEngines[0] = ArpEngine;
     ArpEngine->Plug = this;
     ArpEngine_Init(ArpEngine);
@@ -35,10 +34,10 @@ void Nimbrel::MidiIn(const MidiMsg& msg)
 
 Steinberg::tresult Nimbrel::setComponentData(Steinberg::IBStream* state)
 {
-    return PluginShell_SetState(this, &mHostChunk, state);
+    return PluginShell_SetState(this, state);
 }
 
 Steinberg::tresult Nimbrel::getComponentData(Steinberg::IBStream* state)
 {
-    return PluginShell_GetState(this, &mHostChunk, state);
+    return PluginShell_GetState(this, state);
 }

@@ -30,7 +30,7 @@ ParameterInfo PresetInfo()
     return info;
 }
 
-ParameterInfo RangeInfo(IPlugVST3* plug, int32_t index)
+ParameterInfo RangeInfo(int32_t index)
 {
     const ParamDef& d = Param_GetDef(index);
     ParameterInfo info{};
@@ -41,12 +41,17 @@ ParameterInfo RangeInfo(IPlugVST3* plug, int32_t index)
     Text_ToHost(d.unit, info.units);
     info.unitId = kRootUnitId;
     info.flags = HostParam_IsAutomatable(uint32_t(index)) ? ParameterInfo::kCanAutomate : 0;
-    PluginShell_UpdateParamInfo(plug, info);
+    // The parts that follow the definitions are filled in by the container's first getInfo.
     return info;
 }
 
 void RegisterParameters(IPlugVST3* plug)
 {
+    int32_t count = 1;
+    for (int32_t index = 0; index <= Par::HostLast; ++index)
+        count += HostParam_IsRegistered(uint32_t(index)) ? 1 : 0;
+    plug->Parameters().init(count);
+
     auto* preset = new HostParameter(plug, PresetInfo());
     preset->setPrecision(4);
     plug->Parameters().addParameter(preset);
@@ -54,7 +59,7 @@ void RegisterParameters(IPlugVST3* plug)
     for (int32_t index = 0; index <= Par::HostLast; ++index)
     {
         if (!HostParam_IsRegistered(uint32_t(index))) continue;
-        auto* p = new HostParameter(plug, RangeInfo(plug, index));
+        auto* p = new HostParameter(plug, RangeInfo(index));
         p->setPrecision(0);
         plug->Parameters().addParameter(p);
     }

@@ -4,13 +4,25 @@
 #include "shell/plugin_shell.h"
 
 #include <cstring>
+#include <mutex>
 
 using namespace Steinberg;
 
-tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream)
+namespace
+{
+
+// One chunk for every object: a state call at a time uses it. The lock is held across the
+// host's stream, so it is never taken under a plug-in's lock, nor by processing.
+BankChunk g_HostChunk;
+std::mutex g_HostChunkLock;
+
+} // namespace
+
+tresult PluginShell_SetState(IPlugVST3* plug, IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
-    std::lock_guard<std::mutex> state(plug->mStateMutex);
+    std::lock_guard<std::mutex> state(g_HostChunkLock);
+    BankChunk* chunk = &g_HostChunk;
 
     chunk->length = 0;
     std::memset(chunk->data, 0, sizeof chunk->data);
@@ -38,10 +50,11 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
     return error[0] == 0 ? kResultOk : kResultFalse;
 }
 
-tresult PluginShell_GetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream)
+tresult PluginShell_GetState(IPlugVST3* plug, IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
-    std::lock_guard<std::mutex> state(plug->mStateMutex);
+    std::lock_guard<std::mutex> state(g_HostChunkLock);
+    BankChunk* chunk = &g_HostChunk;
 
     chunk->length = 0;
     std::memset(chunk->data, 0, sizeof chunk->data);
