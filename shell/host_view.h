@@ -22,6 +22,9 @@ constexpr size_t kBankImageFirstSize =
     offsetof(ArpEngine, GateLaneModeSeen) - offsetof(ArpEngine, BankParams);
 constexpr size_t kBankImageSize = kBankImageFirstSize + offsetof(ArpEngine, ChainNames) +
                                   sizeof(ArpEngine::ChainNames) - offsetof(ArpEngine, ProgParams);
+// The bank the host knows is kept as a fingerprint of each 64-byte block of that image.
+constexpr size_t kBankPrintBlock = 64;
+constexpr size_t kBankPrintCount = (kBankImageSize + kBankPrintBlock - 1) / kBankPrintBlock;
 
 // Under the plug-in's lock.
 struct HostView
@@ -36,7 +39,7 @@ struct HostView
     uint64_t unreacted[(kHostIdCount + 63) / 64]; // stored by the controller, not yet reacted to
     double controllerValues[kHostIdCount];        // the last value the controller stored; NaN: none
     int32_t controllerStored[kHostIdCount];       // ... and what it stored for it, as the byte holds it
-    uint8_t bank[kBankImageSize];
+    uint64_t bankPrints[kBankPrintCount];         // the bank the host knows
 };
 
 // Whether an id is a host parameter, and one the host may automate (and so keeps a record
