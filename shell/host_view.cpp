@@ -165,10 +165,8 @@ void read_definitions(HostView* view, const ArpEngine* engine, uint32_t definiti
 
 } // namespace
 
-bool HostView_DefinitionsMoved(HostView* view, const ArpEngine* engine)
+bool HostView_DefinitionsReread(HostView* view, const ArpEngine* engine)
 {
-    if (engine->StoreChanges == view->definitionsStore && engine->ActiveProgram == view->definitionsProgram)
-        return false;
     const uint32_t definitions = HostView_Definitions(engine);
     if (definitions != view->definitions) return true;
     view->definitionsStore = engine->StoreChanges;

@@ -53,7 +53,12 @@ uint32_t HostView_Definitions(const ArpEngine* engine);
 // Whether the definitions are no longer those the infos were given under. They are read
 // again only when something was stored or the program moved since the last reading: a
 // block that stored nothing reads no definition. Under the lock.
-bool HostView_DefinitionsMoved(HostView* view, const ArpEngine* engine);
+bool HostView_DefinitionsReread(HostView* view, const ArpEngine* engine);
+inline bool HostView_DefinitionsMoved(HostView* view, const ArpEngine* engine)
+{
+    return (engine->StoreChanges != view->definitionsStore || engine->ActiveProgram != view->definitionsProgram) &&
+           HostView_DefinitionsReread(view, engine);
+}
 
 // A new controller: the host holds the defaults of its infos. Under the lock.
 void HostView_Start(HostView* view, const ArpEngine* engine);

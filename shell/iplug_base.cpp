@@ -67,12 +67,16 @@ void IPlugBase::AttachEditorGraphics(IGraphics* graphics)
 
 void IPlugBase::LockForChange()
 {
-    if (HoldsLock())
+    // Free, it is not ours: the holder's own test comes only when it is taken.
+    if (!mMutex.try_lock())
     {
-        ++mLockDepth;
-        return;
+        if (HoldsLock())
+        {
+            ++mLockDepth;
+            return;
+        }
+        mMutex.lock();
     }
-    mMutex.lock();
     mLockHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
