@@ -13,13 +13,15 @@ HostParameter::HostParameter(IPlugVST3* plug, const ParameterInfo& info) : Param
 // parameter would double the largest part of an instance's memory.
 const ParameterInfo& HostParameter::getInfo() const
 {
-    PluginShell_UpdateParamInfo(mPlug, const_cast<ParameterInfo&>(info));
+    if (!mGiven) PluginShell_UpdateParamInfo(mPlug, const_cast<ParameterInfo&>(info));
+    mGiven = false;
     return info;
 }
 
 ParameterInfo& HostParameter::getInfo()
 {
-    PluginShell_UpdateParamInfo(mPlug, info);
+    if (!mGiven) PluginShell_UpdateParamInfo(mPlug, info);
+    mGiven = false;
     return info;
 }
 

@@ -44,26 +44,30 @@ void read_image(const ArpEngine* engine, size_t offset, uint8_t* out, size_t n)
 }
 
 // A block's fingerprint is the sum of a mix of each of its eight words with a key of the
-// word's place: a changed word, or two words swapped, change it but for a chance of 2^-64,
-// and one word can be taken out and put in again.
+// word's place. The mix is one-to-one, so a single changed word always changes it; words
+// swapped or several changed do but for a chance of about 2^-64. One word can be taken out
+// and put in again.
 constexpr uint64_t kWordKeys[8] = {0x9E3779B97F4A7C15, 0xBF58476D1CE4E5B9, 0x94D049BB133111EB, 0xD6E8FEB86659FD93,
                                    0xA0761D6478BD642F, 0xE7037ED1A0B428DB, 0x8EBC6AF09C88C6E3, 0x589965CC75374CC3};
 
 uint64_t word_print(uint64_t word, size_t place)
 {
-    uint64_t x = word ^ kWordKeys[place];
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCD;
-    x ^= x >> 33;
-    x *= 0xC4CEB9FE1A85EC53;
-    x ^= x >> 33;
-    return x;
+    const uint64_t x = (word ^ kWordKeys[place]) * 0xFF51AFD7ED558CCD;
+    return x ^ (x >> 29);
 }
 
 uint64_t block_print(const ArpEngine* engine, size_t block)
 {
-    uint8_t bytes[kBankPrintBlock];
-    read_image(engine, block * kBankPrintBlock, bytes, kBankPrintBlock);
+    const size_t start = block * kBankPrintBlock, end = start + kBankPrintBlock;
+    uint8_t gathered[kBankPrintBlock];
+    const uint8_t* bytes = gathered;
+    // Most blocks lie whole in one span.
+    if (end <= kBankImageFirstSize)
+        bytes = first_span(engine) + start;
+    else if (start >= kBankImageFirstSize && end <= kBankImageSize)
+        bytes = second_span(engine) + (start - kBankImageFirstSize);
+    else
+        read_image(engine, start, gathered, kBankPrintBlock);
     uint64_t print = 0;
     for (size_t w = 0; w < kBankPrintBlock / 8; ++w)
     {
@@ -174,11 +178,10 @@ bool HostView_DefinitionsReread(HostView* view, const ArpEngine* engine)
     return false;
 }
 
-void HostView_Start(HostView* view, const ArpEngine* engine)
+void HostView_Start(HostView* view, const ArpEngine* engine, const double* defaults)
 {
     // A host starts from the defaults the infos give, until it reads the values.
-    for (int32_t id = 0; id < kHostIdCount; ++id)
-        view->values[id] = HostParam_IsRegistered(uint32_t(id)) ? Param_HostDefault(engine, id) : 0.0;
+    std::memcpy(view->values, defaults, sizeof view->values);
     read_definitions(view, engine, HostView_Definitions(engine));
     HostView_Loaded(view, engine);
 }

@@ -60,8 +60,9 @@ inline bool HostView_DefinitionsMoved(HostView* view, const ArpEngine* engine)
            HostView_DefinitionsReread(view, engine);
 }
 
-// A new controller: the host holds the defaults of its infos. Under the lock.
-void HostView_Start(HostView* view, const ArpEngine* engine);
+// A new controller: the host holds the defaults of its infos, defaults[id] for each id (0
+// for an id that is no parameter). Under the lock.
+void HostView_Start(HostView* view, const ArpEngine* engine, const double* defaults);
 // The host will read every value again (its state went to the controller).
 void HostView_Forget(HostView* view);
 // The host loaded the bank itself: its bytes and program, which the host knows, and values

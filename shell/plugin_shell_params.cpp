@@ -41,11 +41,12 @@ ParameterInfo RangeInfo(int32_t index)
     Text_ToHost(d.unit, info.units);
     info.unitId = kRootUnitId;
     info.flags = HostParam_IsAutomatable(uint32_t(index)) ? ParameterInfo::kCanAutomate : 0;
-    // The parts that follow the definitions are filled in by the container's first getInfo.
     return info;
 }
 
-void RegisterParameters(IPlugVST3* plug)
+// Every info is made whole under one hold of the lock; defaults[id] receives the default
+// each gives (0 for an id that is no parameter).
+void RegisterParameters(IPlugVST3* plug, double* defaults)
 {
     int32_t count = 1;
     for (int32_t index = 0; index <= Par::HostLast; ++index)
@@ -56,10 +57,16 @@ void RegisterParameters(IPlugVST3* plug)
     preset->setPrecision(4);
     plug->Parameters().addParameter(preset);
 
+    PlugLock hold(plug);
+    const ::ArpEngine* engine = plug->ArpEngine;
     for (int32_t index = 0; index <= Par::HostLast; ++index)
     {
+        defaults[index] = 0.0;
         if (!HostParam_IsRegistered(uint32_t(index))) continue;
-        auto* p = new HostParameter(plug, RangeInfo(index));
+        ParameterInfo info = RangeInfo(index);
+        info.stepCount = Param_HostStepCount(engine, index);
+        info.defaultNormalizedValue = defaults[index] = Param_HostDefault(engine, index);
+        auto* p = new HostParameter(plug, info);
         p->setPrecision(0);
         plug->Parameters().addParameter(p);
     }
@@ -91,10 +98,11 @@ tresult PluginShell_Initialize(IPlugVST3* plug, FUnknown* context)
     if (result != kResultOk) return result;
     plug->mInitialized = true;
     PluginShell_RegisterBuses(plug);
-    RegisterParameters(plug);
+    double defaults[kHostIdCount];
+    RegisterParameters(plug, defaults);
     {
         PlugLock hold(plug);
-        HostView_Start(&plug->mHostView, plug->ArpEngine);
+        HostView_Start(&plug->mHostView, plug->ArpEngine, defaults);
     }
     // The bank is not the defaults the host starts from: it hears so at the first delivery.
     plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
