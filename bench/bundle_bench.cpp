@@ -200,10 +200,10 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double Median(std::vector<double> v)
+// The quickest of a run's batches: what other work on the machine adds is never negative.
+double Quickest(const std::vector<double>& v)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return *std::min_element(v.begin(), v.end());
 }
 
 __attribute__((noinline)) void RunBlocks(Player& p, long n)
@@ -223,7 +223,7 @@ double ProcessNs(const Module& m)
         RunBlocks(p, n);
         batches.push_back(Seconds(t) / double(n) * 1e9);
     }
-    return Median(batches);
+    return Quickest(batches);
 }
 
 __attribute__((noinline)) void RunCreations(const Module& m, long n)
@@ -247,7 +247,7 @@ double CreateMs(const Module& m)
         for (int i = 0; i < n; ++i) cycle();
         batches.push_back(Seconds(t) / n * 1e3);
     }
-    return Median(batches);
+    return Quickest(batches);
 }
 
 size_t HeapInUse()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # compare.sh [-r ROUNDS] [-n BLOCKS] REV...: builds each commit's module (Release) beside the
 # tree and measures them all with one bundle_bench, built from this tree: rounds alternate
-# between the builds, each figure is the median of its rounds, ratios are to the first REV.
+# between the builds, each figure is the median of its rounds (a round's time figure is the
+# quickest of its batches), ratios are to the first REV.
 # REV "." is this tree as it is (built in build/release). Callgrind counts the instructions
 # of BLOCKS blocks (0: skip).
 #   bench/compare.sh 44e9dd1 main .

@@ -82,13 +82,7 @@ void IPlugBase::LockForChange()
 
 void IPlugBase::UnlockAfterChange()
 {
-    if (mLockDepth > 0)
-    {
-        --mLockDepth;
-        return;
-    }
-    mLockHolder.store(std::thread::id(), std::memory_order_relaxed);
-    mMutex.unlock();
+    UnlockAfterProcess();
 }
 
 bool IPlugBase::HoldsLock() const

@@ -86,6 +86,23 @@ class IPlugBase : public EditorPlug
     void UnlockAfterChange() override;
     // True on the thread that holds the lock, for as long as it holds it. Any thread.
     bool HoldsLock() const;
+    // The same lock taken by the processing call without a call through the engine's
+    // interface: a free lock at once, anything else as LockForChange does. Audio thread.
+    void LockForProcess()
+    {
+        if (!mMutex.try_lock()) return LockForChange();
+        mLockHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    void UnlockAfterProcess()
+    {
+        if (mLockDepth > 0)
+        {
+            --mLockDepth;
+            return;
+        }
+        mLockHolder.store(std::thread::id(), std::memory_order_relaxed);
+        mMutex.unlock();
+    }
 
     // Takes the lock and releases it at once, so a running processing call ends first.
     // Any thread but the audio thread.

@@ -177,6 +177,15 @@ bool ToHostEvent(const MidiMsg& m, Event& e)
     }
 }
 
+struct ProcessHold
+{
+    explicit ProcessHold(IPlugBase* plug) : plug(plug) { plug->LockForProcess(); }
+    ~ProcessHold() { plug->UnlockAfterProcess(); }
+    ProcessHold(const ProcessHold&) = delete;
+    ProcessHold& operator=(const ProcessHold&) = delete;
+    IPlugBase* plug;
+};
+
 } // namespace
 
 void PluginShell_SendMidiOut(IPlugVST3* plug, IEventList* out)
@@ -194,7 +203,7 @@ void PluginShell_SendMidiOut(IPlugVST3* plug, IEventList* out)
 
 tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
 {
-    PlugLock hold(plug);
+    ProcessHold hold(plug);
     plug->mInProcess = true;
     plug->mOutputChanges = data.outputParameterChanges;
     plug->mOutputEvents = plug->mDoesMidi ? data.outputEvents : nullptr;
