@@ -2,7 +2,8 @@
 // plug-in are measured by the same host code: 64-sample blocks at 48 kHz, 120 BPM, four keys
 // held, the transport playing, empty parameter changes in and out each block.
 //
-//   bundle_bench MODULE            process ns per block, create + initialize + destroy ms,
+//   bundle_bench MODULE...         for each module (loaded side by side, measured in turn):
+//                                  process ns per block, create + initialize + destroy ms,
 //                                  heap KiB per instance with 50 alive (mallinfo2)
 //   bundle_bench MODULE blocks N   only N blocks in RunBlocks, for callgrind's toggle
 //   bundle_bench MODULE creations N  one creation, then N in RunCreations
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace Steinberg;
@@ -200,10 +202,10 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// The quickest of a run's batches: what other work on the machine adds is never negative.
-double Quickest(const std::vector<double>& v)
+double Median(std::vector<double> v)
 {
-    return *std::min_element(v.begin(), v.end());
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 __attribute__((noinline)) void RunBlocks(Player& p, long n)
@@ -211,19 +213,28 @@ __attribute__((noinline)) void RunBlocks(Player& p, long n)
     for (long i = 0; i < n; ++i) p.Block();
 }
 
-double ProcessNs(const Module& m)
+// Batches of each module in turn, so that what else runs on the machine meets them alike;
+// each module's figure is the median of its batches.
+std::vector<double> ProcessNs(const std::vector<Module>& modules)
 {
-    Player p(m);
-    RunBlocks(p, 20000);
-    std::vector<double> batches;
-    for (int b = 0; b < 7; ++b)
+    std::vector<std::unique_ptr<Player>> players;
+    for (const Module& m : modules)
     {
-        const long n = 50000;
-        auto t = Clock::now();
-        RunBlocks(p, n);
-        batches.push_back(Seconds(t) / double(n) * 1e9);
+        players.push_back(std::make_unique<Player>(m));
+        RunBlocks(*players.back(), 20000);
     }
-    return Quickest(batches);
+    std::vector<std::vector<double>> batches(modules.size());
+    for (int b = 0; b < 15; ++b)
+        for (size_t i = 0; i < modules.size(); ++i)
+        {
+            const long n = 20000;
+            auto t = Clock::now();
+            RunBlocks(*players[i], n);
+            batches[i].push_back(Seconds(t) / double(n) * 1e9);
+        }
+    std::vector<double> out;
+    for (auto& v : batches) out.push_back(Median(v));
+    return out;
 }
 
 __attribute__((noinline)) void RunCreations(const Module& m, long n)
@@ -235,19 +246,21 @@ __attribute__((noinline)) void RunCreations(const Module& m, long n)
     }
 }
 
-double CreateMs(const Module& m)
+std::vector<double> CreateMs(const std::vector<Module>& modules)
 {
-    auto cycle = [&] { RunCreations(m, 1); };
-    for (int i = 0; i < 20; ++i) cycle();
-    std::vector<double> batches;
-    for (int b = 0; b < 7; ++b)
-    {
-        const int n = 40;
-        auto t = Clock::now();
-        for (int i = 0; i < n; ++i) cycle();
-        batches.push_back(Seconds(t) / n * 1e3);
-    }
-    return Quickest(batches);
+    for (const Module& m : modules) RunCreations(m, 20);
+    std::vector<std::vector<double>> batches(modules.size());
+    for (int b = 0; b < 15; ++b)
+        for (size_t i = 0; i < modules.size(); ++i)
+        {
+            const int n = 15;
+            auto t = Clock::now();
+            RunCreations(modules[i], n);
+            batches[i].push_back(Seconds(t) / n * 1e3);
+        }
+    std::vector<double> out;
+    for (auto& v : batches) out.push_back(Median(v));
+    return out;
 }
 
 size_t HeapInUse()
@@ -280,28 +293,33 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: bundle_bench MODULE [blocks N]\n");
+        std::fprintf(stderr, "usage: bundle_bench MODULE... | MODULE blocks N | MODULE creations N\n");
         return 2;
     }
-    Module m;
-    if (!Module_Load(argv[1], m)) return 1;
-    if (argc >= 4 && std::strcmp(argv[2], "blocks") == 0)
+    const bool single = argc == 4 && (std::strcmp(argv[2], "blocks") == 0 || std::strcmp(argv[2], "creations") == 0);
+    std::vector<Module> modules(single ? 1 : size_t(argc - 1));
+    for (size_t i = 0; i < modules.size(); ++i)
+        if (!Module_Load(argv[1 + i], modules[i])) return 1;
+    if (single && std::strcmp(argv[2], "blocks") == 0)
     {
-        Player p(m);
+        Player p(modules[0]);
         for (int i = 0; i < 1000; ++i) p.Block(); // outside callgrind's toggle
         RunBlocks(p, std::atol(argv[3]));
         return 0;
     }
-    if (argc >= 4 && std::strcmp(argv[2], "creations") == 0)
+    if (single)
     {
-        RunCreations(m, 1);
-        RunCreations(m, std::atol(argv[3]));
+        RunCreations(modules[0], 1);
+        RunCreations(modules[0], std::atol(argv[3]));
         return 0;
     }
     // Heap first, before the timings have warmed the allocator.
-    double heap = HeapKiBPerInstance(m);
-    double create = CreateMs(m);
-    double process = ProcessNs(m);
-    std::printf("process_ns %.2f\ncreate_ms %.4f\nheap_KiB %.1f\n", process, create, heap);
+    std::vector<double> heap;
+    for (const Module& m : modules) heap.push_back(HeapKiBPerInstance(m));
+    const std::vector<double> create = CreateMs(modules);
+    const std::vector<double> process = ProcessNs(modules);
+    for (size_t i = 0; i < modules.size(); ++i)
+        std::printf("%zu process_ns %.2f\n%zu create_ms %.4f\n%zu heap_KiB %.1f\n", i, process[i], i, create[i], i,
+                    heap[i]);
     return 0;
 }

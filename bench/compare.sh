@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # compare.sh [-r ROUNDS] [-n BLOCKS] REV...: builds each commit's module (Release) beside the
-# tree and measures them all with one bundle_bench, built from this tree: rounds alternate
-# between the builds, each figure is the median of its rounds (a round's time figure is the
-# quickest of its batches), ratios are to the first REV.
+# tree and measures them all with one bundle_bench, built from this tree, which loads every
+# build into one process and alternates between them batch by batch. Each figure is the
+# median of its rounds (a round's, the median of its batches); ratios are to the first REV.
 # REV "." is this tree as it is (built in build/release). Callgrind counts the instructions
 # of BLOCKS blocks (0: skip).
 #   bench/compare.sh 44e9dd1 main .
@@ -50,9 +50,11 @@ done
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+# Each round loads every module into one process and measures them batch by batch in turn.
 for ((r = 0; r < rounds; ++r)); do
+  "$bench" "${modules[@]}" >"$out/round"
   for i in "${!modules[@]}"; do
-    "$bench" "${modules[$i]}" >>"$out/$i"
+    awk -v i="$i" '$1 == i { print $2, $3 }' "$out/round" >>"$out/$i"
   done
 done
 if [ "$blocks" -gt 0 ]; then
@@ -81,4 +83,4 @@ for i in "${!modules[@]}"; do
   done
   echo "$line"
 done
-echo "($rounds rounds alternating; heap: mallinfo2 in-use bytes for 50 playing instances over 50)"
+echo "($rounds rounds, builds alternating batch by batch; heap: mallinfo2 in-use bytes for 50 playing instances over 50)"
