@@ -43,16 +43,17 @@ void read_image(const ArpEngine* engine, size_t offset, uint8_t* out, size_t n)
     std::memset(out, 0, n);
 }
 
-// A block's fingerprint is the sum of a mix of each of its eight words with a key of the
-// word's place. The mix is one-to-one, so a single changed word always changes it; words
-// swapped or several changed do but for a chance of about 2^-64. One word can be taken out
-// and put in again.
-constexpr uint64_t kWordKeys[8] = {0x9E3779B97F4A7C15, 0xBF58476D1CE4E5B9, 0x94D049BB133111EB, 0xD6E8FEB86659FD93,
-                                   0xA0761D6478BD642F, 0xE7037ED1A0B428DB, 0x8EBC6AF09C88C6E3, 0x589965CC75374CC3};
+// A block's fingerprint is the sum of a mix of each of its eight words, with an odd
+// multiplier of the word's place. The mix is one-to-one, so a single changed word always
+// changes it; words swapped or several changed do but for a chance of about 2^-64. One
+// word can be taken out and put in again.
+constexpr uint64_t kWordMultipliers[8] = {0x9E3779B97F4A7C15, 0xBF58476D1CE4E5B9, 0x94D049BB133111EB,
+                                          0xD6E8FEB86659FD93, 0xA0761D6478BD642F, 0xE7037ED1A0B428DB,
+                                          0x8EBC6AF09C88C6E3, 0x589965CC75374CC3};
 
 uint64_t word_print(uint64_t word, size_t place)
 {
-    const uint64_t x = (word ^ kWordKeys[place]) * 0xFF51AFD7ED558CCD;
+    const uint64_t x = word * kWordMultipliers[place];
     return x ^ (x >> 29);
 }
 
