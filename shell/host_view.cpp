@@ -79,11 +79,18 @@ uint64_t block_print(const ArpEngine* engine, size_t block)
     return print;
 }
 
-bool same_bank(const HostView* view, const ArpEngine* engine)
+// The host is told of the bank as it is now: the prints become the bank's, in the same pass
+// that finds whether any differed.
+bool take_changed_bank(HostView* view, const ArpEngine* engine)
 {
+    bool changed = false;
     for (size_t b = 0; b < kBankPrintCount; ++b)
-        if (view->bankPrints[b] != block_print(engine, b)) return false;
-    return true;
+    {
+        const uint64_t print = block_print(engine, b);
+        changed |= print != view->bankPrints[b];
+        view->bankPrints[b] = print;
+    }
+    return changed;
 }
 
 // The host's own write changed the stored byte at stored from was: the host knows of it,
@@ -264,7 +271,7 @@ void HostView_ProcessSet(HostView* view, ArpEngine* engine, int32_t id, double x
 HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
 {
     HostViewChanges found{};
-    found.bank = !same_bank(view, engine);
+    found.bank = take_changed_bank(view, engine);
     // The values follow the bank, the program and the chain: with all three as they were, and
     // the host's values known, nothing changed (an editor's tick looks at no value).
     if (found.bank || view->compareAll || engine->ActiveProgram != view->comparedProgram ||
@@ -292,6 +299,5 @@ HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
     const uint32_t definitions = HostView_Definitions(engine);
     found.definitions = definitions != view->definitions;
     read_definitions(view, engine, definitions);
-    if (found.bank) HostView_TakeBank(view, engine);
     return found;
 }
