@@ -253,6 +253,8 @@ std::vector<double> CreateMs(const std::vector<Module>& modules)
     for (int b = 0; b < 15; ++b)
         for (size_t i = 0; i < modules.size(); ++i)
         {
+            // Untimed: what the other module's batch left in the allocator is its own.
+            RunCreations(modules[i], 2);
             const int n = 15;
             auto t = Clock::now();
             RunCreations(modules[i], n);
