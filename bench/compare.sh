@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# compare.sh [-r ROUNDS] [-n BLOCKS] REV...: builds each commit's module (Release) beside the
+# compare.sh [-r ROUNDS] [-n BLOCKS] [-c CPU] REV...: builds each commit's module (Release) beside the
 # tree and measures them all with one bundle_bench, built from this tree, which loads every
 # build into one process and alternates between them batch by batch. Each figure is the
 # median of its rounds (a round's, the median of its batches); ratios are to the first REV.
 # REV "." is this tree as it is (built in build/release). Callgrind counts the instructions
-# of BLOCKS blocks (0: skip).
+# of BLOCKS blocks (0: skip). Every round runs on CPU (-c, default 1): the processors of a
+# shared machine differ by twice in speed, and each build must meet the same one.
 #   bench/compare.sh 44e9dd1 main .
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 rounds=9
 blocks=20000
-while getopts "r:n:" opt; do
+cpu=1
+while getopts "r:n:c:" opt; do
   case $opt in
     r) rounds=$OPTARG ;;
     n) blocks=$OPTARG ;;
+    c) cpu=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-r ROUNDS] [-n BLOCKS] REV..." >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [-r ROUNDS] [-n BLOCKS] [-c CPU] REV..." >&2; exit 2; }
 
 jobs="${COMPARE_JOBS:-6}"
 cmake_release() { cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null; }
@@ -52,7 +55,7 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 # Each round loads every module into one process and measures them batch by batch in turn.
 for ((r = 0; r < rounds; ++r)); do
-  "$bench" "${modules[@]}" >"$out/round"
+  taskset -c "$cpu" "$bench" "${modules[@]}" >"$out/round"
   for i in "${!modules[@]}"; do
     awk -v i="$i" '$1 == i { print $2, $3 }' "$out/round" >>"$out/$i"
   done
@@ -83,4 +86,4 @@ for i in "${!modules[@]}"; do
   done
   echo "$line"
 done
-echo "($rounds rounds, builds alternating batch by batch; heap: mallinfo2 in-use bytes for 50 playing instances over 50)"
+echo "($rounds rounds on CPU $cpu, builds alternating batch by batch; heap: mallinfo2 in-use bytes for 50 playing instances over 50)"
