@@ -217,9 +217,15 @@ __attribute__((noinline)) void RunBlocks(Player& p, long n)
 // each module's figure is the median of its batches.
 std::vector<double> ProcessNs(const std::vector<Module>& modules)
 {
+    // Where the host's records lie against the plug-in's moves a block's time by a tenth
+    // either way (loads that seem to wait for unrelated stores): BUNDLE_BENCH_PAD bytes
+    // allocated before each player let rounds vary it alike for every build.
+    const char* pad = std::getenv("BUNDLE_BENCH_PAD");
+    std::vector<std::vector<char>> pads;
     std::vector<std::unique_ptr<Player>> players;
     for (const Module& m : modules)
     {
+        if (pad) pads.emplace_back(size_t(std::max(std::atoi(pad), 1)));
         players.push_back(std::make_unique<Player>(m));
         RunBlocks(*players.back(), 20000);
     }

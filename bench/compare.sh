@@ -55,7 +55,8 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 # Each round loads every module into one process and measures them batch by batch in turn.
 for ((r = 0; r < rounds; ++r)); do
-  taskset -c "$cpu" "$bench" "${modules[@]}" >"$out/round"
+  # The host's records placed anew each round (see bundle_bench's BUNDLE_BENCH_PAD).
+  BUNDLE_BENCH_PAD=$((1 + r * 328)) taskset -c "$cpu" "$bench" "${modules[@]}" >"$out/round"
   for i in "${!modules[@]}"; do
     awk -v i="$i" '$1 == i { print $2, $3 }' "$out/round" >>"$out/$i"
   done
