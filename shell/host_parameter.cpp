@@ -5,23 +5,24 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-HostParameter::HostParameter(IPlugVST3* plug, const ParameterInfo& info)
-    : Parameter(info), mPlug(plug), mCurrent(info)
+HostParameter::HostParameter(IPlugVST3* plug, const ParameterInfo& info) : Parameter(info), mPlug(plug)
 {
 }
 
+// The one info record takes the parts of this moment where it is kept: a second record per
+// parameter would double the largest part of an instance's memory.
 const ParameterInfo& HostParameter::getInfo() const
 {
-    mCurrent = info;
-    PluginShell_UpdateParamInfo(mPlug, mCurrent);
-    return mCurrent;
+    if (!mGiven) PluginShell_UpdateParamInfo(mPlug, const_cast<ParameterInfo&>(info));
+    mGiven = false;
+    return info;
 }
 
 ParameterInfo& HostParameter::getInfo()
 {
-    mCurrent = info;
-    PluginShell_UpdateParamInfo(mPlug, mCurrent);
-    return mCurrent;
+    if (!mGiven) PluginShell_UpdateParamInfo(mPlug, info);
+    mGiven = false;
+    return info;
 }
 
 ParamValue HostParameter::getNormalized() const

@@ -29,5 +29,7 @@ class HostParameter : public Steinberg::Vst::Parameter
 
   private:
     IPlugVST3* mPlug;
-    mutable Steinberg::Vst::ParameterInfo mCurrent; // the info with its parts of this moment
+    // The info given at construction is whole: the container's getInfo as it adds the
+    // parameter takes it as it is; every later one reads the parts of its moment.
+    mutable bool mGiven = true;
 };

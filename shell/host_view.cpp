@@ -4,6 +4,8 @@
 #include "core/params/param_host.h"
 #include "core/params/param_store.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -23,26 +25,113 @@ const uint8_t* second_span(const ArpEngine* engine)
 
 constexpr size_t kSecondSpanSize = kBankImageSize - kBankImageFirstSize;
 
-bool same_bank(const HostView* view, const ArpEngine* engine)
+static_assert(std::endian::native == std::endian::little, "a word's bytes are read in memory order");
+
+// Copies n bytes of the bank image from offset; bytes past its end read as 0.
+void read_image(const ArpEngine* engine, size_t offset, uint8_t* out, size_t n)
 {
-    return std::memcmp(view->bank, first_span(engine), kBankImageFirstSize) == 0 &&
-           std::memcmp(view->bank + kBankImageFirstSize, second_span(engine), kSecondSpanSize) == 0;
+    while (n > 0 && offset < kBankImageSize)
+    {
+        const bool first = offset < kBankImageFirstSize;
+        const uint8_t* from = first ? first_span(engine) + offset : second_span(engine) + (offset - kBankImageFirstSize);
+        const size_t take = std::min(n, (first ? kBankImageFirstSize : kBankImageSize) - offset);
+        std::memcpy(out, from, take);
+        out += take;
+        offset += take;
+        n -= take;
+    }
+    std::memset(out, 0, n);
 }
 
-void keep_byte(HostView* view, const ArpEngine* engine, const int8_t* stored)
+// A block's fingerprint is the sum of a mix of each of its eight words, with an odd
+// multiplier of the word's place. The mix is one-to-one, so a single changed word always
+// changes it; words swapped or several changed do but for a chance of about 2^-64. One
+// word can be taken out and put in again.
+constexpr uint64_t kWordMultipliers[8] = {0x9E3779B97F4A7C15, 0xBF58476D1CE4E5B9, 0x94D049BB133111EB,
+                                          0xD6E8FEB86659FD93, 0xA0761D6478BD642F, 0xE7037ED1A0B428DB,
+                                          0x8EBC6AF09C88C6E3, 0x589965CC75374CC3};
+
+uint64_t word_print(uint64_t word, size_t place)
+{
+    const uint64_t x = word * kWordMultipliers[place];
+    return x ^ (x >> 29);
+}
+
+uint64_t block_print(const ArpEngine* engine, size_t block)
+{
+    const size_t start = block * kBankPrintBlock, end = start + kBankPrintBlock;
+    uint8_t gathered[kBankPrintBlock];
+    const uint8_t* bytes = gathered;
+    // Most blocks lie whole in one span.
+    if (end <= kBankImageFirstSize)
+        bytes = first_span(engine) + start;
+    else if (start >= kBankImageFirstSize && end <= kBankImageSize)
+        bytes = second_span(engine) + (start - kBankImageFirstSize);
+    else
+        read_image(engine, start, gathered, kBankPrintBlock);
+    uint64_t print = 0;
+    for (size_t w = 0; w < kBankPrintBlock / 8; ++w)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes + 8 * w, 8);
+        print += word_print(word, w);
+    }
+    return print;
+}
+
+// The host is told of the bank as it is now: the prints become the bank's, in the same pass
+// that finds whether any differed.
+bool take_changed_bank(HostView* view, const ArpEngine* engine)
+{
+    bool changed = false;
+    for (size_t b = 0; b < kBankPrintCount; ++b)
+    {
+        const uint64_t print = block_print(engine, b);
+        changed |= print != view->bankPrints[b];
+        view->bankPrints[b] = print;
+    }
+    return changed;
+}
+
+// The host's own write changed the stored byte at stored from was: the host knows of it,
+// and of nothing else that changed beside it.
+void keep_byte(HostView* view, const ArpEngine* engine, const int8_t* stored, int8_t was)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(stored);
+    size_t offset;
     if (p >= first_span(engine) && p < first_span(engine) + kBankImageFirstSize)
-        view->bank[p - first_span(engine)] = *p;
+        offset = size_t(p - first_span(engine));
     else if (p >= second_span(engine) && p < second_span(engine) + kSecondSpanSize)
-        view->bank[kBankImageFirstSize + size_t(p - second_span(engine))] = *p;
+        offset = kBankImageFirstSize + size_t(p - second_span(engine));
+    else
+        return;
+    const size_t start = offset & ~size_t(7);
+    uint8_t bytes[8];
+    read_image(engine, start, bytes, 8);
+    uint64_t now, before;
+    std::memcpy(&now, bytes, 8);
+    bytes[offset - start] = uint8_t(was);
+    std::memcpy(&before, bytes, 8);
+    const size_t place = (start % kBankPrintBlock) / 8;
+    view->bankPrints[offset / kBankPrintBlock] += word_print(now, place) - word_print(before, place);
 }
 
-// The host's own write changed the stored byte of id: the host knows of it.
-void keep_stored_byte(HostView* view, const ArpEngine* engine, int32_t id)
+// Where the host's write of id goes, and the byte there before it.
+struct StoredBefore
 {
-    if (const int8_t* stored = Param_StoredByte(engine, id, engine->ActiveProgram))
-        keep_byte(view, engine, stored);
+    const int8_t* stored;
+    int8_t was;
+};
+
+StoredBefore stored_before(const ArpEngine* engine, int32_t id)
+{
+    const int8_t* stored = Param_StoredByte(engine, id, engine->ActiveProgram);
+    return {stored, stored ? *stored : int8_t(0)};
+}
+
+void keep_stored_byte(HostView* view, const ArpEngine* engine, StoredBefore before)
+{
+    if (before.stored) keep_byte(view, engine, before.stored, before.was);
 }
 
 // The byte of id as the store keeps it: a raw mask, NumPrograms' own byte.
@@ -81,12 +170,32 @@ uint32_t HostView_Definitions(const ArpEngine* engine)
            uint32_t(Param_Get(engine, Par::PolyKeySelect, program, 0) & 0xFF) << 24;
 }
 
-void HostView_Start(HostView* view, const ArpEngine* engine)
+namespace
+{
+
+void read_definitions(HostView* view, const ArpEngine* engine, uint32_t definitions)
+{
+    view->definitions = definitions;
+    view->definitionsStore = engine->StoreChanges;
+    view->definitionsProgram = engine->ActiveProgram;
+}
+
+} // namespace
+
+bool HostView_DefinitionsReread(HostView* view, const ArpEngine* engine)
+{
+    const uint32_t definitions = HostView_Definitions(engine);
+    if (definitions != view->definitions) return true;
+    view->definitionsStore = engine->StoreChanges;
+    view->definitionsProgram = engine->ActiveProgram;
+    return false;
+}
+
+void HostView_Start(HostView* view, const ArpEngine* engine, const double* defaults)
 {
     // A host starts from the defaults the infos give, until it reads the values.
-    for (int32_t id = 0; id < kHostIdCount; ++id)
-        view->values[id] = HostParam_IsRegistered(uint32_t(id)) ? Param_HostDefault(engine, id) : 0.0;
-    view->definitions = HostView_Definitions(engine);
+    std::memcpy(view->values, defaults, sizeof view->values);
+    read_definitions(view, engine, HostView_Definitions(engine));
     HostView_Loaded(view, engine);
 }
 
@@ -107,16 +216,17 @@ void HostView_Loaded(HostView* view, const ArpEngine* engine)
 
 void HostView_TakeBank(HostView* view, const ArpEngine* engine)
 {
-    std::memcpy(view->bank, first_span(engine), kBankImageFirstSize);
-    std::memcpy(view->bank + kBankImageFirstSize, second_span(engine), kSecondSpanSize);
+    for (size_t b = 0; b < kBankPrintCount; ++b)
+        view->bankPrints[b] = block_print(engine, b);
 }
 
 bool HostView_HostSet(HostView* view, ArpEngine* engine, int32_t id, double x)
 {
     const uint32_t before = engine->StoreChanges;
+    const StoredBefore stored = stored_before(engine, id);
     Param_SetFromHost(engine, id, x);
     const bool changed = engine->StoreChanges != before;
-    if (changed) keep_stored_byte(view, engine, id);
+    if (changed) keep_stored_byte(view, engine, stored);
     view->values[id] = Param_GetNormalizedForHost(engine, id);
     return changed;
 }
@@ -147,9 +257,10 @@ void HostView_ProcessSet(HostView* view, ArpEngine* engine, int32_t id, double x
         if (stored_byte(engine, id) != view->controllerStored[id])
         {
             const uint32_t before = engine->StoreChanges;
+            const StoredBefore stored = stored_before(engine, id);
             Param_Set(engine, id, engine->ActiveProgram, view->controllerStored[id], 0);
             changed = engine->StoreChanges != before;
-            if (changed) keep_stored_byte(view, engine, id);
+            if (changed) keep_stored_byte(view, engine, stored);
             view->values[id] = Param_GetNormalizedForHost(engine, id);
         }
     }
@@ -165,7 +276,7 @@ void HostView_ProcessSet(HostView* view, ArpEngine* engine, int32_t id, double x
 HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
 {
     HostViewChanges found{};
-    found.bank = !same_bank(view, engine);
+    found.bank = take_changed_bank(view, engine);
     // The values follow the bank, the program and the chain: with all three as they were, and
     // the host's values known, nothing changed (an editor's tick looks at no value).
     if (found.bank || view->compareAll || engine->ActiveProgram != view->comparedProgram ||
@@ -191,11 +302,7 @@ HostViewChanges HostView_Check(HostView* view, const ArpEngine* engine)
         found.program = true;
     }
     const uint32_t definitions = HostView_Definitions(engine);
-    if (definitions != view->definitions)
-    {
-        view->definitions = definitions;
-        found.definitions = true;
-    }
-    if (found.bank) HostView_TakeBank(view, engine);
+    found.definitions = definitions != view->definitions;
+    read_definitions(view, engine, definitions);
     return found;
 }

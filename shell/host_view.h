@@ -22,6 +22,9 @@ constexpr size_t kBankImageFirstSize =
     offsetof(ArpEngine, GateLaneModeSeen) - offsetof(ArpEngine, BankParams);
 constexpr size_t kBankImageSize = kBankImageFirstSize + offsetof(ArpEngine, ChainNames) +
                                   sizeof(ArpEngine::ChainNames) - offsetof(ArpEngine, ProgParams);
+// The bank the host knows is kept as a fingerprint of each 64-byte block of that image.
+constexpr size_t kBankPrintBlock = 64;
+constexpr size_t kBankPrintCount = (kBankImageSize + kBankPrintBlock - 1) / kBankPrintBlock;
 
 // Under the plug-in's lock.
 struct HostView
@@ -31,10 +34,12 @@ struct HostView
     int32_t comparedProgram, comparedChain;       // what the values were last compared under
     uint8_t compareAll;                           // the next check compares every value
     uint32_t definitions;                         // the definitions the parameter infos were given under
+    uint32_t definitionsStore;                    // ... last read at this count of the store's changes
+    int32_t definitionsProgram;                   // ... and under this program
     uint64_t unreacted[(kHostIdCount + 63) / 64]; // stored by the controller, not yet reacted to
     double controllerValues[kHostIdCount];        // the last value the controller stored; NaN: none
     int32_t controllerStored[kHostIdCount];       // ... and what it stored for it, as the byte holds it
-    uint8_t bank[kBankImageSize];
+    uint64_t bankPrints[kBankPrintCount];         // the bank the host knows
 };
 
 // Whether an id is a host parameter, and one the host may automate (and so keeps a record
@@ -49,9 +54,19 @@ bool HostParam_IsReadOnly(uint32_t id);
 // What the parameter infos depend on: the chain count and the current program's gate lane
 // mode and polyphonic switches. Under the lock.
 uint32_t HostView_Definitions(const ArpEngine* engine);
+// Whether the definitions are no longer those the infos were given under. They are read
+// again only when something was stored or the program moved since the last reading: a
+// block that stored nothing reads no definition. Under the lock.
+bool HostView_DefinitionsReread(HostView* view, const ArpEngine* engine);
+inline bool HostView_DefinitionsMoved(HostView* view, const ArpEngine* engine)
+{
+    return (engine->StoreChanges != view->definitionsStore || engine->ActiveProgram != view->definitionsProgram) &&
+           HostView_DefinitionsReread(view, engine);
+}
 
-// A new controller: the host holds the defaults of its infos. Under the lock.
-void HostView_Start(HostView* view, const ArpEngine* engine);
+// A new controller: the host holds the defaults of its infos, defaults[id] for each id (0
+// for an id that is no parameter). Under the lock.
+void HostView_Start(HostView* view, const ArpEngine* engine, const double* defaults);
 // The host will read every value again (its state went to the controller).
 void HostView_Forget(HostView* view);
 // The host loaded the bank itself: its bytes and program, which the host knows, and values

@@ -6,14 +6,11 @@
 #include "framework/igraphics.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-
-constexpr int kLockSpinMicros = 100;
 
 void CopyName(char (&out)[128], const char* text)
 {
@@ -70,35 +67,22 @@ void IPlugBase::AttachEditorGraphics(IGraphics* graphics)
 
 void IPlugBase::LockForChange()
 {
-    if (HoldsLock())
-    {
-        ++mLockDepth;
-        return;
-    }
-    // Every change made under the lock is short: waiting for one by spinning spares the
-    // waiter (the audio thread above all) the sleep and wake-up of a blocked lock.
+    // Free, it is not ours: the holder's own test comes only when it is taken.
     if (!mMutex.try_lock())
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kLockSpinMicros);
-        while (!mMutex.try_lock())
-            if (std::chrono::steady_clock::now() > until)
-            {
-                mMutex.lock();
-                break;
-            }
+        if (HoldsLock())
+        {
+            ++mLockDepth;
+            return;
+        }
+        mMutex.lock();
     }
     mLockHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 void IPlugBase::UnlockAfterChange()
 {
-    if (mLockDepth > 0)
-    {
-        --mLockDepth;
-        return;
-    }
-    mLockHolder.store(std::thread::id(), std::memory_order_relaxed);
-    mMutex.unlock();
+    UnlockAfterProcess();
 }
 
 bool IPlugBase::HoldsLock() const

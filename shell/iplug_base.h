@@ -7,6 +7,7 @@
 #include "core/engine/plug_interface.h"
 #include "core/persist/preset_file.h"
 #include "editor/infra/editor_plug.h"
+#include "shell/plug_mutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -85,6 +86,23 @@ class IPlugBase : public EditorPlug
     void UnlockAfterChange() override;
     // True on the thread that holds the lock, for as long as it holds it. Any thread.
     bool HoldsLock() const;
+    // The same lock taken by the processing call without a call through the engine's
+    // interface: a free lock at once, anything else as LockForChange does. Audio thread.
+    void LockForProcess()
+    {
+        if (!mMutex.try_lock()) return LockForChange();
+        mLockHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    void UnlockAfterProcess()
+    {
+        if (mLockDepth > 0)
+        {
+            --mLockDepth;
+            return;
+        }
+        mLockHolder.store(std::thread::id(), std::memory_order_relaxed);
+        mMutex.unlock();
+    }
 
     // Takes the lock and releases it at once, so a running processing call ends first.
     // Any thread but the audio thread.
@@ -122,7 +140,7 @@ class IPlugBase : public EditorPlug
     std::vector<ChannelIO> mChannelIO;
 
     // The one lock; taken only through PlugLock.
-    std::mutex mMutex;
+    PlugMutex mMutex;
     // The thread holding it, kept in the object: thread-local storage of a loaded module is
     // allocated, under the loader's lock, on a thread's first touch.
     std::atomic<std::thread::id> mLockHolder{};

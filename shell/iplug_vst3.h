@@ -172,8 +172,5 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
     Steinberg::Vst::IEventList* mOutputEvents = nullptr;         // of the running process call
     bool mInProcess = false;                                     // under the lock: a processing call holds it
-    // Keeps the state calls out of each other while they use the host-state chunk; held
-    // across the host's stream, so never taken under the plug-in's lock, nor by processing.
-    std::mutex mStateMutex;
     HostTimer* mHostTimer = nullptr; // from initialize to terminate, where the host allows one
 };

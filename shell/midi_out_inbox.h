@@ -30,3 +30,8 @@ bool MidiOutInbox_Push(MidiOutInbox* inbox, const MidiMsg& msg);
 // Moves waiting messages into the queue, in the order written, while the queue keeps
 // kMidiOutBlockReserve free places. Audio thread.
 int32_t MidiOutInbox_Drain(MidiOutInbox* inbox, MidiOutQueue* queue);
+// Whether nothing waits, as the reader sees it. Audio thread.
+inline bool MidiOutInbox_Empty(const MidiOutInbox* inbox)
+{
+    return inbox->head.load(std::memory_order_acquire) == inbox->tail.load(std::memory_order_relaxed);
+}

@@ -13,7 +13,6 @@
 
 Nimbrel::Nimbrel()
 {
-    mHostChunk.length = 0;
     mEngines[0] = ArpEngine;
     ArpEngine->Plug = this;
     ArpEngine_Init(ArpEngine);
@@ -38,11 +37,11 @@ void Nimbrel::MidiIn(const MidiMsg& msg)
 Steinberg::tresult Nimbrel::setComponentData(Steinberg::IBStream* state)
 {
     HostCallScope call;
-    return PluginShell_SetState(this, &mHostChunk, state);
+    return PluginShell_SetState(this, state);
 }
 
 Steinberg::tresult Nimbrel::getComponentData(Steinberg::IBStream* state)
 {
     HostCallScope call;
-    return PluginShell_GetState(this, &mHostChunk, state);
+    return PluginShell_GetState(this, state);
 }

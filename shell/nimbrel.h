@@ -105,7 +105,6 @@ class Nimbrel : public IPlugVST3, public EditorControls
     // The lane the matrix editor shows, as of the last tick. Any thread.
     int32_t GUI_MatrixLaneParam() override;
 
-    BankChunk mHostChunk;
     ::ArpEngine* mEngines[1];
 
     // What other threads tell the editor, until the next tick.

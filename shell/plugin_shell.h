@@ -70,12 +70,12 @@ Steinberg::IPlugView* PluginShell_CreateView(IPlugVST3* plug, Steinberg::FIDStri
 // for the next delivery. Nothing without a component handler.
 void PluginShell_DeliverHostNotifications(IPlugVST3* plug);
 
-// --- State: the bank chunk, through the object's own host-state chunk. Any thread. The
-// stream is read and written outside the plug-in's lock, which is held only to load a
-// checked chunk or to write the bank into the chunk. A refused chunk answers false and
-// leaves the loaded bank as it was.
-Steinberg::tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, Steinberg::IBStream* stream);
-Steinberg::tresult PluginShell_GetState(IPlugVST3* plug, BankChunk* chunk, Steinberg::IBStream* stream);
+// --- State: the bank chunk, through the process's one host-state chunk, which keeps the
+// state calls of every object out of each other. Any thread. The stream is read and written
+// outside the plug-in's lock, which is held only to load a checked chunk or to write the
+// bank into the chunk. A refused chunk answers false and leaves the loaded bank as it was.
+Steinberg::tresult PluginShell_SetState(IPlugVST3* plug, Steinberg::IBStream* stream);
+Steinberg::tresult PluginShell_GetState(IPlugVST3* plug, Steinberg::IBStream* stream);
 
 // 8-bit text to the host's 16-bit text, character by character, at most 127 characters.
 // Bytes above 127 widen as Latin-1 (unsigned), so a typed name never turns into

@@ -30,7 +30,7 @@ ParameterInfo PresetInfo()
     return info;
 }
 
-ParameterInfo RangeInfo(IPlugVST3* plug, int32_t index)
+ParameterInfo RangeInfo(int32_t index)
 {
     const ParamDef& d = Param_GetDef(index);
     ParameterInfo info{};
@@ -42,20 +42,32 @@ ParameterInfo RangeInfo(IPlugVST3* plug, int32_t index)
     info.unitId = kRootUnitId;
     if (HostParam_IsAutomatable(uint32_t(index))) info.flags = ParameterInfo::kCanAutomate;
     if (HostParam_IsReadOnly(uint32_t(index))) info.flags = ParameterInfo::kIsReadOnly;
-    PluginShell_UpdateParamInfo(plug, info);
     return info;
 }
 
-void RegisterParameters(IPlugVST3* plug)
+// Every info is made whole under one hold of the lock; defaults[id] receives the default
+// each gives (0 for an id that is no parameter).
+void RegisterParameters(IPlugVST3* plug, double* defaults)
 {
+    int32_t count = 1;
+    for (int32_t index = 0; index <= Par::HostLast; ++index)
+        count += HostParam_IsRegistered(uint32_t(index)) ? 1 : 0;
+    plug->Parameters().init(count);
+
     auto* preset = new HostParameter(plug, PresetInfo());
     preset->setPrecision(4);
     plug->Parameters().addParameter(preset);
 
+    PlugLock hold(plug);
+    const ::ArpEngine* engine = plug->ArpEngine;
     for (int32_t index = 0; index <= Par::HostLast; ++index)
     {
+        defaults[index] = 0.0;
         if (!HostParam_IsRegistered(uint32_t(index))) continue;
-        auto* p = new HostParameter(plug, RangeInfo(plug, index));
+        ParameterInfo info = RangeInfo(index);
+        info.stepCount = Param_HostStepCount(engine, index);
+        info.defaultNormalizedValue = defaults[index] = Param_HostDefault(engine, index);
+        auto* p = new HostParameter(plug, info);
         p->setPrecision(0);
         plug->Parameters().addParameter(p);
     }
@@ -87,10 +99,11 @@ tresult PluginShell_Initialize(IPlugVST3* plug, FUnknown* context)
     if (result != kResultOk) return result;
     plug->mInitialized = true;
     PluginShell_RegisterBuses(plug);
-    RegisterParameters(plug);
+    double defaults[kHostIdCount];
+    RegisterParameters(plug, defaults);
     {
         PlugLock hold(plug);
-        HostView_Start(&plug->mHostView, plug->ArpEngine);
+        HostView_Start(&plug->mHostView, plug->ArpEngine, defaults);
     }
     // The bank is not the defaults the host starts from: it hears so at the first delivery.
     plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);

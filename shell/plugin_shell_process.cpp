@@ -77,7 +77,7 @@ void ReportEngineChanges(IPlugVST3* plug, uint32_t storeChangesBefore, uint32_t 
     // A definition the infos follow may change by the host's own value (a gate lane mode).
     if (engine->StoreChanges - storeChangesBefore != hostChanges || engine->ActiveProgram != programBefore ||
         engine->ActiveChain != chainBefore || engine->ActiveProgram != view.program ||
-        HostView_Definitions(engine) != view.definitions)
+        HostView_DefinitionsMoved(&view, engine))
         plug->mHostNews.fetch_or(kHostNewsCheck, std::memory_order_relaxed);
 }
 
@@ -117,19 +117,21 @@ void ApplyInputEvents(IPlugBase* plug, IEventList* events, ::ArpEngine* engine)
 void ClearAudioOutputs(ProcessData& data)
 {
     if (!data.outputs || data.numSamples <= 0) return;
+    const bool wide = data.symbolicSampleSize == kSample64;
+    const size_t bytes = size_t(data.numSamples) * (wide ? sizeof(Sample64) : sizeof(Sample32));
     for (int32 b = 0; b < data.numOutputs; ++b)
     {
         AudioBusBuffers& bus = data.outputs[b];
         bus.silenceFlags = (uint64(1) << std::min(bus.numChannels, 63)) - 1;
-        for (int32 c = 0; c < bus.numChannels; ++c)
+        if (wide && bus.channelBuffers64)
         {
-            if (data.symbolicSampleSize == kSample64)
-            {
-                if (bus.channelBuffers64 && bus.channelBuffers64[c])
-                    std::memset(bus.channelBuffers64[c], 0, size_t(data.numSamples) * sizeof(Sample64));
-            }
-            else if (bus.channelBuffers32 && bus.channelBuffers32[c])
-                std::memset(bus.channelBuffers32[c], 0, size_t(data.numSamples) * sizeof(Sample32));
+            for (int32 c = 0; c < bus.numChannels; ++c)
+                if (bus.channelBuffers64[c]) std::memset(bus.channelBuffers64[c], 0, bytes);
+        }
+        else if (!wide && bus.channelBuffers32)
+        {
+            for (int32 c = 0; c < bus.numChannels; ++c)
+                if (bus.channelBuffers32[c]) std::memset(bus.channelBuffers32[c], 0, bytes);
         }
     }
 }
@@ -175,6 +177,15 @@ bool ToHostEvent(const MidiMsg& m, Event& e)
     }
 }
 
+struct ProcessHold
+{
+    explicit ProcessHold(IPlugBase* plug) : plug(plug) { plug->LockForProcess(); }
+    ~ProcessHold() { plug->UnlockAfterProcess(); }
+    ProcessHold(const ProcessHold&) = delete;
+    ProcessHold& operator=(const ProcessHold&) = delete;
+    IPlugBase* plug;
+};
+
 } // namespace
 
 void PluginShell_SendMidiOut(IPlugVST3* plug, IEventList* out)
@@ -192,14 +203,14 @@ void PluginShell_SendMidiOut(IPlugVST3* plug, IEventList* out)
 
 tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
 {
-    PlugLock hold(plug);
+    ProcessHold hold(plug);
     plug->mInProcess = true;
     plug->mOutputChanges = data.outputParameterChanges;
     plug->mOutputEvents = plug->mDoesMidi ? data.outputEvents : nullptr;
 
     if (data.processContext) plug->mContext = *data.processContext;
     // What the editor and the host's controller queued since the last call goes first.
-    MidiOutInbox_Drain(&plug->mInbox, &plug->mMidiOut);
+    if (!MidiOutInbox_Empty(&plug->mInbox)) MidiOutInbox_Drain(&plug->mInbox, &plug->mMidiOut);
 
     const uint32_t storeChanges = plug->ArpEngine->StoreChanges;
     const int32_t program = plug->ArpEngine->ActiveProgram;
@@ -217,7 +228,7 @@ tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
     if (engine) ArpEngine_FinishBlock(engine);
 
     ReportEngineChanges(plug, storeChanges, hostChanges, program, chain);
-    PluginShell_SendMidiOut(plug, plug->mOutputEvents);
+    if (plug->mMidiOut.back != plug->mMidiOut.front) PluginShell_SendMidiOut(plug, plug->mOutputEvents);
     plug->mOutputEvents = nullptr;
     plug->mOutputChanges = nullptr;
     plug->mInProcess = false;

@@ -3,17 +3,29 @@
 // only to load a chunk already checked, or to write the bank into the chunk.
 #include "shell/plugin_shell.h"
 
-#include <cstring>
+#include <memory>
+#include <new>
 
 using namespace Steinberg;
 
-tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream)
+namespace
+{
+
+// A chunk only while a state call runs: kept for the object's life it would be the largest
+// part of an instance's memory, and shared by all it would need a lock across the host's stream.
+std::unique_ptr<BankChunk> chunk_make()
+{
+    return std::unique_ptr<BankChunk>(new (std::nothrow) BankChunk());
+}
+
+} // namespace
+
+tresult PluginShell_SetState(IPlugVST3* plug, IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
-    std::lock_guard<std::mutex> state(plug->mStateMutex);
-
-    chunk->length = 0;
-    std::memset(chunk->data, 0, sizeof chunk->data);
+    std::unique_ptr<BankChunk> owned = chunk_make();
+    if (!owned) return kOutOfMemory;
+    BankChunk* chunk = owned.get();
     // Some hosts' streams hand over a state in pieces; only the first 80,000 bytes count.
     while (chunk->length < kBankChunkCapacity)
     {
@@ -38,13 +50,12 @@ tresult PluginShell_SetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream
     return error[0] == 0 ? kResultOk : kResultFalse;
 }
 
-tresult PluginShell_GetState(IPlugVST3* plug, BankChunk* chunk, IBStream* stream)
+tresult PluginShell_GetState(IPlugVST3* plug, IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
-    std::lock_guard<std::mutex> state(plug->mStateMutex);
-
-    chunk->length = 0;
-    std::memset(chunk->data, 0, sizeof chunk->data);
+    std::unique_ptr<BankChunk> owned = chunk_make();
+    if (!owned) return kOutOfMemory;
+    BankChunk* chunk = owned.get();
     {
         PlugLock hold(plug);
         Bank_GetChunk(plug->ArpEngine, chunk);

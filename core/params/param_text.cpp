@@ -12,9 +12,32 @@
 namespace
 {
 
+// What snprintf's "%s" writes, without its cost: every host parameter's name is made at
+// each plug-in's creation.
 void copy_text(char* out, const char* text, size_t capacity)
 {
-    std::snprintf(out, capacity, "%s", text);
+    if (capacity == 0) return;
+    size_t i = 0;
+    for (; text && i + 1 < capacity && text[i]; ++i)
+        out[i] = text[i];
+    out[i] = 0;
+}
+
+// A lane step's name: the lane's name and the step number of at least two digits.
+void step_name(char* out, const char* name, int32_t step)
+{
+    copy_text(out, name, kParamTextLength);
+    char digits[12];
+    int32_t n = 0;
+    do
+    {
+        digits[n++] = char('0' + step % 10);
+        step /= 10;
+    } while (step > 0 || n < 2);
+    size_t at = std::strlen(out);
+    while (n > 0 && at + 1 < size_t(kParamTextLength))
+        out[at++] = digits[--n];
+    out[at] = 0;
 }
 
 } // namespace
@@ -25,7 +48,7 @@ void Param_GetName(int32_t index, char* out)
     if (d.max < 1 || (index >= 576 && index <= 699))
         std::snprintf(out, kParamTextLength, "reserved_%03d", index);
     else if (Param_IsLaneIndex(index))
-        std::snprintf(out, kParamTextLength, "%s%02d", d.name, (index - Par::LaneFirst) % kLaneSteps + 1);
+        step_name(out, d.name, (index - Par::LaneFirst) % kLaneSteps + 1);
     else
         copy_text(out, d.name, kParamTextLength);
 }

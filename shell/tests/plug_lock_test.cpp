@@ -5,6 +5,10 @@
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 
+#include "shell/plug_mutex.h"
+
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <thread>
@@ -123,6 +127,63 @@ TEST(PlugLock, SavesFromTwoThreadsAtOnceGiveTheSameBytesAndLeaveTheBankAsItWas)
     EXPECT_EQ(first[16], 17) << "the chunk holds the writer's version";
     EXPECT_EQ(e->BankParams[Par::PatchVer], 12);
     EXPECT_EQ(e->ProgParams[40][0], 14);
+}
+
+TEST(PlugLock, TwoObjectsSavedAndRestoredFromTwoThreadsAtOnceEachKeepTheirOwnBank)
+{
+    // The state calls of every object share one chunk: each must still see only its own.
+    Plugin a, b;
+    a.plug->ArpEngine->ProgParams[3][Par::Swing - Par::PatchVerProg] = 11;
+    b.plug->ArpEngine->ProgParams[3][Par::Swing - Par::PatchVerProg] = 22;
+    const std::vector<uint8_t> firstA = a.SaveState(), firstB = b.SaveState();
+    ASSERT_NE(firstA, firstB);
+    auto saveAndRestore = [](Plugin& p, const std::vector<uint8_t>& bytes, std::vector<uint8_t>& last)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            host::MemoryStream in(bytes);
+            EXPECT_EQ(p.component->setState(&in), kResultOk);
+            last = p.SaveState();
+        }
+    };
+    std::vector<uint8_t> lastA, lastB;
+    std::thread other([&] { saveAndRestore(a, firstA, lastA); });
+    saveAndRestore(b, firstB, lastB);
+    other.join();
+    EXPECT_EQ(lastA, firstA);
+    EXPECT_EQ(lastB, firstB);
+}
+
+TEST(PlugLock, TakersThatSpinAndTakersThatSleepEachHoldItAlone)
+{
+    // One holder keeps it past the spin, so the others go to sleep on it and must be woken.
+    PlugMutex m;
+    int inside = 0, most = 0, total = 0;
+    auto take = [&](int32_t holdMicros)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            m.lock();
+            most = std::max(most, ++inside);
+            ++total;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(holdMicros);
+            while (std::chrono::steady_clock::now() < until)
+            {
+            }
+            --inside;
+            m.unlock();
+        }
+    };
+    std::vector<std::thread> takers;
+    for (int32_t holdMicros : {0, 0, 5, 300})
+        takers.emplace_back(take, holdMicros);
+    for (std::thread& t : takers)
+        t.join();
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(total, 400);
+    EXPECT_TRUE(m.try_lock());
+    EXPECT_FALSE(m.try_lock());
+    m.unlock();
 }
 
 TEST(PlugLock, UnderTheLockTheEnginesMessagesAndNotificationsWaitForItsRelease)

@@ -50,6 +50,8 @@ TEST(ParamText, Names)
     EXPECT_EQ(name_of(20000), "reserved_20000");
     EXPECT_EQ(name_of(128), "ScaleStep_01");
     EXPECT_EQ(name_of(129), "ScaleStep_02");
+    EXPECT_EQ(name_of(136), "ScaleStep_09");
+    EXPECT_EQ(name_of(137), "ScaleStep_10");
     EXPECT_EQ(name_of(511), "GateStep_64");
     EXPECT_EQ(name_of(955), "DummyAudioOuts_VST3");
     EXPECT_EQ(name_of(1), "MIDI In Channel");
