@@ -12,6 +12,7 @@
 #include "editor/controls/matrix_editor.h"
 #include "editor/controls/value_box.h"
 #include "shell/testing/editor_fixture.h"
+#include "shell/testing/editor_mouse.h"
 #include "shell/tests/shell_fixture.h"
 
 #include <gtest/gtest.h>
@@ -93,41 +94,6 @@ struct DawWithEditor
                 << when << ": " << id;
     }
 };
-
-MouseMods Left()
-{
-    MouseMods m;
-    m.l = 1;
-    return m;
-}
-
-int32_t MidX(const IControl* c)
-{
-    return (c->mDrawRect.L + c->mDrawRect.R) / 2;
-}
-
-int32_t MidY(const IControl* c)
-{
-    return (c->mDrawRect.T + c->mDrawRect.B) / 2;
-}
-
-void Click(IGraphics* g, const IControl* c)
-{
-    g->OnMouseDown(MidX(c), MidY(c), Left());
-    g->OnMouseUp(MidX(c), MidY(c), Left());
-}
-
-void Drag(IGraphics* g, const IControl* c, int32_t dy)
-{
-    g->OnMouseDown(MidX(c), MidY(c), Left());
-    g->OnMouseMove(MidX(c), MidY(c) + dy, Left());
-    g->OnMouseUp(MidX(c), MidY(c) + dy, Left());
-}
-
-void Wheel(IGraphics* g, const IControl* c, int32_t notches)
-{
-    g->OnMouseWheel(MidX(c), MidY(c), MouseMods{}, 120 * notches);
-}
 
 struct DawHosts : ::testing::Test
 {

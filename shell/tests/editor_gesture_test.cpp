@@ -15,6 +15,7 @@
 #include "editor/controls/value_box.h"
 #include "editor/infra/edit_sequence.h"
 #include "shell/testing/editor_fixture.h"
+#include "shell/testing/editor_mouse.h"
 
 #include <functional>
 #include <string>
@@ -23,13 +24,6 @@ using namespace shelltest;
 
 namespace
 {
-
-MouseMods Left()
-{
-    MouseMods m;
-    m.l = 1;
-    return m;
-}
 
 PixelRect Centre(const PixelRect& r)
 {

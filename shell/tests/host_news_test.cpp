@@ -14,6 +14,7 @@
 #include "editor/controls/value_box.h"
 #include "editor/infra/edit_sequence.h"
 #include "shell/testing/editor_fixture.h"
+#include "shell/testing/editor_mouse.h"
 
 #include <unistd.h>
 
@@ -27,20 +28,6 @@ namespace
 {
 
 const std::string kPreset = std::to_string(kPresetParamId);
-
-MouseMods Left()
-{
-    MouseMods m;
-    m.l = 1;
-    return m;
-}
-
-void Click(IGraphics* g, const IControl* c)
-{
-    const int32_t x = (c->mDrawRect.L + c->mDrawRect.R) / 2, y = (c->mDrawRect.T + c->mDrawRect.B) / 2;
-    g->OnMouseDown(x, y, Left());
-    g->OnMouseUp(x, y, Left());
-}
 
 // The plug-in with its editor in a host that has read its values.
 struct HostNews : ::testing::Test

@@ -12,6 +12,7 @@
 #include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "editor/controls/value_box.h"
+#include "shell/testing/editor_mouse.h"
 
 #include <gtest/gtest.h>
 
@@ -24,23 +25,6 @@ using namespace shelltest;
 
 namespace
 {
-
-MouseMods Left()
-{
-    MouseMods m;
-    m.l = 1;
-    return m;
-}
-
-int32_t MidX(const IControl* c)
-{
-    return (c->mDrawRect.L + c->mDrawRect.R) / 2;
-}
-
-int32_t MidY(const IControl* c)
-{
-    return (c->mDrawRect.T + c->mDrawRect.B) / 2;
-}
 
 bool Heard(const std::vector<std::string>& calls, const std::string& what)
 {

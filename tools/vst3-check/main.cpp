@@ -54,6 +54,7 @@
 #include "tools/vst3-check/demo_play.h"
 #include "tools/vst3-check/editor_check.h"
 #include "tools/vst3-check/gesture_check.h"
+#include "tools/vst3-check/host_text.h"
 #include "tools/vst3-check/module_load.h"
 #include "tools/vst3-check/param_list.h"
 #include "tools/vst3-check/script_play.h"
@@ -77,13 +78,6 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-std::string Narrow(const char16* t)
-{
-    std::string s;
-    for (; t && *t; ++t)
-        s += *t < 128 ? char(*t) : '?';
-    return s;
-}
 
 struct Options
 {
@@ -164,7 +158,7 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
                 BusInfo bus{};
                 component->getBusInfo(type, dir, i, bus);
                 std::fprintf(out, "  bus: %s %s \"%s\", %d channels\n", type == kAudio ? "audio" : "event",
-                             dir == kInput ? "input" : "output", Narrow(bus.name).c_str(), bus.channelCount);
+                             dir == kInput ? "input" : "output", HostText_Narrow(bus.name).c_str(), bus.channelCount);
             }
     IEditController* controller = nullptr;
     component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller));

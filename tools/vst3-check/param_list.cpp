@@ -1,22 +1,11 @@
 #include "tools/vst3-check/param_list.h"
 
+#include "tools/vst3-check/host_text.h"
+
 #include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-namespace
-{
-
-std::string Narrow(const char16* t)
-{
-    std::string s;
-    for (; t && *t; ++t)
-        s += *t < 128 ? char(*t) : '?';
-    return s;
-}
-
-} // namespace
 
 bool ParamList_Print(IEditController* controller, std::FILE* out)
 {
@@ -35,7 +24,7 @@ bool ParamList_Print(IEditController* controller, std::FILE* out)
         const bool hasText =
             controller->getParamStringByValue(info.id, info.defaultNormalizedValue, text) == kResultOk;
         std::fprintf(out, "param %u \"%s\" default %s%s%s steps %d flags %d\n", unsigned(info.id),
-                     Narrow(info.title).c_str(), hasText ? "\"" : "", hasText ? Narrow(text).c_str() : "none",
+                     HostText_Narrow(info.title).c_str(), hasText ? "\"" : "", hasText ? HostText_Narrow(text).c_str() : "none",
                      hasText ? "\"" : "", info.stepCount, info.flags);
     }
     return ok;

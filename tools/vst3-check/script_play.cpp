@@ -1,5 +1,6 @@
 #include "tools/vst3-check/script_play.h"
 
+#include "tools/vst3-check/host_text.h"
 #include "tools/vst3-check/processing.h"
 
 #include <algorithm>
@@ -17,13 +18,6 @@ struct ParamName
     std::string units;
 };
 
-std::string Narrow(const char16* t)
-{
-    std::string s;
-    for (; t && *t; ++t)
-        s += *t < 128 ? char(*t) : '?';
-    return s;
-}
 
 std::map<ParamID, ParamName> ParamNames(IEditController* controller)
 {
@@ -33,7 +27,7 @@ std::map<ParamID, ParamName> ParamNames(IEditController* controller)
     {
         ParameterInfo info{};
         if (controller->getParameterInfo(i, info) == kResultOk)
-            names[info.id] = {Narrow(info.title), Narrow(info.units)};
+            names[info.id] = {HostText_Narrow(info.title), HostText_Narrow(info.units)};
     }
     return names;
 }
@@ -44,7 +38,7 @@ std::string HeldText(IEditController* controller, ParamID id, const ParamName& n
     String128 text{};
     if (controller->getParamStringByValue(id, controller->getParamNormalized(id), text) != kResultOk)
         return "?";
-    std::string s = Narrow(text);
+    std::string s = HostText_Narrow(text);
     if (!name.units.empty()) s += " " + name.units;
     return s;
 }
