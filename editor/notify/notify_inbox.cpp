@@ -97,7 +97,8 @@ void NotifyInbox_Take(NotifyInbox* inbox, NotifyBatch* out)
     *out = NotifyBatch{};
     // A writer that comes after the flag is cleared sets it again: its news waits for the
     // next tick at the latest.
-    if (!inbox->posted.load(std::memory_order_acquire) || !inbox->posted.exchange(0, std::memory_order_acq_rel))
+    if (!inbox->posted.load(std::memory_order_acquire) ||
+        !inbox->posted.exchange(0, std::memory_order_acq_rel))
         return;
     uint32_t stamps[kNotifyKindCount];
     for (int32_t k = 0; k < kNotifyKindCount; ++k)

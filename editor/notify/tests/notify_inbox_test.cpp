@@ -94,7 +94,8 @@ TEST(NotifyInbox, EveryWriterIsSeenByTheNextTakeAfterAnEmptyOne)
     };
     const Case cases[] = {
         {"notification", [](NotifyInbox* i) { NotifyInbox_Post(i, kNotifySetSize, 2); },
-         [](const NotifyBatch& b) { return b.count == 1 && b.items[0].kind == kNotifySetSize && b.items[0].arg == 2; }},
+         [](const NotifyBatch& b)
+         { return b.count == 1 && b.items[0].kind == kNotifySetSize && b.items[0].arg == 2; }},
         {"parameter", [](NotifyInbox* i) { NotifyInbox_PostParam(i, 700); },
          [](const NotifyBatch& b) { return (b.params[700 / 64] >> (700 % 64) & 1) != 0; }},
         {"lane redraw", [](NotifyInbox* i) { NotifyInbox_PostRedrawLane(i, 0); },
