@@ -169,6 +169,7 @@ void nameItems(EditorControls* c)
     const int32_t monitorItems[] = {72, 74, 76, 77, 79, 81, 83, 85};
     for (int32_t k = 0; k < 8; ++k)
         *monitor[k] = static_cast<INimbLabel*>(at(monitorItems[k]));
+    c->mMonitorShown = {};
     c->mCurrentChainBox = static_cast<INimbDragBoxBt*>(at(86));
     c->mSequenceRow = static_cast<INimbDragBoxLine*>(at(88));
     c->mChainNameEdit = static_cast<INimbEdit*>(at(91));

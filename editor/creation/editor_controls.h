@@ -53,4 +53,11 @@ struct EditorControls
     INimbLabel* mNoteOutValue = nullptr;
     INimbLabel* mChordValue = nullptr;
     INimbLabel* mParamInfoLabel = nullptr;
+    // The positions the monitor shows, as numbers: their texts are made only when one moves.
+    struct MonitorShown
+    {
+        bool known = false; // nothing shown yet by these labels
+        bool playing = false;
+        int32_t extPos = 0, intPos = 0, step = 0;
+    } mMonitorShown;
 };

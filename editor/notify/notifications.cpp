@@ -245,12 +245,9 @@ void Monitor_Read(ArpEngine* engine, MonitorTexts* out)
 {
     if (engine->TextsDirty) ArpEngine_UpdateKeyTexts(engine);
     out->playing = engine->Step >= 0;
-    if (out->playing)
-    {
-        std::snprintf(out->extPos, sizeof out->extPos, "%03d", int32_t(engine->AbsPos));
-        std::snprintf(out->intPos, sizeof out->intPos, "%03d", int32_t(engine->Pos));
-        std::snprintf(out->step, sizeof out->step, "%02d", int32_t(engine->ShownStepPos));
-    }
+    out->extPos = out->playing ? int32_t(engine->AbsPos) : 0;
+    out->intPos = out->playing ? int32_t(engine->Pos) : 0;
+    out->step = out->playing ? int32_t(engine->ShownStepPos) : 0;
     out->keyTexts = engine->TextsDirty != 0;
     if (out->keyTexts)
     {
@@ -264,9 +261,21 @@ void Monitor_Read(ArpEngine* engine, MonitorTexts* out)
 
 void Monitor_Show(EditorControls& c, const MonitorTexts& t)
 {
-    c.mExtPosValue->SetText(t.playing ? t.extPos : "-");
-    c.mIntPosValue->SetText(t.playing ? t.intPos : "-");
-    c.mStepValue->SetText(t.playing ? t.step : "-");
+    EditorControls::MonitorShown& shown = c.mMonitorShown;
+    const bool again = !shown.known || shown.playing != t.playing;
+    auto show = [&](INimbLabel* label, int32_t& was, int32_t value, const char* format)
+    {
+        if (!again && was == value) return;
+        was = value;
+        char text[16];
+        if (t.playing) std::snprintf(text, sizeof text, format, value);
+        label->SetText(t.playing ? text : "-");
+    };
+    show(c.mExtPosValue, shown.extPos, t.extPos, "%03d");
+    show(c.mIntPosValue, shown.intPos, t.intPos, "%03d");
+    show(c.mStepValue, shown.step, t.step, "%02d");
+    shown.known = true;
+    shown.playing = t.playing;
     if (!t.keyTexts) return;
     c.mKeysPreValue->SetText(t.keysPre);
     c.mKeysPostValue->SetText(t.keysPost);

@@ -44,11 +44,11 @@ void Notify_UpdatePageButtons(EditorControls& c, int32_t page);
 void Notify_ShowParamInfo(EditorControls& c, const ArpEngine* engine, int32_t index);
 void Notify_RedrawAll(IGraphics* graphics);
 
-// The monitor's texts, read from the engine in one go (under the lock) and shown after.
+// The monitor's values, read from the engine in one go (under the lock) and shown after.
 struct MonitorTexts
 {
     bool playing;
-    char extPos[16], intPos[16], step[16];
+    int32_t extPos, intPos, step;
     bool keyTexts; // the engine had new key texts
     char keysPre[32], keysPost[32], chord[32], notesOut[32];
 };
@@ -56,7 +56,8 @@ struct MonitorTexts
 // Renews the engine's key texts when they are due and copies what the monitor shows.
 // Clears the engine's key-texts flag. Under the plug-in's lock.
 void Monitor_Read(ArpEngine* engine, MonitorTexts* out);
-// The position texts, the key texts when new; unchanged texts dirty nothing.
+// The position texts, made only when a position moved, the key texts when new; unchanged
+// texts dirty nothing.
 void Monitor_Show(EditorControls& c, const MonitorTexts& texts);
 
 // The tick's last steps: the step LEDs blink; an expired message overlay ends.

@@ -33,9 +33,16 @@ bool claim(NotifyInbox::Message& m, int32_t from)
                                            std::memory_order_relaxed);
 }
 
-void setBit(std::atomic<uint32_t>& bits, int32_t lane)
+void announce(NotifyInbox* inbox)
 {
-    if (lane >= 0 && lane < 6) bits.fetch_or(1u << lane, std::memory_order_release);
+    inbox->posted.store(1, std::memory_order_release);
+}
+
+void setBit(NotifyInbox* inbox, std::atomic<uint32_t>& bits, int32_t lane)
+{
+    if (lane < 0 || lane >= 6) return;
+    bits.fetch_or(1u << lane, std::memory_order_release);
+    announce(inbox);
 }
 
 } // namespace
@@ -46,22 +53,24 @@ void NotifyInbox_Post(NotifyInbox* inbox, NotifyKind kind, int32_t arg)
     NotifyInbox::Pending& p = inbox->pending[kind];
     p.arg.store(arg, std::memory_order_relaxed);
     p.stamp.store(nextStamp(inbox), std::memory_order_release);
+    announce(inbox);
 }
 
 void NotifyInbox_PostParam(NotifyInbox* inbox, int32_t index)
 {
     if (index < 0 || index >= kNotifyParamBits) return;
     inbox->params[index / 64].fetch_or(uint64_t(1) << (index % 64), std::memory_order_release);
+    announce(inbox);
 }
 
 void NotifyInbox_PostRedrawLane(NotifyInbox* inbox, int32_t lane)
 {
-    setBit(inbox->redrawLanes, lane);
+    setBit(inbox, inbox->redrawLanes, lane);
 }
 
 void NotifyInbox_PostLaneTitle(NotifyInbox* inbox, int32_t lane)
 {
-    setBit(inbox->laneTitles, lane);
+    setBit(inbox, inbox->laneTitles, lane);
 }
 
 void NotifyInbox_PostMessage(NotifyInbox* inbox, const char* text, bool timed)
@@ -77,6 +86,7 @@ void NotifyInbox_PostMessage(NotifyInbox* inbox, const char* text, bool timed)
             std::strncpy(m.text, text ? text : "", kNotifyMessageLength - 1);
             m.text[kNotifyMessageLength - 1] = 0;
             m.state.store(kReady, std::memory_order_release);
+            announce(inbox);
             return;
         }
     // Every slot is being written or read at this instant: a newer message is on its way.
@@ -85,6 +95,11 @@ void NotifyInbox_PostMessage(NotifyInbox* inbox, const char* text, bool timed)
 void NotifyInbox_Take(NotifyInbox* inbox, NotifyBatch* out)
 {
     *out = NotifyBatch{};
+    // A writer that comes after the flag is cleared sets it again: its news waits for the
+    // next tick at the latest.
+    if (!inbox->posted.load(std::memory_order_acquire) ||
+        !inbox->posted.exchange(0, std::memory_order_acq_rel))
+        return;
     uint32_t stamps[kNotifyKindCount];
     for (int32_t k = 0; k < kNotifyKindCount; ++k)
     {

@@ -59,6 +59,9 @@ struct NotifyInbox
     };
 
     std::atomic<uint32_t> counter{0};
+    // Set by every writer after its record, cleared by the reader before it looks: a tick
+    // with no news reads this one flag.
+    std::atomic<uint32_t> posted{0};
     Pending pending[kNotifyKindCount];
     std::atomic<uint64_t> params[kNotifyParamBits / 64] = {};
     std::atomic<uint32_t> redrawLanes{0};

@@ -326,6 +326,60 @@ TEST_F(Built, AMonitorTextThatStaysTheSameDoesNotDirtyItsLabel)
     EXPECT_EQ(std::string(c.mKeysPreValue->mText).find("C3"), 0u) << c.mKeysPreValue->mText;
 }
 
+// Position texts are made only when a position moves: each row is one tick's engine state
+// and what the three labels read after it.
+TEST_F(Built, ThePositionTextsFollowEveryMoveOfTheEngineTickByTick)
+{
+    struct Row
+    {
+        int32_t step; // < 0: stopped
+        float absPos, pos, shownStep;
+        const char *ext, *in, *shownStepText;
+    };
+    const Row rows[] = {
+        {-1, 0, 0, 0, "-", "-", "-"},
+        {0, 0, 0, 0, "000", "000", "00"},
+        {0, 0, 0, 0, "000", "000", "00"},
+        {1, 1.5f, 0, 0, "001", "000", "00"},
+        {1, 1.9f, 0, 0, "001", "000", "00"},
+        {2, 1.9f, 2, 0, "001", "002", "00"},
+        {3, 1.9f, 2, 7, "001", "002", "07"},
+        {-1, 1.9f, 2, 7, "-", "-", "-"},
+        // Playing again where it stopped: the same numbers, shown again.
+        {3, 1.9f, 2, 7, "001", "002", "07"},
+        {4, 123, 45, 15, "123", "045", "15"},
+    };
+    for (const Row& r : rows)
+    {
+        {
+            EngineLock hold(plug);
+            engine->Step = r.step;
+            engine->AbsPos = r.absPos;
+            engine->Pos = r.pos;
+            engine->ShownStepPos = r.shownStep;
+        }
+        plug->GUI_Idle();
+        const std::string where = "step " + std::to_string(r.step) + " at " + std::to_string(r.absPos);
+        EXPECT_STREQ(c.mExtPosValue->mText, r.ext) << where;
+        EXPECT_STREQ(c.mIntPosValue->mText, r.in) << where;
+        EXPECT_STREQ(c.mStepValue->mText, r.shownStepText) << where;
+    }
+
+    // A new editor of an engine already playing shows the positions at its first tick.
+    PluginEditor other;
+    {
+        EngineLock hold(other.plug);
+        other.plug->ArpEngine->Step = 0;
+        other.plug->ArpEngine->AbsPos = 0;
+        other.plug->ArpEngine->Pos = 0;
+        other.plug->ArpEngine->ShownStepPos = 0;
+    }
+    other.plug->GUI_Idle();
+    EXPECT_STREQ(other.controls().mExtPosValue->mText, "000");
+    EXPECT_STREQ(other.controls().mIntPosValue->mText, "000");
+    EXPECT_STREQ(other.controls().mStepValue->mText, "00");
+}
+
 // Each row: a notification raised on another thread, and what it shows once applied.
 struct OffThread
 {

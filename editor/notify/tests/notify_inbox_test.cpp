@@ -75,6 +75,60 @@ TEST(NotifyInbox, TheNewestMessageWinsAndLongTextsAreCut)
     EXPECT_FALSE(batch.hasMessage);
 }
 
+bool empty(const NotifyBatch& b)
+{
+    for (uint64_t w : b.params)
+        if (w) return false;
+    return b.count == 0 && !b.redrawLanes && !b.laneTitles && !b.hasMessage;
+}
+
+// A tick with nothing posted looks at one flag only; each writer must raise it, also right
+// after a tick that found nothing and one that took something.
+TEST(NotifyInbox, EveryWriterIsSeenByTheNextTakeAfterAnEmptyOne)
+{
+    struct Case
+    {
+        const char* name;
+        void (*post)(NotifyInbox*);
+        bool (*seen)(const NotifyBatch&);
+    };
+    const Case cases[] = {
+        {"notification", [](NotifyInbox* i) { NotifyInbox_Post(i, kNotifySetSize, 2); },
+         [](const NotifyBatch& b)
+         { return b.count == 1 && b.items[0].kind == kNotifySetSize && b.items[0].arg == 2; }},
+        {"parameter", [](NotifyInbox* i) { NotifyInbox_PostParam(i, 700); },
+         [](const NotifyBatch& b) { return (b.params[700 / 64] >> (700 % 64) & 1) != 0; }},
+        {"lane redraw", [](NotifyInbox* i) { NotifyInbox_PostRedrawLane(i, 0); },
+         [](const NotifyBatch& b) { return b.redrawLanes == 1u; }},
+        {"lane title", [](NotifyInbox* i) { NotifyInbox_PostLaneTitle(i, 5); },
+         [](const NotifyBatch& b) { return b.laneTitles == 1u << 5; }},
+        {"message", [](NotifyInbox* i) { NotifyInbox_PostMessage(i, "hello", false); },
+         [](const NotifyBatch& b) { return b.hasMessage && std::string(b.message) == "hello"; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NotifyInbox inbox;
+        NotifyBatch batch;
+        NotifyInbox_Take(&inbox, &batch);
+        EXPECT_TRUE(empty(batch));
+        for (int32_t round = 0; round < 2; ++round)
+        {
+            c.post(&inbox);
+            NotifyInbox_Take(&inbox, &batch);
+            EXPECT_TRUE(c.seen(batch)) << "round " << round;
+            NotifyInbox_Take(&inbox, &batch);
+            EXPECT_TRUE(empty(batch)) << "round " << round;
+        }
+    }
+    // Ignored indices post nothing.
+    NotifyInbox inbox;
+    NotifyInbox_PostParam(&inbox, kNotifyParamBits);
+    NotifyInbox_PostRedrawLane(&inbox, 6);
+    NotifyInbox_Post(&inbox, kNotifyKindCount);
+    EXPECT_EQ(inbox.posted.load(), 0u);
+}
+
 // Run under ThreadSanitizer in CI: two writers and the reader at once.
 TEST(NotifyInbox, WritersOnTwoThreadsAndTheReaderNeverSeeHalfAnUpdate)
 {
