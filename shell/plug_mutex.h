@@ -1,12 +1,29 @@
-// The plug-in's one lock: a word of three states (free, held, held with a sleeper). Taking
-// and releasing it free costs one atomic operation each; a taker spins a short while before
-// it sleeps, because every hold is short. Any thread.
+// The plug-in's one lock. Taking and releasing it free costs one atomic operation each; a
+// taker spins a short while before it sleeps, because every hold is short. Any thread.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 
+#if defined(_WIN32)
+
+// The system's slim lock: the C++ library's atomic wait there can miss its wake-up and leave
+// a taker asleep for good.
+class PlugMutex
+{
+  public:
+    bool try_lock();
+    void lock();
+    void unlock();
+
+  private:
+    void* mLock = nullptr; // an SRWLOCK, whose initial state is all zero
+};
+
+#else
+
+// A word of three states: free, held, held with a sleeper.
 class PlugMutex
 {
   public:
@@ -40,3 +57,5 @@ class PlugMutex
     static constexpr int kSpinMicros = 100;
     std::atomic<uint32_t> mWord{kFree};
 };
+
+#endif
