@@ -25,5 +25,23 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot -i >/dev/null 2>&1 </dev/null
 
 "$top/scripts/build.sh" "$dir" "${opts[@]}"
+
+# One desktop for every test, started here with its output going nowhere: a desktop that a
+# test starts holds the test's output open while it ends, and refuses the next test's window.
+ready="$dir/desktop-ready"
+rm -f "$ready"
+wine "$dir/tools/desktop-hold.exe" "$(winepath -w "$ready")" </dev/null >/dev/null 2>&1 &
+hold_pid=$!
+trap 'kill "$hold_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+for _ in $(seq 300); do
+  [ -e "$ready" ] && break
+  kill -0 "$hold_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -e "$ready" ]; then
+  echo "test_windows: Wine's desktop did not start on $DISPLAY"
+  exit 1
+fi
+
 # The window tests fail rather than skip when no window can be made.
 NIMBREL_REQUIRE_DISPLAY=1 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

@@ -266,7 +266,7 @@ bool EditorRun::open(Instance& in, int index)
                                 GetModuleHandleW(nullptr), nullptr);
     if (!in.window)
     {
-        fail("no host window (no display?)");
+        fail("no host window (no display?), error " + std::to_string(GetLastError()));
         return false;
     }
     in.frame.window = in.window;
