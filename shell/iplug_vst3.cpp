@@ -54,32 +54,13 @@ IPlugVST3::~IPlugVST3()
 
 // --- Transport: the getters read only the context copy of the current block.
 
-int64_t IPlugVST3::HostSamplePosition()
+float IPlugVST3::CountedPosition()
 {
-    return mContext.projectTimeSamples;
-}
-
-float IPlugVST3::HostPosition()
-{
-    if (mContext.state & ProcessContext::kProjectTimeMusicValid) return float(mContext.projectTimeMusic);
     // A host that gives no musical position still counts its song in samples: at the tempo
     // it gives, that is the position (0 until a context comes).
     const double rate = HostSampleRate();
     if (!(rate > 0.0)) return 0.0f;
     return float(double(mContext.projectTimeSamples) / rate * double(HostTempo()) / 60.0);
-}
-
-bool IPlugVST3::IsTransportPlaying()
-{
-    return (mContext.state & ProcessContext::kPlaying) != 0;
-}
-
-float IPlugVST3::HostTempo()
-{
-    // A host that has given no tempo yet (or 0) would stop the clock: the engine's
-    // 120 BPM stands in.
-    if ((mContext.state & ProcessContext::kTempoValid) && mContext.tempo > 0.0) return float(mContext.tempo);
-    return 120.0f;
 }
 
 void IPlugVST3::HostTimeInfo(TimeInfo* out)

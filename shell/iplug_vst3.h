@@ -32,10 +32,28 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     ~IPlugVST3() override;
 
     // --- The engine's slots (PlugInterface / IPlugBase).
-    int64_t HostSamplePosition() override;
-    float HostPosition() override;
-    bool IsTransportPlaying() override;
-    float HostTempo() override;
+    int64_t HostSamplePosition() final { return mContext.projectTimeSamples; }
+    float HostPosition() final
+    {
+        if (mContext.state & Steinberg::Vst::ProcessContext::kProjectTimeMusicValid)
+            return float(mContext.projectTimeMusic);
+        return CountedPosition();
+    }
+    float CountedPosition(); // the position the sample count gives at the host's tempo
+    bool IsTransportPlaying() final { return (mContext.state & Steinberg::Vst::ProcessContext::kPlaying) != 0; }
+    float HostTempo() final
+    {
+        // A host that has given no tempo yet (or 0) would stop the clock: the engine's
+        // 120 BPM stands in.
+        if ((mContext.state & Steinberg::Vst::ProcessContext::kTempoValid) && mContext.tempo > 0.0)
+            return float(mContext.tempo);
+        return 120.0f;
+    }
+    // All of them at once, for the engine's block start.
+    HostTransport BlockTransport()
+    {
+        return {HostSamplePosition(), IPlugBase::HostSampleRate(), HostTempo(), HostPosition(), IsTransportPlaying()};
+    }
     void HostTimeInfo(TimeInfo* out) override;
     void HostTimeSignature(int32_t* numerator, int32_t* denominator) override;
     // Inside processing straight into the queue, which, when full, first hands what it holds

@@ -119,20 +119,18 @@ void ClearAudioOutputs(ProcessData& data)
     if (!data.outputs || data.numSamples <= 0) return;
     const bool wide = data.symbolicSampleSize == kSample64;
     const size_t bytes = size_t(data.numSamples) * (wide ? sizeof(Sample64) : sizeof(Sample32));
-    for (int32 b = 0; b < data.numOutputs; ++b)
+    AudioBusBuffers* const buses = data.outputs;
+    const int32 count = data.numOutputs;
+    for (int32 b = 0; b < count; ++b)
     {
-        AudioBusBuffers& bus = data.outputs[b];
-        bus.silenceFlags = (uint64(1) << std::min(bus.numChannels, 63)) - 1;
-        if (wide && bus.channelBuffers64)
-        {
-            for (int32 c = 0; c < bus.numChannels; ++c)
-                if (bus.channelBuffers64[c]) std::memset(bus.channelBuffers64[c], 0, bytes);
-        }
-        else if (!wide && bus.channelBuffers32)
-        {
-            for (int32 c = 0; c < bus.numChannels; ++c)
-                if (bus.channelBuffers32[c]) std::memset(bus.channelBuffers32[c], 0, bytes);
-        }
+        // Read once: the clearing below may write anywhere as far as the compiler knows.
+        const int32 channels = buses[b].numChannels;
+        void* const* buffers = wide ? reinterpret_cast<void* const*>(buses[b].channelBuffers64)
+                                    : reinterpret_cast<void* const*>(buses[b].channelBuffers32);
+        buses[b].silenceFlags = (uint64(1) << std::min(channels, 63)) - 1;
+        if (!buffers) continue;
+        for (int32 c = 0; c < channels; ++c)
+            if (void* samples = buffers[c]) std::memset(samples, 0, bytes);
     }
 }
 
@@ -223,7 +221,11 @@ tresult PluginShell_Process(IPlugVST3* plug, ProcessData& data)
     ClearAudioOutputs(data);
     // Bypassed, the input still reaches the engine, which plays no block.
     ::ArpEngine* engine = plug->mBypassed ? nullptr : plug->ArpEngine;
-    if (engine) ArpEngine_StartBlock(engine, std::max<int32>(data.numSamples, 0));
+    if (engine)
+    {
+        const HostTransport host = plug->BlockTransport();
+        ArpEngine_StartBlock(engine, std::max<int32>(data.numSamples, 0), &host);
+    }
     if (plug->mDoesMidi && data.inputEvents) ApplyInputEvents(plug, data.inputEvents, engine);
     if (engine) ArpEngine_FinishBlock(engine);
 

@@ -360,28 +360,26 @@ void point_settings(const ArpEngine* engine, uint64_t out[2])
              uint64_t(uint32_t(engine->ActiveChain)) << 32;
 }
 
-bool block_start_is_quiet(const ArpEngine* engine)
+bool block_start_is_quiet(const ArpEngine* engine, const HostTransport& host)
 {
     if (engine->NextPoint <= 0) return false;
     if (engine->KeysChanged | engine->NewStepDue | engine->RebuildPlayList | engine->AllNotesOff |
         engine->Started | engine->StepDisplayDue | engine->ChainSwitchRequest | engine->ChainEvaluateNow |
         engine->ChainProgEdited | engine->ChainSlotSearch)
         return false;
-    PlugInterface* plug = engine->Plug;
-    if (!plug || plug->IsTransportPlaying() != (engine->HostPlaying != 0)) return false;
-    if (Clock_SaneSampleRate(plug->HostSampleRate()) != engine->SampleRate ||
-        Clock_SaneTempo(plug->HostTempo()) != engine->Tempo)
+    if (!engine->Plug || host.playing != (engine->HostPlaying != 0)) return false;
+    if (Clock_SaneSampleRate(host.sampleRate) != engine->SampleRate || Clock_SaneTempo(host.tempo) != engine->Tempo)
         return false;
-    if (engine->HostPlaying && !Clock_HostFollows(engine)) return false;
+    if (engine->HostPlaying && !Clock_HostFollows(engine, host.position)) return false;
     uint64_t now[2];
     point_settings(engine, now);
     return now[0] == engine->PointSettings[0] && now[1] == engine->PointSettings[1];
 }
 
 // The host's sample count at the block's start, and whether it ran on from the last block.
-void read_host_samples(ArpEngine* engine)
+void read_host_samples(ArpEngine* engine, const HostTransport& host)
 {
-    const int64_t at = engine->Plug ? engine->Plug->HostSamplePosition() : kNoSamplePosition;
+    const int64_t at = engine->Plug ? host.samples : kNoSamplePosition;
     const bool counted = at != kNoSamplePosition;
     engine->BlockHostSamples = at;
     engine->HostSamplesFollow = counted && at == engine->NextHostSamples;
@@ -491,15 +489,21 @@ void play_until(ArpEngine* engine, int32_t offset)
 
 } // namespace
 
-void ArpEngine_StartBlock(ArpEngine* engine, int32_t samples)
+void ArpEngine_StartBlock(ArpEngine* engine, int32_t samples, const HostTransport* host)
 {
     if (engine->InBlock) ArpEngine_FinishBlock(engine);
     engine->BlockSamples = samples > 0 ? samples : 0;
     engine->BlockOffset = 0;
     engine->InBlock = 1;
-    read_host_samples(engine);
+    PlugInterface* plug = engine->Plug;
+    const HostTransport read = host || !plug ? HostTransport{kNoSamplePosition, 0.0f, 0.0f, 0.0f, false}
+                                             : HostTransport{plug->HostSamplePosition(), plug->HostSampleRate(),
+                                                             plug->HostTempo(), plug->HostPosition(),
+                                                             plug->IsTransportPlaying()};
+    if (!host) host = &read;
+    read_host_samples(engine, *host);
     // The host's transport is read at a block's start, unless nothing can have changed.
-    if (!block_start_is_quiet(engine)) engine->NextPoint = 0;
+    if (!block_start_is_quiet(engine, *host)) engine->NextPoint = 0;
 }
 
 void ArpEngine_AdvanceTo(ArpEngine* engine, int32_t offset)

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 struct ArpEngine;
+struct HostTransport;
 
 // One host block, audio thread, inside the plug-in's lock:
 //   ArpEngine_StartBlock(engine, samples);
@@ -25,7 +26,9 @@ struct ArpEngine;
 // AdvanceTo plays what falls due before the offset; the input then acts at its own sample
 // (offsets out of order act where the driver stands, those past the block at its last
 // sample). MIDI input given outside a block acts at the next block's start.
-void ArpEngine_StartBlock(ArpEngine* engine, int32_t samples);
+// host: the transport at the block's start, as the plug-in interface answers it (read
+// through it when null).
+void ArpEngine_StartBlock(ArpEngine* engine, int32_t samples, const HostTransport* host = nullptr);
 void ArpEngine_AdvanceTo(ArpEngine* engine, int32_t offset);
 void ArpEngine_FinishBlock(ArpEngine* engine);
 // A whole block whose input, if any, was given before it. Audio thread.

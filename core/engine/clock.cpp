@@ -296,11 +296,6 @@ float Clock_QuantizeBeats(int32_t quantize)
     return kQuantizeBeats[Engine_Clamp(quantize, 1, kQuantizeCount - 1)];
 }
 
-bool Clock_Runs(const ArpEngine* engine)
-{
-    return engine->HostPlaying || engine->RunState != RunState_Stopped;
-}
-
 void Clock_SetRunState(ArpEngine* engine, int32_t state)
 {
     engine->RunState = state;
@@ -313,7 +308,7 @@ float Clock_HostPositionNow(ArpEngine* engine)
 {
     // Inside a block the transport is read at its start; at its start too while the host
     // plays on, to the sample rather than its rounded position.
-    if (engine->Anchored && (engine->BlockOffset > 0 || Clock_HostFollows(engine)))
+    if (engine->Anchored && (engine->BlockOffset > 0 || Clock_HostFollows(engine, host_position(engine))))
         return anchored_position(engine);
     const float host = host_position(engine);
     if (!std::isfinite(host) || !engine->Plug) return std::isfinite(host) ? host : engine->AbsPos;
@@ -324,9 +319,8 @@ float Clock_HostPositionNow(ArpEngine* engine)
     return counted_position(host, engine->BlockHostSamples, perSample, &counted) ? float(counted) : host;
 }
 
-bool Clock_HostFollows(const ArpEngine* engine)
+bool Clock_HostFollows(const ArpEngine* engine, float host)
 {
-    const float host = host_position(engine);
     return std::isfinite(host) && host_follows(engine, host);
 }
 

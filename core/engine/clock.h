@@ -3,9 +3,9 @@
 // step derived from it. Audio thread, called by the block driver.
 #pragma once
 
-#include <cstdint>
+#include "core/engine/arp_engine.h"
 
-struct ArpEngine;
+#include <cstdint>
 
 constexpr int32_t kSyncCount = 13;
 constexpr int32_t kQuantizeCount = 9;
@@ -33,14 +33,16 @@ float Clock_QuantizeBeats(int32_t quantize);
 // fallbacks, the rest is limited to a range that keeps every derived length finite.
 inline float Clock_SaneTempo(float tempo)
 {
-    // Written so that NaN fails every test.
+    // Written so that NaN fails every test; a usable value passes the first.
+    if (tempo >= 1.0f && tempo <= 1000.0f) return tempo;
     if (!(tempo > 0.0f) || !(tempo < 1e30f)) return kFallbackTempo;
-    return tempo < 1.0f ? 1.0f : (tempo > 1000.0f ? 1000.0f : tempo);
+    return tempo < 1.0f ? 1.0f : 1000.0f;
 }
 inline float Clock_SaneSampleRate(float sampleRate)
 {
+    if (sampleRate >= 1000.0f && sampleRate <= 1000000.0f) return sampleRate;
     if (!(sampleRate > 0.0f) || !(sampleRate < 1e30f)) return kFallbackSampleRate;
-    return sampleRate < 1000.0f ? 1000.0f : (sampleRate > 1000000.0f ? 1000000.0f : sampleRate);
+    return sampleRate < 1000.0f ? 1000.0f : 1000000.0f;
 }
 
 // floor, ceil and trunc for the positions, without a library call on the audio path;
@@ -61,7 +63,10 @@ inline float Clock_Ceil(float x)
 }
 // Whether a clock moves the position: the host's transport plays or the internal clock runs.
 // Any thread that may read the engine's clock fields.
-bool Clock_Runs(const ArpEngine* engine);
+inline bool Clock_Runs(const ArpEngine* engine)
+{
+    return engine->HostPlaying || engine->RunState != RunState_Stopped;
+}
 // The internal clock's state; setting "stopping" starts its one-second timer at the sample
 // the block driver stands at.
 void Clock_SetRunState(ArpEngine* engine, int32_t state);
@@ -70,8 +75,9 @@ void Clock_SetRunState(ArpEngine* engine, int32_t state);
 float Clock_HostPositionNow(ArpEngine* engine);
 // True while the host plays on into the block about to be played (its sample count advanced
 // by the last block, or its position agrees with the running transport carried forward) at
-// the tempo and rate of the anchor: the block brings no jump. Audio thread, at a block's start.
-bool Clock_HostFollows(const ArpEngine* engine);
+// the tempo and rate of the anchor: the block brings no jump. host: the position the host
+// gives for the block's start. Audio thread, at a block's start.
+bool Clock_HostFollows(const ArpEngine* engine, float host);
 // A restart of the pattern at a song position: raised to the next point of the input grid
 // when there is one. A position before the song's start (a pre-roll or count-in) restarts
 // at 0: no step of the pattern is played before the song begins.

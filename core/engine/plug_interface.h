@@ -16,6 +16,14 @@ struct ArpEngine;
 // What a host without a song position in samples gives for it.
 constexpr int64_t kNoSamplePosition = INT64_MIN;
 
+// What the transport queries below answer at a block's start.
+struct HostTransport
+{
+    int64_t samples;
+    float sampleRate, tempo, position;
+    bool playing;
+};
+
 class PlugInterface
 {
   public:
