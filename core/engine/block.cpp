@@ -495,12 +495,15 @@ void ArpEngine_StartBlock(ArpEngine* engine, int32_t samples, const HostTranspor
     engine->BlockSamples = samples > 0 ? samples : 0;
     engine->BlockOffset = 0;
     engine->InBlock = 1;
-    PlugInterface* plug = engine->Plug;
-    const HostTransport read = host || !plug ? HostTransport{kNoSamplePosition, 0.0f, 0.0f, 0.0f, false}
-                                             : HostTransport{plug->HostSamplePosition(), plug->HostSampleRate(),
-                                                             plug->HostTempo(), plug->HostPosition(),
-                                                             plug->IsTransportPlaying()};
-    if (!host) host = &read;
+    HostTransport read;
+    if (!host)
+    {
+        PlugInterface* plug = engine->Plug;
+        read = plug ? HostTransport{plug->HostSamplePosition(), plug->HostSampleRate(), plug->HostTempo(),
+                                    plug->HostPosition(), plug->IsTransportPlaying()}
+                    : HostTransport{kNoSamplePosition, 0.0f, 0.0f, 0.0f, false};
+        host = &read;
+    }
     read_host_samples(engine, *host);
     // The host's transport is read at a block's start, unless nothing can have changed.
     if (!block_start_is_quiet(engine, *host)) engine->NextPoint = 0;
