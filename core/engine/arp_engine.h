@@ -14,6 +14,17 @@ class PlugInterface;
 
 constexpr int32_t kMonitorTextLength = 32;
 
+// The play list's last build: the keys and the program's settings it was made from, and all
+// it made. The same again makes the same.
+struct PlayListBuild
+{
+    KeyList memoryKeys, sortedKeys, playList;
+    ChordInfo chord;
+    int8_t programParams[kProgParamCount], bankProgramParams[kProgParamCount];
+    int32_t program;
+    uint8_t valid;
+};
+
 struct ArpEngine
 {
     PlugInterface* Plug;
@@ -91,6 +102,7 @@ struct ArpEngine
     int8_t LastRandomKey;
     uint8_t RandomRepeat;
     KeyList SoundingNotes, SoundingByPitch;
+    PlayListBuild LastPlayListBuild;
     KeyRecord StepNotes[kMaxKeys];
 
     // Storage; the chunk format copies exactly these arrays.

@@ -6,6 +6,8 @@
 #include "core/engine/keys.h"
 #include "core/params/param_store.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -114,6 +116,42 @@ void rotate(KeyList* list, int32_t r)
     }
 }
 
+bool same_bytes(const void* a, const void* b, size_t size)
+{
+    return std::memcmp(a, b, size) == 0;
+}
+
+// Whether building the play list now would make what it holds already: the keys and the
+// settings it reads are those of the last build, and nothing it made was changed since.
+bool build_unchanged(const ArpEngine* engine)
+{
+    const PlayListBuild& b = engine->LastPlayListBuild;
+    const int32_t p = engine->ActiveProgram;
+    return b.valid && b.program == p && p >= 0 && p < kProgramCount &&
+           same_bytes(&b.memoryKeys, &engine->MemoryKeys, sizeof(KeyList)) &&
+           same_bytes(&b.memoryKeys, &engine->MemoryCopy, sizeof(KeyList)) &&
+           same_bytes(&b.playList, &engine->PlayList, sizeof(KeyList)) &&
+           same_bytes(&b.sortedKeys, &engine->SortedKeys, sizeof(KeyList)) &&
+           same_bytes(&b.chord, &engine->Chord, sizeof(ChordInfo)) &&
+           same_bytes(b.programParams, engine->ProgParams[p], kProgParamCount) &&
+           same_bytes(b.bankProgramParams, engine->BankProgParams, kProgParamCount);
+}
+
+void remember_build(ArpEngine* engine)
+{
+    PlayListBuild& b = engine->LastPlayListBuild;
+    const int32_t p = engine->ActiveProgram;
+    b.valid = p >= 0 && p < kProgramCount;
+    if (!b.valid) return;
+    b.program = p;
+    b.memoryKeys = engine->MemoryKeys;
+    b.sortedKeys = engine->SortedKeys;
+    b.playList = engine->PlayList;
+    b.chord = engine->Chord;
+    std::memcpy(b.programParams, engine->ProgParams[p], kProgParamCount);
+    std::memcpy(b.bankProgramParams, engine->BankProgParams, kProgParamCount);
+}
+
 } // namespace
 
 void Keys_Sort(KeyList* list, int32_t orderAlgorithm)
@@ -150,6 +188,8 @@ void Keys_Sort(KeyList* list, int32_t orderAlgorithm)
 
 void Keys_PreparePlayList(ArpEngine* engine)
 {
+    // Each grid line asks for the list again, mostly with nothing changed.
+    if (build_unchanged(engine)) return;
     engine->MemoryCopy = engine->MemoryKeys;
     engine->SortedKeys = engine->MemoryKeys;
     Keys_Sort(&engine->SortedKeys, Order_ByPitch);
@@ -171,6 +211,7 @@ void Keys_PreparePlayList(ArpEngine* engine)
 
     Keys_WrapInputRange(engine, &engine->PlayList);
     Keys_FillMissing(engine, &engine->PlayList);
+    remember_build(engine);
 }
 
 void Keys_WrapInputRange(ArpEngine* engine, KeyList* list)
