@@ -40,7 +40,10 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
         return CountedPosition();
     }
     float CountedPosition(); // the position the sample count gives at the host's tempo
-    bool IsTransportPlaying() final { return (mContext.state & Steinberg::Vst::ProcessContext::kPlaying) != 0; }
+    bool IsTransportPlaying() final
+    {
+        return (mContext.state & Steinberg::Vst::ProcessContext::kPlaying) != 0;
+    }
     float HostTempo() final
     {
         // A host that has given no tempo yet (or 0) would stop the clock: the engine's
@@ -52,7 +55,8 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // All of them at once, for the engine's block start.
     HostTransport BlockTransport()
     {
-        return {HostSamplePosition(), IPlugBase::HostSampleRate(), HostTempo(), HostPosition(), IsTransportPlaying()};
+        return {HostSamplePosition(), IPlugBase::HostSampleRate(), HostTempo(), HostPosition(),
+                IsTransportPlaying()};
     }
     void HostTimeInfo(TimeInfo* out) override;
     void HostTimeSignature(int32_t* numerator, int32_t* denominator) override;

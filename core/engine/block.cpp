@@ -368,7 +368,8 @@ bool block_start_is_quiet(const ArpEngine* engine, const HostTransport& host)
         engine->ChainProgEdited | engine->ChainSlotSearch)
         return false;
     if (!engine->Plug || host.playing != (engine->HostPlaying != 0)) return false;
-    if (Clock_SaneSampleRate(host.sampleRate) != engine->SampleRate || Clock_SaneTempo(host.tempo) != engine->Tempo)
+    if (Clock_SaneSampleRate(host.sampleRate) != engine->SampleRate ||
+        Clock_SaneTempo(host.tempo) != engine->Tempo)
         return false;
     if (engine->HostPlaying && !Clock_HostFollows(engine, host.position)) return false;
     uint64_t now[2];

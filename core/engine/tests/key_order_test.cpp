@@ -1,7 +1,12 @@
 // The play list: order algorithms, chord orders, rotation, input range wrap, substitutes.
+#include "core/engine/program.h"
 #include "core/engine/tests/keys_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
 
 using V = std::vector<int>;
 
@@ -300,3 +305,91 @@ TEST_F(PlayList, ThePipelineRotatesThenWrapsThenFills)
     // rotated 64 67 72, wrapped 64 67 60, then cyclic
     EXPECT_EQ(build(), (V{64, 67, 60, 64, 67}));
 }
+
+namespace
+{
+
+// Everything a build makes, field by field.
+std::vector<std::vector<float>> Made(const ArpEngine* e)
+{
+    std::vector<std::vector<float>> out;
+    for (const KeyList* list : {&e->MemoryCopy, &e->SortedKeys, &e->PlayList})
+    {
+        out.push_back({float(list->count)});
+        for (const KeyRecord& k : list->keys)
+            out.push_back({float(k.active), float(k.origNote), float(k.note), float(k.velocity),
+                           float(k.channel), k.gate, k.length, k.delay, float(k.state)});
+    }
+    out.push_back({float(e->Chord.root), float(e->Chord.score), float(e->Chord.index),
+                   float(std::string(e->Chord.name, strnlen(e->Chord.name, sizeof e->Chord.name)).size())});
+    return out;
+}
+
+struct RebuildCase
+{
+    const char* name;
+    void (*change)(KeysFixture&);
+    bool changesList; // the play list after it differs from the one before
+};
+
+struct Rebuilds : PlayList, ::testing::WithParamInterface<RebuildCase>
+{
+};
+
+} // namespace
+
+// A build asked for again gives what a first build of the same keys and settings gives,
+// whatever changed in between and by whichever path.
+TEST_P(Rebuilds, ASecondBuildMakesWhatAFirstBuildOfTheSameStateMakes)
+{
+    set(Par::MissingKeySubst, 1);
+    press({60, 64, 67});
+    const V before = build();
+    GetParam().change(*this);
+
+    auto fresh = std::make_unique<ArpEngine>(*e);
+    fresh->LastPlayListBuild.valid = 0;
+    Keys_PreparePlayList(fresh.get());
+    Keys_PreparePlayList(e);
+    EXPECT_EQ(Made(e), Made(fresh.get()));
+    if (GetParam().changesList)
+        EXPECT_NE(Notes(e->PlayList), before);
+    else
+        EXPECT_EQ(Notes(e->PlayList), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryChange, Rebuilds,
+    ::testing::Values(
+        RebuildCase{"Nothing", [](KeysFixture&) {}, false},
+        RebuildCase{"AKeyPressed", [](KeysFixture& k) { k.press({62}); }, true},
+        RebuildCase{"AKeyReleased", [](KeysFixture& k) { k.release(64); }, true},
+        RebuildCase{"TheOrderSet", [](KeysFixture& k) { k.set(Par::OrderAlgorithm, 1); }, true},
+        RebuildCase{"TheOrderStoredPastTheStore", [](KeysFixture& k) { k.poke(Par::OrderAlgorithm, 1); },
+                    true},
+        RebuildCase{"TheRotationStored", [](KeysFixture& k) { k.poke(Par::RotateInputKeys, 1); }, true},
+        RebuildCase{"TheWrapStored", [](KeysFixture& k) { k.poke(Par::InputWrapHigh, 62); }, true},
+        RebuildCase{"TheSubstituteStored", [](KeysFixture& k) { k.poke(Par::MissingKeySubst, 3); }, true},
+        RebuildCase{"TheSubstituteOctaveStored", [](KeysFixture& k) { k.poke(Par::MissingKeyOctave, 2); },
+                    true},
+        RebuildCase{"TheFixedKeyStored",
+                    [](KeysFixture& k)
+                    {
+                        k.poke(Par::MissingKeySubst, 4);
+                        k.build();
+                        k.poke(Par::FixedKey, 50);
+                    },
+                    true},
+        RebuildCase{"AnotherProgramWithAnotherOrder",
+                    [](KeysFixture& k)
+                    {
+                        std::memcpy(k.e->ProgParams[1], k.e->ProgParams[0], kProgParamCount);
+                        k.e->ProgParams[1][Par::OrderAlgorithm - Par::PatchVerProg] = 1;
+                        Program_Select(k.e, 1, 0);
+                    },
+                    true},
+        RebuildCase{"ThePlayListEmptiedElsewhere", [](KeysFixture& k) { k.e->PlayList = KeyList{}; }, false},
+        RebuildCase{"TheSortedKeysEmptiedElsewhere", [](KeysFixture& k) { k.e->SortedKeys = KeyList{}; },
+                    false},
+        RebuildCase{"TheChordResetElsewhere", [](KeysFixture& k) { k.e->Chord = ChordInfo{}; }, false}),
+    [](const ::testing::TestParamInfo<RebuildCase>& info) { return std::string(info.param.name); });
