@@ -28,6 +28,7 @@ struct FontConfigs
 {
     FcConfig* own = nullptr;
     FcConfig* system = nullptr;
+    std::vector<std::string> ownFolders; // whose files are in own
     bool systemFailed = false;
     bool gone = false;
     ~FontConfigs()
@@ -245,8 +246,10 @@ bool FontBackend_AddFile(const char* path)
 
 void FontBackend_AddOwnFolder(const char* folder)
 {
-    static std::vector<std::string> added;
-    if (!folder || !*folder || std::find(added.begin(), added.end(), folder) != added.end()) return;
+    std::vector<std::string>& added = g_FontConfigs.ownFolders;
+    if (!folder || !*folder || g_FontConfigs.gone ||
+        std::find(added.begin(), added.end(), folder) != added.end())
+        return;
     added.emplace_back(folder);
     char names[64][kFileNameSlot];
     for (const char* kind : {"*.ttf", "*.otf"})
