@@ -1,6 +1,7 @@
 // The editor's window on an X display: the time attached() takes and the time from its
 // return to the first whole picture done by the server, apart, for the first editor of the
-// process and for a reopen (GUI size 0, or NIMBREL_BENCH_GUI_SIZE); a whole size-2 frame
+// process and for a reopen (GUI size 0, or NIMBREL_BENCH_GUI_SIZE); the first text in the
+// menus' face after it, the first that needs the installed fonts; a whole size-2 frame
 // shown through shared memory or plain uploads; and the CPU that an open editor costs with
 // the transport playing, in the process and in the X server, against the editor closed and
 // against a host's bare 33 ms tick. Targets: attached() within 10 ms and the picture within
@@ -16,7 +17,9 @@
 #include "framework/igraphics.h"
 #include "framework/platform/x11/testing/test_run_loop.h"
 #include "framework/platform/x11/testing/x_desktop.h"
+#include "framework/platform/x11/x11_menu_layout.h"
 #include "framework/platform/x11/x11_window.h"
+#include "framework/text.h"
 #include "shell/nimbrel.h"
 #include "shell/plugin_factory.h"
 #include "shell/testing/host_frame.h"
@@ -187,6 +190,23 @@ void BM_AttachedToFirstPicture_Reopen(benchmark::State& state)
     state.counters["picture_after_median_ms"] = median(picture);
 }
 BENCHMARK(BM_AttachedToFirstPicture_Reopen)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first text in the face of the window's menus and message boxes after the first editor
+// opened: what finding a face among the installed fonts costs once the editor's own did not.
+void BM_FirstMenuTextAfterTheFirstEditor(benchmark::State& state)
+{
+    if (!needDisplay(state)) return;
+    editorHost();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        PixelRect r{};
+        Text_Measure(TextStyle_Make("Sans", kMenuFontSize, 0), "Menu", &r);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_FirstMenuTextAfterTheFirstEditor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 double processCpuSeconds()
 {

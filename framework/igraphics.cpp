@@ -370,6 +370,14 @@ bool IGraphics::AddFontFile(const char* path)
 
 bool IGraphics::IsFontInstalled(const char* face) const
 {
+    // The faces of the module's fonts folder count as installed: asked first, they spare the
+    // editor's first opening the read of the system's font configuration.
+    char folder[sizeof mPluginPath + 8];
+    if (PluginPath(folder, int32_t(sizeof mPluginPath)))
+    {
+        std::snprintf(folder + std::strlen(folder), 8, "fonts%c", kPathSeparator);
+        Font_AddOwnFolder(folder);
+    }
     return Font_IsInstalled(face);
 }
 

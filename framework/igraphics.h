@@ -132,6 +132,7 @@ class IGraphics
     void SetPluginPath(const char* folder);
     int32_t ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity) const;
     virtual bool AddFontFile(const char* path);
+    // Installed or registered; with fontconfig also a face of the module's fonts folder.
     virtual bool IsFontInstalled(const char* face) const;
 
     // Events from the window, in window coordinates.

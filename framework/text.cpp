@@ -216,6 +216,11 @@ bool Font_AddFile(const char* path)
     return path && *path && FontBackend_AddFile(path);
 }
 
+void Font_AddOwnFolder(const char* folder)
+{
+    FontBackend_AddOwnFolder(folder);
+}
+
 bool Font_IsInstalled(const char* face)
 {
     return face && *face && FontBackend_IsInstalled(face);

@@ -107,6 +107,9 @@ bool Text_DrawClipped(LICE_SysBitmap* bm, const TextStyle& style, const char* te
 
 // Registers a font file for this process, to be found by its family and full names.
 bool Font_AddFile(const char* path);
+// Registers the font files of the module's own folder (ending in a separator), once, where
+// that is cheaper than asking the installed fonts for them (fontconfig); elsewhere nothing.
+void Font_AddOwnFolder(const char* folder);
 // True when a face of this family or full name ("Oxanium Medium") exists, installed on the
 // system or registered by Font_AddFile; substitutes do not count.
 bool Font_IsInstalled(const char* face);

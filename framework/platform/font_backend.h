@@ -35,5 +35,10 @@ void FontBackend_Render(FontFace* face, uint8_t c, FontGlyph* out);
 void FontBackend_Shutdown();
 // Registers a font file for this process only.
 bool FontBackend_AddFile(const char* path);
+// Registers the font files (*.ttf, *.otf) of the module's own folder (ending in a separator),
+// once per folder, where finding a face among the installed ones costs more than registering
+// them: fontconfig reads the system's whole configuration for it. GDI's enumeration costs
+// nothing, so there the files are left to AddFile for the faces not installed.
+void FontBackend_AddOwnFolder(const char* folder);
 // A face of this family or full name exists, installed or registered; substitutes do not count.
 bool FontBackend_IsInstalled(const char* name);

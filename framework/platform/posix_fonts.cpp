@@ -1,4 +1,5 @@
 #include "framework/platform/font_backend.h"
+#include "framework/platform/platform.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -26,6 +28,7 @@ struct FontConfigs
 {
     FcConfig* own = nullptr;
     FcConfig* system = nullptr;
+    std::vector<std::string> ownFolders; // whose files are in own
     bool systemFailed = false;
     bool gone = false;
     ~FontConfigs()
@@ -239,6 +242,23 @@ bool FontBackend_AddFile(const char* path)
         return false;
     FT_Done_Face(face);
     return FcConfigAppFontAddFile(ownConfig(), reinterpret_cast<const FcChar8*>(path)) == FcTrue;
+}
+
+void FontBackend_AddOwnFolder(const char* folder)
+{
+    std::vector<std::string>& added = g_FontConfigs.ownFolders;
+    if (!folder || !*folder || g_FontConfigs.gone ||
+        std::find(added.begin(), added.end(), folder) != added.end())
+        return;
+    added.emplace_back(folder);
+    char names[64][kFileNameSlot];
+    for (const char* kind : {"*.ttf", "*.otf"})
+    {
+        const std::string base = folder;
+        const int32_t n = Platform_ListFiles((base + kind).c_str(), names, 64);
+        for (int32_t i = 0; i < n; ++i)
+            FontBackend_AddFile((base + names[i]).c_str());
+    }
 }
 
 bool FontBackend_IsInstalled(const char* name)

@@ -101,6 +101,8 @@ bool FontBackend_AddFile(const char* path)
            AddFontResourceExW(wpath.c_str(), FR_PRIVATE, nullptr) > 0;
 }
 
+void FontBackend_AddOwnFolder(const char*) {}
+
 namespace
 {
 

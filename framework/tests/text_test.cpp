@@ -1,9 +1,11 @@
 #include "framework/igraphics.h"
 #include "framework/text.h"
+#include "temp_folder.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -168,3 +170,51 @@ TEST_F(TextTest, TheSameStyleGivesTheSameCachedFont)
     EXPECT_NE(std::string(Font_Get(a)->File()).find("Oxanium-Medium.ttf"), std::string::npos);
 #endif
 }
+
+#ifndef _WIN32
+// fontconfig: the module's fonts folder is read instead of the system's configuration.
+TEST(ModuleFonts, TheModulesFacesComeFromItsFontsFolderAndOtherNamesFromTheSystem)
+{
+    const std::string fonts = DataDir() + "fonts/";
+    if (!std::filesystem::exists(fonts + "Oxanium-Medium.ttf"))
+        GTEST_SKIP() << "Oxanium fonts not in " << fonts << " (run scripts/setup.sh)";
+    IGraphics g(nullptr, 10, 10);
+    g.SetPluginPath(DataDir().c_str());
+    const struct
+    {
+        const char* face;
+        const char* file;
+    } own[] = {{"Oxanium Regular", "Oxanium-Regular.ttf"},
+               {"Oxanium Medium", "Oxanium-Medium.ttf"},
+               {"Oxanium SemiBold", "Oxanium-SemiBold.ttf"},
+               {"Oxanium Bold", "Oxanium-Bold.ttf"},
+               {"Oxanium ExtraBold", "Oxanium-ExtraBold.ttf"}};
+    for (const auto& c : own)
+    {
+        EXPECT_TRUE(g.IsFontInstalled(c.face)) << c.face;
+        const LICE_CachedFont* f = Font_Get(TextStyle_Make(c.face, 14, kWhite));
+        ASSERT_NE(f, nullptr) << c.face;
+        EXPECT_EQ(std::string(f->File()), fonts + c.file);
+    }
+    EXPECT_FALSE(g.IsFontInstalled("Oxanium Hairline"));
+
+    const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(dejaVu)) GTEST_SKIP() << "no DejaVu Sans installed";
+    EXPECT_TRUE(g.IsFontInstalled("DejaVu Sans"));
+    const LICE_CachedFont* f = Font_Get(TextStyle_Make("DejaVu Sans", 14, kWhite));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::filesystem::path(f->File()).filename(), "DejaVuSans.ttf");
+}
+
+TEST(ModuleFonts, AFileOfTheFontsFolderThatIsNoFontIsPassedOver)
+{
+    TempFolder module;
+    std::filesystem::create_directories(module.path / "fonts");
+    std::ofstream(module.path / "fonts" / "Nimbrel Test.ttf") << "plain text";
+    IGraphics g(nullptr, 10, 10);
+    g.SetPluginPath(TempFolder::Text(module.path).c_str());
+    EXPECT_FALSE(g.IsFontInstalled("Nimbrel Test"));
+    g.SetPluginPath(TempFolder::Text(module.path / "missing").c_str());
+    EXPECT_FALSE(g.IsFontInstalled("Nimbrel Test"));
+}
+#endif
