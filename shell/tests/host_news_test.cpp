@@ -308,8 +308,7 @@ TEST_F(HostNews, TheEditorsTickTellsTheHostWhatOthersLeftAsItsTimerWouldAndAQuie
              host::MemoryStream in(p.SaveState());
              EXPECT_EQ(p.component->setState(&in), kResultOk);
          }},
-        {"the host's restart of its controller",
-         [&](int32_t) { p.controller->setComponentState(nullptr); }},
+        {"the host's restart of its controller", [&](int32_t) { p.controller->setComponentState(nullptr); }},
     };
     for (const Row& row : rows)
     {
