@@ -51,12 +51,14 @@ bool allClean(const IGraphics* g)
     return true;
 }
 
-// A host with one editor: its window, frame and run loop, and the plug-in object's view.
+// A host with one editor: its window, frame and run loop, the component handler it gives the
+// controller, as every host does, and the plug-in object's view.
 struct Host
 {
     XDesktop desk;
     host::RunLoop loop;
     host::Frame frame;
+    host::ComponentHandler handler;
     unsigned long window = 0;
     IComponent* component = nullptr;
     Nimbrel* plug = nullptr;
@@ -74,6 +76,7 @@ struct Host
         IEditController* controller = nullptr;
         component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller));
         plug = static_cast<Nimbrel*>(controller);
+        controller->setComponentHandler(&handler);
         view = controller->createView(ViewType::kEditor);
         controller->release();
         view->setFrame(&frame);
@@ -84,6 +87,7 @@ struct Host
     ~Host()
     {
         view->removed();
+        plug->setComponentHandler(nullptr);
         view->release();
         component->terminate();
         component->release();

@@ -11,6 +11,7 @@
 #include "framework/igraphics.h"
 #include "framework/platform/platform.h"
 #include "shell/nimbrel.h"
+#include "shell/plugin_shell.h"
 
 namespace
 {
@@ -94,10 +95,13 @@ void Nimbrel::GUI_Idle()
     NotifyBatch_ApplySettings(batch);
     MonitorTexts texts;
     {
-        EngineLock hold(this);
+        // The tick only reads the bank: the host is told what others left for it, and the
+        // bank is not searched for changes of the tick's own.
+        PlugLock hold(this);
         NotifyBatch_Apply(batch, *this, ArpEngine, mGraphics, t);
         Monitor_Read(ArpEngine, &texts);
     }
+    PluginShell_DeliverHostNotifications(this);
     Monitor_Show(*this, texts);
     Editor_TickControls(*this, t);
     mMatrixLane.store(mMatrixEditor->mLaneParam, std::memory_order_relaxed);

@@ -47,12 +47,31 @@ template <typename Fn> void TakeBits(uint64_t* bits, Fn&& each)
     }
 }
 
+bool AnyBit(const uint64_t* bits)
+{
+    for (int32_t w = 0; w < kHostParamFlagCount / 64; ++w)
+        if (bits[w]) return true;
+    return false;
+}
+
+// Nothing to check and nothing waiting: the delivery takes no lock. A bit set meanwhile
+// waits for the next delivery, as it would had it come after this one.
+bool NothingDue(IPlugVST3* plug)
+{
+    if (plug->mHostNews.load(std::memory_order_relaxed) != 0 || plug->mDuePreset || AnyBit(plug->mDueEdits) ||
+        AnyBit(plug->mDueEnds))
+        return false;
+    for (const auto& word : plug->mPendingHostParams.words)
+        if (word.load(std::memory_order_relaxed)) return false;
+    return true;
+}
+
 } // namespace
 
 void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
 {
     IComponentHandler* handler = plug->ComponentHandler();
-    if (!handler || plug->HoldsLock() || HostCalls_Inside()) return;
+    if (!handler || plug->HoldsLock() || HostCalls_Inside() || NothingDue(plug)) return;
     const bool checking = (plug->mHostNews.exchange(0, std::memory_order_acq_rel) & kHostNewsCheck) != 0;
 
     std::vector<HostEdit> edits;

@@ -282,3 +282,57 @@ TEST_F(HostNews, AnActionThatChangesNothingSendsNoEdit)
     EXPECT_TRUE(handler.calls.empty()) << ::testing::PrintToString(Calls());
     EXPECT_TRUE(handler.restarts.empty());
 }
+
+TEST_F(HostNews, TheEditorsTickTellsTheHostWhatOthersLeftAsItsTimerWouldAndAQuietTickTellsNothing)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(int32_t round)> change;
+    };
+    const Row rows[] = {
+        {"a value the engine notified under the lock, as processing without outputs does",
+         [&](int32_t round)
+         {
+             PlugLock hold(p.plug);
+             Param_Set(e, Par::Gate, e->ActiveProgram, 40 + round, 0);
+             p.plug->NotifyHostParam(Par::Gate);
+         }},
+        {"a bank the host loaded",
+         [&](int32_t round)
+         {
+             {
+                 PlugLock hold(p.plug);
+                 Param_Set(e, Par::Steps, e->ActiveProgram, 5 + round, 0);
+             }
+             host::MemoryStream in(p.SaveState());
+             EXPECT_EQ(p.component->setState(&in), kResultOk);
+         }},
+        {"the host's restart of its controller", [&](int32_t) { p.controller->setComponentState(nullptr); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        // Told by the plug-in's own timer, then by the editor's tick.
+        row.change(0);
+        p.Tick();
+        const std::vector<std::string> byTimer = Calls();
+        const std::vector<int32> timerRestarts = handler.restarts;
+        const int32_t timerMarks = handler.dirtyMarks;
+        EXPECT_FALSE(byTimer.empty() && timerRestarts.empty());
+        ReadAll();
+        Forget();
+        row.change(1);
+        graphics()->OnTimer();
+        EXPECT_EQ(Calls(), byTimer);
+        EXPECT_EQ(handler.restarts, timerRestarts);
+        EXPECT_EQ(handler.dirtyMarks, timerMarks);
+        ReadAll();
+        Forget();
+        for (int32_t tick = 0; tick < 3; ++tick)
+            graphics()->OnTimer();
+        EXPECT_TRUE(handler.calls.empty()) << ::testing::PrintToString(Calls());
+        EXPECT_TRUE(handler.restarts.empty());
+        EXPECT_EQ(handler.dirtyMarks, 0);
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -40,34 +41,40 @@ class PollLoop
     size_t FdCount() const { return mFds.size(); }
     size_t TimerCount() const { return mTimers.size(); }
 
-    // One wait of at most maxWaitMs, then the callbacks of what is ready.
+    // One wait of at most maxWaitMs, then the callbacks of what is ready. As a host's loop,
+    // it allocates nothing once it has run: a callback that runs the loop again gets lists
+    // of its own.
     void RunOnce(int64_t maxWaitMs)
     {
+        if (mLists.size() <= mDepth) mLists.emplace_back();
+        Lists& l = mLists[mDepth];
+        l.fds.clear();
+        l.ids.clear();
+        l.due.clear();
         const int64_t now = Now();
         int64_t wait = maxWaitMs;
         for (const auto& [id, t] : mTimers)
             wait = std::min(wait, std::max<int64_t>(0, t.due - now));
-        std::vector<pollfd> fds;
-        std::vector<int> ids;
         for (const auto& [id, f] : mFds)
         {
-            fds.push_back({f.fd, POLLIN, 0});
-            ids.push_back(id);
+            l.fds.push_back({f.fd, POLLIN, 0});
+            l.ids.push_back(id);
         }
-        poll(fds.data(), nfds_t(fds.size()), int(std::max<int64_t>(wait, 0)));
-        for (size_t k = 0; k < fds.size(); ++k)
+        poll(l.fds.data(), nfds_t(l.fds.size()), int(std::max<int64_t>(wait, 0)));
+        ++mDepth;
+        for (size_t k = 0; k < l.fds.size(); ++k)
         {
-            auto it = mFds.find(ids[k]);
-            if (fds[k].revents && it != mFds.end())
+            auto it = mFds.find(l.ids[k]);
+            if (l.fds[k].revents && it != mFds.end())
             {
                 auto callback = it->second.onReadable;
                 callback(it->second.fd);
             }
         }
-        std::vector<int> due;
+        const int64_t woke = Now();
         for (const auto& [id, t] : mTimers)
-            if (t.due <= Now()) due.push_back(id);
-        for (int id : due)
+            if (t.due <= woke) l.due.push_back(id);
+        for (int id : l.due)
         {
             auto it = mTimers.find(id);
             if (it == mTimers.end()) continue;
@@ -75,6 +82,7 @@ class PollLoop
             auto callback = it->second.onTimer;
             callback();
         }
+        --mDepth;
     }
     void RunFor(int64_t ms)
     {
@@ -105,7 +113,14 @@ class PollLoop
         int64_t period, due;
         std::function<void()> onTimer;
     };
+    struct Lists
+    {
+        std::vector<pollfd> fds;
+        std::vector<int> ids, due;
+    };
     std::map<int, Fd> mFds;
     std::map<int, Timer> mTimers;
     int mNextId = 0;
+    std::deque<Lists> mLists; // one per depth of RunOnce; a deque keeps them where they are
+    size_t mDepth = 0;
 };
