@@ -43,9 +43,11 @@ build() { # source folder, build folder
   cmake --build "$2" --target "$target" --parallel "$jobs" >/dev/null
 }
 echo "== building $target at ${commit:0:7} and in this tree" >&2
-build "$base_src" "$root/base"
+# One build folder per commit: CMake keeps a folder to the sources it was made from.
+base_build="$root/base-${commit:0:7}"
+build "$base_src" "$base_build"
 build "$top" "$root/tree"
-base_bin="$(find "$root/base" -type f -name "$target" -perm -u+x | head -n 1)"
+base_bin="$(find "$base_build" -type f -name "$target" -perm -u+x | head -n 1)"
 tree_bin="$(find "$root/tree" -type f -name "$target" -perm -u+x | head -n 1)"
 if [ -z "$base_bin" ] || [ -z "$tree_bin" ]; then
   echo "compare: $target was not built" >&2

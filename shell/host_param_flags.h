@@ -21,6 +21,14 @@ inline void HostParamFlags_Set(HostParamFlags* flags, int32_t index)
     flags->words[index / 64].fetch_or(uint64_t(1) << (index % 64), std::memory_order_release);
 }
 
+// Whether any bit is set; one set meanwhile may be missed, and waits for the next look.
+inline bool HostParamFlags_Any(const HostParamFlags* flags)
+{
+    for (const auto& word : flags->words)
+        if (word.load(std::memory_order_relaxed)) return true;
+    return false;
+}
+
 // UI thread: calls deliver(index) for every set bit, clearing it first so that a bit set
 // again meanwhile is delivered by the next call.
 template <typename Fn> void HostParamFlags_Take(HostParamFlags* flags, Fn&& deliver)
@@ -49,4 +57,27 @@ inline void EditBits_Put(uint64_t* bits, int32_t index, bool on)
     if (index < 0 || index >= kHostParamFlagCount) return;
     const uint64_t bit = uint64_t(1) << (index % 64);
     bits[index / 64] = on ? bits[index / 64] | bit : bits[index / 64] & ~bit;
+}
+
+inline bool EditBits_Any(const uint64_t* bits)
+{
+    for (int32_t w = 0; w < kHostParamFlagCount / 64; ++w)
+        if (bits[w]) return true;
+    return false;
+}
+
+// Calls each(index) for every set bit, clearing them all first.
+template <typename Fn> void EditBits_Take(uint64_t* bits, Fn&& each)
+{
+    for (int32_t w = 0; w < kHostParamFlagCount / 64; ++w)
+    {
+        uint64_t word = bits[w];
+        bits[w] = 0;
+        while (word)
+        {
+            const int32_t b = __builtin_ctzll(word);
+            word &= word - 1;
+            each(w * 64 + b);
+        }
+    }
 }

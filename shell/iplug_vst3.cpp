@@ -12,16 +12,6 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-bool Bit(const uint64_t* bits, int32_t index)
-{
-    return EditBits_Test(bits, index);
-}
-
-void SetBit(uint64_t* bits, int32_t index, bool on)
-{
-    EditBits_Put(bits, index, on);
-}
-
 // A gesture's edit reaches the host for registered ids it may change.
 bool IsEditable(int32_t index)
 {
@@ -139,18 +129,18 @@ void IPlugVST3::DeliverHostNotifications()
 void IPlugVST3::BeginHostParamEdit(int32_t index)
 {
     if (!IsEditable(index)) return;
-    SetBit(mOpenEdits, index, true);
+    EditBits_Put(mOpenEdits, index, true);
 }
 
 void IPlugVST3::EndHostParamEdit(int32_t index)
 {
     if (!IsEditable(index)) return;
-    const bool begun = Bit(mSentEdits, index);
-    SetBit(mOpenEdits, index, false);
-    SetBit(mSentEdits, index, false);
+    const bool begun = EditBits_Test(mSentEdits, index);
+    EditBits_Put(mOpenEdits, index, false);
+    EditBits_Put(mSentEdits, index, false);
     if (!begun || !componentHandler) return;
     if (HostCalls_Inside())
-        SetBit(mDueEnds, index, true);
+        EditBits_Put(mDueEnds, index, true);
     else
         componentHandler->endEdit(ParamID(index));
 }
@@ -164,17 +154,17 @@ void IPlugVST3::SendHostEdit(ParamID id, ParamValue value)
     if (HostCalls_Inside())
     {
         if (index >= 0)
-            SetBit(mDueEdits, index, true);
+            EditBits_Put(mDueEdits, index, true);
         else if (id == kPresetParamId)
             mDuePreset = true;
         return;
     }
-    if (Bit(mOpenEdits, index))
+    if (EditBits_Test(mOpenEdits, index))
     {
-        if (!Bit(mSentEdits, index))
+        if (!EditBits_Test(mSentEdits, index))
         {
             handler->beginEdit(id);
-            SetBit(mSentEdits, index, true);
+            EditBits_Put(mSentEdits, index, true);
         }
         handler->performEdit(id, value);
         return;

@@ -32,38 +32,13 @@ void TellDirty(IComponentHandler* handler)
     handler2->release();
 }
 
-template <typename Fn> void TakeBits(uint64_t* bits, Fn&& each)
-{
-    for (int32_t w = 0; w < kHostParamFlagCount / 64; ++w)
-    {
-        uint64_t word = bits[w];
-        bits[w] = 0;
-        while (word)
-        {
-            const int32_t b = __builtin_ctzll(word);
-            word &= word - 1;
-            each(w * 64 + b);
-        }
-    }
-}
-
-bool AnyBit(const uint64_t* bits)
-{
-    for (int32_t w = 0; w < kHostParamFlagCount / 64; ++w)
-        if (bits[w]) return true;
-    return false;
-}
-
 // Nothing to check and nothing waiting: the delivery takes no lock. A bit set meanwhile
 // waits for the next delivery, as it would had it come after this one.
 bool NothingDue(IPlugVST3* plug)
 {
-    if (plug->mHostNews.load(std::memory_order_relaxed) != 0 || plug->mDuePreset || AnyBit(plug->mDueEdits) ||
-        AnyBit(plug->mDueEnds))
-        return false;
-    for (const auto& word : plug->mPendingHostParams.words)
-        if (word.load(std::memory_order_relaxed)) return false;
-    return true;
+    return plug->mHostNews.load(std::memory_order_relaxed) == 0 && !plug->mDuePreset &&
+           !EditBits_Any(plug->mDueEdits) && !EditBits_Any(plug->mDueEnds) &&
+           !HostParamFlags_Any(&plug->mPendingHostParams);
 }
 
 } // namespace
@@ -83,13 +58,13 @@ void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
         PlugLock hold(plug);
         HostView& view = plug->mHostView;
         // Edits asked for inside a host call go with the value of this moment, held or not.
-        TakeBits(plug->mDueEdits,
-                 [&](int32_t id)
-                 {
-                     if (id >= kHostIdCount) return;
-                     view.values[id] = Param_GetNormalizedForHost(plug->ArpEngine, id);
-                     edits.push_back({ParamID(id), view.values[id]});
-                 });
+        EditBits_Take(plug->mDueEdits,
+                      [&](int32_t id)
+                      {
+                          if (id >= kHostIdCount) return;
+                          view.values[id] = Param_GetNormalizedForHost(plug->ArpEngine, id);
+                          edits.push_back({ParamID(id), view.values[id]});
+                      });
         HostParamFlags_Take(&plug->mPendingHostParams,
                             [&](int32_t id)
                             {
@@ -112,7 +87,7 @@ void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
     // performs of that gesture, closed by the end.
     uint64_t endsDue[kHostParamFlagCount / 64];
     std::memcpy(endsDue, plug->mDueEnds, sizeof endsDue);
-    TakeBits(plug->mDueEnds, [&](int32_t id) { ends.push_back(ParamID(id)); });
+    EditBits_Take(plug->mDueEnds, [&](int32_t id) { ends.push_back(ParamID(id)); });
     const bool preset = found.program || plug->mDuePreset;
     plug->mDuePreset = false;
 

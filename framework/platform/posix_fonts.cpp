@@ -251,10 +251,10 @@ void FontBackend_AddOwnFolder(const char* folder)
         std::find(added.begin(), added.end(), folder) != added.end())
         return;
     added.emplace_back(folder);
+    const std::string base = folder;
     char names[64][kFileNameSlot];
     for (const char* kind : {"*.ttf", "*.otf"})
     {
-        const std::string base = folder;
         const int32_t n = Platform_ListFiles((base + kind).c_str(), names, 64);
         for (int32_t i = 0; i < n; ++i)
             FontBackend_AddFile((base + names[i]).c_str());
