@@ -5,6 +5,8 @@
 // no parameter and gets the "- not used -" record.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 struct ArpEngine;
@@ -168,8 +170,15 @@ constexpr int32_t Param_LaneOf(int32_t index)
 }
 
 // The constant definition of an index; never fails (unused indices get "- not used -").
-// Any thread.
-const ParamDef& Param_GetDef(int32_t index);
+// Any thread. The main indices are looked up in place: the bank's loops ask by the thousand.
+constexpr int32_t kMainParamDefCount = 128;
+extern const std::array<ParamDef, kMainParamDefCount> kMainParamDefs;
+const ParamDef& Param_GetDefPastMain(int32_t index);
+inline const ParamDef& Param_GetDef(int32_t index)
+{
+    if (index >= 0 && index < kMainParamDefCount) return kMainParamDefs[size_t(index)];
+    return Param_GetDefPastMain(index);
+}
 
 // The definition as this engine sees it (Cur_Chain range, channel gate lane,
 // coarse velocity). Any thread; returns a copy so each caller sees its own engine.

@@ -40,9 +40,9 @@ constexpr ParamDef empty_def(uint8_t group = 0)
     return make_def(0, 0, 0, 0, group, "", 0);
 }
 
-constexpr std::array<ParamDef, 128> build_main_table()
+constexpr std::array<ParamDef, kMainParamDefCount> build_main_table()
 {
-    std::array<ParamDef, 128> t{};
+    std::array<ParamDef, kMainParamDefCount> t{};
     for (auto& d : t)
         d = empty_def();
     t[6] = empty_def(2);
@@ -133,8 +133,6 @@ constexpr std::array<ParamDef, 128> build_main_table()
     return t;
 }
 
-constexpr std::array<ParamDef, 128> kMainDefs = build_main_table();
-
 constexpr ParamDef kLaneDefs[Lane_Count] = {
     make_def(-12, 12, 0, 0, 1, "ScaleStep_", 0),
     make_def(-3, 3, 0, 0, 1, "Octave_", 0, ParamKind_BitMask),
@@ -159,9 +157,10 @@ constinit ParamDef g_SettingsDefs[6] = {
 
 } // namespace
 
-const ParamDef& Param_GetDef(int32_t index)
+constexpr std::array<ParamDef, kMainParamDefCount> kMainParamDefs = build_main_table();
+
+const ParamDef& Param_GetDefPastMain(int32_t index)
 {
-    if (index >= 0 && index < 128) return kMainDefs[index];
     if (Param_IsLaneIndex(index)) return kLaneDefs[Param_LaneOf(index)];
     if (index >= Par::SettingReserved && index <= Par::DummyOutsVst3)
         return g_SettingsDefs[index - Par::SettingReserved];
