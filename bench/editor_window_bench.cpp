@@ -34,7 +34,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -251,46 +250,11 @@ CpuPerSecond measureCpu(Host& h, double seconds)
     return out;
 }
 
-struct TickCosts
-{
-    double quietMedian = NAN, paintingMedian = NAN; // µs of UI-thread CPU inside one tick
-    double paintingPerSecond = 0;                   // ticks that showed pixels
-    double inTicks = 0;                             // ms of CPU per second inside the ticks
-};
-
-// The editor's ticks alone, each timed from the host's side of its callback, apart from the
-// host's wait and wake-up around them. Timing a tick costs two reads of the thread's clock,
-// so this stretch is not the one the open figure comes from.
-TickCosts measureTicks(Host& h, double seconds)
-{
-    auto* x11 = static_cast<X11Window*>(h.plug->mGraphics->Window());
-    std::vector<double> quiet, painting;
-    quiet.reserve(size_t(seconds * 40)), painting.reserve(size_t(seconds * 40));
-    h.loop.aroundTimer = [&](const std::function<void()>& onTimer)
-    {
-        const int64_t pixels = x11->mPixelsShown;
-        const double start = uiThreadCpuSeconds();
-        onTimer();
-        const double us = (uiThreadCpuSeconds() - start) * 1e6;
-        (x11->mPixelsShown != pixels ? painting : quiet).push_back(us);
-    };
-    h.loop.loop.RunFor(int64_t(seconds * 1000.0));
-    h.loop.aroundTimer = nullptr;
-    TickCosts out;
-    const double sum = std::accumulate(quiet.begin(), quiet.end(), 0.0) +
-                       std::accumulate(painting.begin(), painting.end(), 0.0);
-    out.quietMedian = median(quiet);
-    out.paintingMedian = median(painting);
-    out.paintingPerSecond = double(painting.size()) / seconds;
-    out.inTicks = sum / 1000.0 / seconds;
-    return out;
-}
-
 // The transport plays in real time for the whole run; the same stretch is measured with the
 // editor closed, then open, its pictures shown through shared memory (second argument 1) or
 // plain uploads (0); and closed with a host timer of the editor's period that does nothing,
-// the least a ticking window can cost; then the open editor's ticks are timed one by one.
-// The server's figure comes from /proc in clock ticks (10 ms), so the stretches are long.
+// the least a ticking window can cost. The server's figure comes from /proc in clock ticks
+// (10 ms), so the stretches are long.
 void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state)
 {
     if (!needDisplay(state)) return;
@@ -298,7 +262,6 @@ void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state
     const double seconds = double(state.range(0));
     auto* x11 = static_cast<X11Window*>(h.plug->mGraphics->Window());
     CpuPerSecond closed, bareTick, open;
-    TickCosts ticks;
     {
         PlayingAudio audio(h.plug, PlayingAudio::Pace::RealTime);
         for (auto _ : state)
@@ -313,8 +276,7 @@ void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state
             h.open();
             h.loop.loop.RunFor(500);
             open = measureCpu(h, seconds);
-            ticks = measureTicks(h, seconds);
-            state.SetIterationTime(4 * seconds);
+            state.SetIterationTime(3 * seconds);
         }
     }
     if (std::strcmp(h.plug->mStepValue->mText, "-") == 0) state.SkipWithError("the transport did not play");
@@ -329,10 +291,6 @@ void BM_CpuPerSecondWhilePlaying_EditorOpenAgainstClosed(benchmark::State& state
     state.counters["xserver_closed_ms/s"] = closed.server;
     state.counters["xserver_open_ms/s"] = open.server;
     state.counters["pixels_shown_open/s"] = open.pixelsShown;
-    state.counters["tick_quiet_median_us"] = ticks.quietMedian;
-    state.counters["tick_painting_median_us"] = ticks.paintingMedian;
-    state.counters["painting_ticks/s"] = ticks.paintingPerSecond;
-    state.counters["in_ticks_ms/s"] = ticks.inTicks;
     state.SetLabel(std::string(x11->UsesShm() ? "MIT-SHM" : "plain uploads") +
                    (g_Server.Own() ? ", own Xvfb" : ""));
     x11->mAllowShm = true;

@@ -48,14 +48,7 @@ class RunLoop final : public Steinberg::Linux::IRunLoop
     {
         calls.push_back("registerTimer");
         if (!handler || mTimers.count(handler)) return Steinberg::kInvalidArgument;
-        mTimers[handler] = loop.AddTimer(int64_t(ms),
-                                         [this, handler]
-                                         {
-                                             if (aroundTimer)
-                                                 aroundTimer([handler] { handler->onTimer(); });
-                                             else
-                                                 handler->onTimer();
-                                         });
+        mTimers[handler] = loop.AddTimer(int64_t(ms), [handler] { handler->onTimer(); });
         intervals.push_back(int64_t(ms));
         return Steinberg::kResultOk;
     }
@@ -73,8 +66,6 @@ class RunLoop final : public Steinberg::Linux::IRunLoop
     size_t EventHandlers() const { return mHandlers.size(); }
     size_t Timers() const { return mTimers.size(); }
     std::vector<int64_t> intervals; // of every timer registered
-    // When set, each timer's callback runs through it, for a benchmark that times them.
-    std::function<void(const std::function<void()>& onTimer)> aroundTimer;
 
   private:
     std::map<Steinberg::Linux::IEventHandler*, int> mHandlers;
