@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the main job: the plug-in bundle is installed into
-# the per-user VST3 folder and checked and played from there, then the core's driver runs
-# the demo script.
+# Sets everything up, builds, and runs the main job: the plug-in bundle, built in
+# build/release as the Release build scripts/test.sh tests, is installed into the per-user
+# VST3 folder and checked and played from there, then the core's driver runs the demo script.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" "$top/build/release" -DNIMBREL_TESTS=OFF
+source "$top/scripts/release_options.sh"
+# Without the tests, which add programs and leave the bundle as it is.
+"$top/scripts/build.sh" "$top/build/release" "${release_options[@]}" -DNIMBREL_TESTS=OFF
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Nimbrel.vst3"
 cp -r "$top/build/release/VST3/Nimbrel.vst3" "$HOME/.vst3/"

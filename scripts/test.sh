@@ -28,7 +28,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 echo "== release build"
-"$top/scripts/build.sh" "$top/build/test-release" -DCMAKE_BUILD_TYPE=Release -DNIMBREL_WERROR=ON
+source "$top/scripts/release_options.sh"
+"$top/scripts/build.sh" "$top/build/test-release" "${release_options[@]}"
 ctest --test-dir "$top/build/test-release" --output-on-failure -j "$jobs"
 
 echo "== Windows build (MinGW-w64) under Wine"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # test_windows.sh WIN_BUILD_DIR [LINUX_BUILD_DIR]: builds the Windows bundle and its tests
-# with MinGW-w64 (warnings as errors) and runs them under Wine on the X display (Xvfb when
-# none is set): the core's, the framework's and the editor's tests, the editor window, and
-# vst3-check on the DLL; with a Linux build tree, the DLL must play and save as that tree's
-# bundle does.
+# with MinGW-w64 as the Release build (scripts/release_options.sh) and runs them under Wine
+# on the X display (Xvfb when none is set): the core's, the framework's and the editor's
+# tests, the editor window, and vst3-check on the DLL; with a Linux build tree, the DLL
+# must play and save as that tree's bundle does.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -z "${DISPLAY:-}" ]; then
@@ -13,7 +13,8 @@ fi
 mkdir -p "$1"
 dir="$(cd "$1" && pwd)"
 linux="${2:+$(cd "$2" && pwd)}"
-opts=(--toolchain "$top/cmake/mingw-w64-x86_64.cmake" -DNIMBREL_WERROR=ON -DNIMBREL_BENCH=OFF)
+source "$top/scripts/release_options.sh"
+opts=(--toolchain "$top/cmake/mingw-w64-x86_64.cmake" "${release_options[@]}" -DNIMBREL_BENCH=OFF)
 [ -n "$linux" ] && opts+=("-DNIMBREL_LINUX_BUILD_DIR=$linux")
 
 # One prefix and one Wine server for the run, made before the build runs its first tool in

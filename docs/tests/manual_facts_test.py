@@ -240,14 +240,15 @@ def main():
 
     check_defaults(md, params, settings)
 
-    # The name field, typed into past its end.
-    if not os.environ.get("DISPLAY"):
-        fail("no X display: the name field cannot be checked")
-    else:
+    # The name field, typed into past its end (skipped without an X display).
+    skipped = not os.environ.get("DISPLAY")
+    if not skipped:
         script = f"click {NAME_FIELD[0]} {NAME_FIELD[1]}; wait 200; type {TYPED}; key Return; wait 200"
         code, out = run([check, "--editor", "--gui-size", "0", "--input", script, "--program-name", "0", bundle], env)
         typed = re.search(r'^editor: program 0 name "([^"]*)"', out, re.M)
-        if code != 0 or not typed:
+        if "editor: FAILED: no X display" in out:
+            skipped = True
+        elif code != 0 or not typed:
             fail(f"the editor check answered {code} with no program name:\n{out}")
         else:
             taken = len(typed.group(1))
@@ -258,8 +259,11 @@ def main():
             if lengths != {taken}:
                 fail(f"the manual gives names {sorted(lengths)} characters, the field takes {taken}")
 
+    if skipped:
+        print("skipped (no X display): the characters the name field takes")
     print(f"{len(failures)} failures")
-    return 1 if failures else 0
+    # 77: skipped, as ctest is told in docs/CMakeLists.txt.
+    return 1 if failures else 77 if skipped else 0
 
 
 if __name__ == "__main__":

@@ -3,7 +3,8 @@
 # of the README that uses a built tree (build/release, which run.sh makes, or
 # build/test-release, which test.sh makes). WORK_DIR stands in for the checkout: the
 # sources are linked there, docs/ is copied (a command may write into it) and both build
-# folders are BUILD_DIR. Blocks that open a window are skipped when no X display is set.
+# folders are BUILD_DIR. Blocks that open a window are skipped when no X display is set,
+# and the test then answers 77 (skipped) when the others pass.
 set -euo pipefail
 source_dir="$(cd "$1" && pwd)"
 build_dir="$(cd "$2" && pwd)"
@@ -22,11 +23,18 @@ done
 ln -s "$build_dir" "$work/build/release"
 ln -s "$build_dir" "$work/build/test-release"
 
-# The blocks, each as one record ending in a NUL.
+# The blocks, each as one record ending in a NUL. A block left open (its closing fence not
+# alone on its line) would swallow text and hide the next block's commands.
 blocks="$work/blocks"
-awk '/^```sh$/ { inside = 1; text = ""; next }
+awk 'function unclosed() {
+       printf "FAILED: the ```sh block of README.md line %d is not closed\n", start >"/dev/stderr"
+       inside = 0
+       exit 1
+     }
+     /^```sh$/ { if (inside) unclosed(); inside = 1; start = NR; text = ""; next }
      /^```$/ && inside { inside = 0; printf "%s%c", text, 0; next }
-     inside { text = text $0 "\n" }' "$source_dir/README.md" >"$blocks"
+     inside { text = text $0 "\n" }
+     END { if (inside) unclosed() }' "$source_dir/README.md" >"$blocks"
 
 ran=0
 failed=0
@@ -52,4 +60,5 @@ if [ $((ran + failed)) -eq 0 ]; then
   echo "FAILED: the README has no command that uses a built tree"
   exit 1
 fi
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] || exit 1
+[ "$skipped" -eq 0 ] || exit 77

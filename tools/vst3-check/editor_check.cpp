@@ -158,7 +158,7 @@ void EditorRun::savePicture(Instance& in)
     LICE_SysBitmap picture;
     if (!mDesk.Capture(in.window, &picture))
     {
-        fail("the picture could not be taken");
+        fail("the picture could not be taken" + (mDesk.Error().empty() ? "" : ": " + mDesk.Error()));
         return;
     }
     EditorReport_PrintPixels(

@@ -115,10 +115,16 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
                 *error = "no popup menu opened";
                 return false;
             }
-            // The first Down lights row 0; separators are passed over.
+            // The first Down lights row 0; separators are passed over. A menu gone meanwhile
+            // takes no message.
+            bool posted = true;
             for (int32_t k = 0; k <= a.numbers[0]; ++k)
-                PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-            PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+                posted = posted && PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+            if (!posted || !PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0))
+            {
+                *error = "the popup menu closed before its row was chosen";
+                return false;
+            }
         }
         // A moment between actions, as a user's hand gives the editor's ticks.
         Sleep(10);

@@ -14,7 +14,11 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
         return false;
     }
     PixelRect editor;
-    user.RootRect(static_cast<unsigned long>(editorWindow), &editor);
+    if (!user.RootRect(static_cast<unsigned long>(editorWindow), &editor))
+    {
+        *error = "no editor window";
+        return false;
+    }
     XDesktop::Window menu{0, {}, false, false};
     auto x = [&](const InputAction& a) { return editor.L + a.numbers[0]; };
     auto y = [&](const InputAction& a) { return editor.T + a.numbers[1]; };

@@ -5,15 +5,116 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace
 {
+
+template <class R> using Reply = std::unique_ptr<R, decltype(&std::free)>;
+
+// A window's place on the root: its size, and its origin in root coordinates.
+struct PlaceQuestion
+{
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t origin;
+};
+
+// Questions about windows and their checked replies. A window destroyed since it was listed
+// is the one error taken: the answer is then null. Any other error is written to error
+// (and stderr), and the answer is null as well.
+struct Asker
+{
+    xcb_connection_t* c;
+    std::string* error;
+
+    template <class R, class Cookie>
+    Reply<R> Answer(R* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie,
+                    const char* request, unsigned long window, bool unmappedIsGone = false)
+    {
+        xcb_generic_error_t* e = nullptr;
+        Reply<R> r(reply(c, cookie, &e), &std::free);
+        if (!e) return r;
+        const bool gone = e->error_code == XCB_WINDOW || e->error_code == XCB_DRAWABLE ||
+                          (unmappedIsGone && e->error_code == XCB_MATCH && !Shown(window));
+        if (!gone)
+        {
+            char text[128];
+            std::snprintf(text, sizeof text, "X error %d in %s of window 0x%lx", int(e->error_code), request,
+                          window);
+            *error = text;
+            std::fprintf(stderr, "XDesktop: %s\n", text);
+        }
+        std::free(e);
+        return Reply<R>(nullptr, &std::free);
+    }
+
+    xcb_get_window_attributes_cookie_t AskAttributes(unsigned long window)
+    {
+        return xcb_get_window_attributes(c, xcb_window_t(window));
+    }
+    Reply<xcb_get_window_attributes_reply_t> Attributes(xcb_get_window_attributes_cookie_t q,
+                                                        unsigned long window)
+    {
+        return Answer(xcb_get_window_attributes_reply, q, "GetWindowAttributes", window);
+    }
+    bool Shown(unsigned long window)
+    {
+        const auto a = Attributes(AskAttributes(window), window);
+        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    PlaceQuestion AskPlace(unsigned long window, xcb_window_t root)
+    {
+        return {xcb_get_geometry(c, xcb_window_t(window)),
+                xcb_translate_coordinates(c, xcb_window_t(window), root, 0, 0)};
+    }
+    bool Place(const PlaceQuestion& q, unsigned long window, PixelRect* out)
+    {
+        const auto geometry = Answer(xcb_get_geometry_reply, q.geometry, "GetGeometry", window);
+        const auto origin = Answer(xcb_translate_coordinates_reply, q.origin, "TranslateCoordinates", window);
+        if (!geometry || !origin) return false;
+        *out = PixelRect{origin->dst_x, origin->dst_y, origin->dst_x + geometry->width,
+                         origin->dst_y + geometry->height};
+        return true;
+    }
+};
+
+// The opaque pixels of a Z-format image of w x h; the reason when it cannot be read.
+const char* pixelsOf(const xcb_setup_t* setup, const xcb_get_image_reply_t* image, int w, int h,
+                     LICE_SysBitmap* out)
+{
+    int bits = 0, pad = 32;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == image->depth)
+        {
+            bits = f.data->bits_per_pixel;
+            pad = f.data->scanline_pad;
+        }
+    if (bits != 32) return "pictures of other than 32 bits a pixel are not read";
+    const size_t stride = size_t((w * bits + pad - 1) / pad * pad / 8);
+    if (size_t(xcb_get_image_data_length(image)) < stride * size_t(h)) return "the picture came short";
+    const uint8_t* data = xcb_get_image_data(image);
+    const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    out->resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const uint8_t* p = data + size_t(y) * stride + size_t(x) * 4;
+            const uint32_t v = msbFirst ? uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                                        : uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            out->getBits()[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | v;
+        }
+    return nullptr;
+}
 
 int64_t nowMs()
 {
@@ -73,16 +174,34 @@ XDesktop::XDesktop()
 {
     XInitThreads();
     // A server busy with other test processes can refuse a connection for a moment.
-    for (int attempt = 0; attempt < 50 && !mDisplay; ++attempt)
+    for (int attempt = 0; attempt < 50 && !Ok(); ++attempt)
     {
-        mDisplay = XOpenDisplay(nullptr);
-        if (!mDisplay) usleep(20000);
+        if (!mDisplay) mDisplay = XOpenDisplay(nullptr);
+        if (!mConn)
+        {
+            mConn = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(mConn))
+            {
+                xcb_disconnect(mConn);
+                mConn = nullptr;
+            }
+        }
+        if (!Ok()) usleep(20000);
     }
+    if (!Ok()) close();
 }
 
 XDesktop::~XDesktop()
 {
+    close();
+}
+
+void XDesktop::close()
+{
+    if (mConn) xcb_disconnect(mConn);
     if (mDisplay) XCloseDisplay(mDisplay);
+    mConn = nullptr;
+    mDisplay = nullptr;
 }
 
 int XDesktop::Fd() const
@@ -142,22 +261,25 @@ void XDesktop::Resize(unsigned long window, int32_t w, int32_t h)
 std::vector<XDesktop::Window> XDesktop::Children(unsigned long parent)
 {
     std::vector<Window> out;
-    if (!mDisplay) return out;
-    ::Window root = 0, up = 0;
-    ::Window* kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(mDisplay, parent, &root, &up, &kids, &n)) return out;
-    for (unsigned k = 0; k < n; ++k)
+    if (!Ok()) return out;
+    Asker q{mConn, &mError};
+    const auto tree =
+        q.Answer(xcb_query_tree_reply, xcb_query_tree(mConn, xcb_window_t(parent)), "QueryTree", parent);
+    if (!tree) return out;
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    const size_t n = size_t(xcb_query_tree_children_length(tree.get()));
+    // All asked at once, one round trip; a child that has gone since the listing is left out.
+    std::vector<std::pair<xcb_get_window_attributes_cookie_t, PlaceQuestion>> asked;
+    for (size_t k = 0; k < n; ++k)
+        asked.push_back({q.AskAttributes(kids[k]), q.AskPlace(kids[k], tree->root)});
+    for (size_t k = 0; k < n; ++k)
     {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(mDisplay, kids[k], &a)) continue;
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(mDisplay, kids[k], root, 0, 0, &x, &y, &child);
-        out.push_back({kids[k], PixelRect{x, y, x + a.width, y + a.height}, a.map_state == IsViewable,
-                       a.override_redirect != 0});
+        const auto a = q.Attributes(asked[k].first, kids[k]);
+        PixelRect onRoot;
+        if (q.Place(asked[k].second, kids[k], &onRoot) && a)
+            out.push_back(
+                {kids[k], onRoot, a->map_state == XCB_MAP_STATE_VIEWABLE, a->override_redirect != 0});
     }
-    if (kids) XFree(kids);
     return out;
 }
 
@@ -173,13 +295,9 @@ unsigned long XDesktop::RootId() const
 
 bool XDesktop::RootRect(unsigned long window, PixelRect* out)
 {
-    XWindowAttributes a;
-    if (!mDisplay || !XGetWindowAttributes(mDisplay, window, &a)) return false;
-    int x = 0, y = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(mDisplay, window, a.root, 0, 0, &x, &y, &child);
-    *out = PixelRect{x, y, x + a.width, y + a.height};
-    return true;
+    if (!Ok()) return false;
+    Asker q{mConn, &mError};
+    return q.Place(q.AskPlace(window, xcb_window_t(RootId())), window, out);
 }
 
 XDesktop::Window XDesktop::WaitForTopLevel(const std::function<bool(const Window&)>& pred, int32_t timeoutMs)
@@ -210,18 +328,25 @@ bool XDesktop::WaitUntilGone(unsigned long window, int32_t timeoutMs)
 
 bool XDesktop::Capture(unsigned long window, LICE_SysBitmap* out)
 {
-    XWindowAttributes a;
-    if (!mDisplay || !XGetWindowAttributes(mDisplay, window, &a)) return false;
-    XImage* image =
-        XGetImage(mDisplay, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!Ok()) return false;
+    Asker q{mConn, &mError};
+    const auto geometry = q.Answer(xcb_get_geometry_reply, xcb_get_geometry(mConn, xcb_window_t(window)),
+                                   "GetGeometry", window);
+    if (!geometry || !q.Shown(window)) return false;
+    const int w = geometry->width, h = geometry->height;
+    // A window unmapped since it was asked about can no longer be read: gone from the screen.
+    const auto image = q.Answer(xcb_get_image_reply,
+                                xcb_get_image(mConn, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window), 0, 0,
+                                              uint16_t(w), uint16_t(h), ~0u),
+                                "GetImage", window, true);
     if (!image) return false;
-    out->resize(a.width, a.height);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            out->getBits()[size_t(y) * size_t(a.width) + size_t(x)] =
-                0xFF000000u | uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
-    return true;
+    const char* unread = pixelsOf(xcb_get_setup(mConn), image.get(), w, h, out);
+    if (unread)
+    {
+        mError = unread;
+        std::fprintf(stderr, "XDesktop: %s\n", unread);
+    }
+    return !unread;
 }
 
 unsigned long XDesktop::FocusedWindow()

@@ -1,7 +1,12 @@
 // The desktop around a plug-in window, for tests and the check tool: a host's top-level
 // windows, what a user sees of the screen's windows and their pictures, and the user's
-// mouse and keys through the XTest extension. Plain Xlib on a connection of its own; each
-// object belongs to one thread (a host's UI thread, or a test's user thread).
+// mouse and keys through the XTest extension. Each object belongs to one thread (a host's
+// UI thread, or a test's user thread) and has connections of its own: Xlib for the host's
+// windows and the input, XCB for what it asks about windows. Another client's window may go
+// at any moment, a popup between the listing and the questions about it; XCB's checked
+// replies tell it as gone, where Xlib would hand the error to the process's handler, whose
+// default ends the process. Only that error is taken: any other fails the question and is
+// told in Error() and on stderr.
 #pragma once
 
 #include "framework/lice.h"
@@ -13,6 +18,7 @@
 #include <vector>
 
 struct _XDisplay;
+struct xcb_connection_t;
 
 // True when an X display can be reached (DISPLAY set and answering).
 bool XDesktop_DisplayAvailable();
@@ -31,7 +37,9 @@ class XDesktop
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
 
-    bool Ok() const { return mDisplay != nullptr; }
+    bool Ok() const { return mDisplay && mConn; }
+    // The last X error a question met other than a window gone; empty when none.
+    const std::string& Error() const { return mError; }
     _XDisplay* Display() const { return mDisplay; }
     int Fd() const;
     // Drains this connection's events (a host must read its own).
@@ -44,7 +52,8 @@ class XDesktop
     void Destroy(unsigned long window);
     void Resize(unsigned long window, int32_t w, int32_t h);
 
-    // --- What is on the screen.
+    // --- What is on the screen. A window that has gone is left out of a listing, and has no
+    // rectangle or picture.
     struct Window
     {
         unsigned long id;
@@ -83,6 +92,9 @@ class XDesktop
 
   private:
     void keyOf(unsigned long keysym);
+    void close();
 
     _XDisplay* mDisplay = nullptr;
+    xcb_connection_t* mConn = nullptr;
+    std::string mError;
 };
