@@ -1,5 +1,7 @@
 #include "framework/platform/x11/file_chooser.h"
 
+#include "framework/text_encoding.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,7 +66,7 @@ std::string FileChooser_StartPath(const char* folder, const char* proposedName, 
         dir = slash == std::string::npos ? "" : dir.substr(0, slash + 1);
     }
     dir = withSlash(dir);
-    std::string name = proposedName ? proposedName : "";
+    std::string name = Text_Latin1ToUtf8(proposedName);
     // A name is a name, not a path: its slashes must not lead elsewhere.
     for (char& ch : name)
         if (ch == '/') ch = '_';

@@ -19,7 +19,8 @@ std::string FileChooser_Find(std::string* name);
 
 // Where the chooser starts: the folder (or, for a path that names no folder, the folder of
 // that file), then the proposed name with ".extension" added when it has no extension.
-// Empty when neither is given.
+// Empty when neither is given. The folder is a path, kept as it is; the name is a Latin-1
+// text of the plug-in's and goes out in UTF-8.
 std::string FileChooser_StartPath(const char* folder, const char* proposedName, const char* extension);
 
 // The arguments after the program's own path: mode 0 opens a file, mode 1 saves one.

@@ -1,7 +1,9 @@
+#include "framework/platform/x11/testing/fake_chooser.h"
 #include "framework/platform/x11/tests/x11_fixture.h"
 #include "framework/platform/x11/x11_menu_layout.h"
 #include "framework/platform/x11/x11_message_box.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -357,46 +359,30 @@ TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
     }
 }
 
+TEST_F(ModalEditor, AMessageBoxsLatin1CaptionIsItsTitleInLatin1AndInUtf8ForTheWindowManager)
+{
+    button->onDown = [&] { g->MessageDialog("Delete program P001: Caf\xE9?", "Caf\xE9 \xFF", 0); };
+    std::string name, nameType, netName, netNameType;
+    pressButtonThen(
+        [&](XDesktop& u)
+        {
+            const XDesktop::Window box = u.WaitForTopLevel(
+                [&](const XDesktop::Window& w) { return w.mapped && !w.overrideRedirect && w.id != parent; },
+                3000);
+            ASSERT_NE(box.id, 0u);
+            name = u.TextProperty(box.id, "WM_NAME", &nameType);
+            netName = u.TextProperty(box.id, "_NET_WM_NAME", &netNameType);
+            u.Key("Return");
+            u.WaitUntilGone(box.id, 3000);
+        });
+    EXPECT_EQ(name, "Caf\xE9 \xFF");
+    EXPECT_EQ(nameType, "STRING");
+    EXPECT_EQ(netName, "Caf\xC3\xA9 \xC3\xBF");
+    EXPECT_EQ(netNameType, "UTF8_STRING");
+}
+
 namespace
 {
-
-// A chooser program of the test's: records its arguments and answers as told.
-struct FakeChooser
-{
-    std::string dir, argsFile;
-    std::string oldPath;
-
-    FakeChooser(const char* program, const char* answer, int exitCode, double seconds = 0)
-    {
-        char tmpl[] = "/tmp/nimbrel-chooser-XXXXXX";
-        dir = mkdtemp(tmpl);
-        argsFile = dir + "/args";
-        if (program)
-        {
-            std::ofstream f(dir + "/" + program);
-            f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\n";
-            if (seconds > 0) f << "/bin/sleep " << seconds << "\n";
-            f << "printf '%s\\n' '" << answer << "'\nexit " << exitCode << "\n";
-            f.close();
-            chmod((dir + "/" + program).c_str(), 0755);
-        }
-        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", dir.c_str(), 1);
-    }
-    ~FakeChooser()
-    {
-        setenv("PATH", oldPath.c_str(), 1);
-        std::system(("rm -rf '" + dir + "'").c_str());
-    }
-    std::vector<std::string> args() const
-    {
-        std::ifstream f(argsFile);
-        std::vector<std::string> out;
-        for (std::string line; std::getline(f, line);)
-            out.push_back(line);
-        return out;
-    }
-};
 
 // Message boxes recorded instead of shown.
 class QuietWindow : public X11Window
@@ -419,6 +405,8 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
     char folder[] = "/tmp/nimbrel-folder-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string start = std::string(folder) + "/";
+    const std::string japanese = start + "\xE6\x97\xA5\xE6\x9C\xAC/"; // a folder named in UTF-8
+    ASSERT_EQ(mkdir(japanese.c_str(), 0755), 0);
     struct Row
     {
         const char* what;
@@ -449,6 +437,25 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
           "--filename=" + start + "My Bank.fxb", "--file-filter=fxb files (*.fxb) | *.fxb",
           "--file-filter=All files | *"},
          true},
+        {"a Latin-1 name goes out in UTF-8, the folder as the system gave it",
+         "zenity",
+         1,
+         japanese,
+         "Caf\xE9",
+         0,
+         {"--file-selection", "--title=Save file", "--save", "--confirm-overwrite",
+          "--filename=" + japanese + "Caf\xC3\xA9.fxb", "--file-filter=fxb files (*.fxb) | *.fxb",
+          "--file-filter=All files | *"},
+         true},
+        {"kdialog takes the name in UTF-8 too",
+         "kdialog",
+         1,
+         japanese,
+         "\xC3\xA9",
+         0,
+         {"--getsavefilename", japanese + "\xC3\x83\xC2\xA9.fxb", "*.fxb|fxb files (*.fxb)", "--title",
+          "Save file"},
+         true},
         {"kdialog when there is no zenity",
          "kdialog",
          1,
@@ -474,7 +481,21 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
             EXPECT_EQ(chooser.args(), r.args);
         }
     }
+    rmdir(japanese.c_str());
     rmdir(folder);
+}
+
+TEST_F(X11Editor, TheChoosersAnswerIsThePathAsTheSystemGaveItWhetherUtf8OrNot)
+{
+    ASSERT_TRUE(open());
+    for (const char* answer : {"/tmp/\xE6\x97\xA5\xE6\x9C\xAC/Caf\xC3\xA9.fxp", "/tmp/old/Caf\xE9.fxp"})
+    {
+        SCOPED_TRACE(answer);
+        FakeChooser chooser("zenity", answer, 0);
+        char out[64] = "stale";
+        EXPECT_TRUE(g->FileDialog(0, "", "", "fxp", out, sizeof out));
+        EXPECT_STREQ(out, answer);
+    }
 }
 
 TEST_F(X11Editor, WithoutAChooserAMessageSaysWhatToInstall)
