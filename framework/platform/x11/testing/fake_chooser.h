@@ -1,5 +1,6 @@
 // A file chooser program of the test's, put first on $PATH under the name of zenity or
-// kdialog: it records its arguments, one a line, and answers as told. One test thread.
+// kdialog: it records its arguments and its environment, one a line, and answers as told.
+// One test thread.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,7 +12,7 @@
 
 struct FakeChooser
 {
-    std::string dir, argsFile;
+    std::string dir, argsFile, envFile;
     std::string oldPath;
 
     // No program: $PATH finds no chooser at all.
@@ -20,10 +21,12 @@ struct FakeChooser
         char tmpl[] = "/tmp/nimbrel-chooser-XXXXXX";
         dir = mkdtemp(tmpl);
         argsFile = dir + "/args";
+        envFile = dir + "/env";
         if (program)
         {
             std::ofstream f(dir + "/" + program);
             f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\n";
+            f << "/usr/bin/env > '" << envFile << "'\n";
             if (seconds > 0) f << "/bin/sleep " << seconds << "\n";
             f << "printf '%s\\n' '" << answer << "'\nexit " << exitCode << "\n";
             f.close();
@@ -40,9 +43,13 @@ struct FakeChooser
     FakeChooser(const FakeChooser&) = delete;
     FakeChooser& operator=(const FakeChooser&) = delete;
 
-    std::vector<std::string> args() const
+    std::vector<std::string> args() const { return lines(argsFile); }
+    std::vector<std::string> environment() const { return lines(envFile); }
+
+  private:
+    static std::vector<std::string> lines(const std::string& file)
     {
-        std::ifstream f(argsFile);
+        std::ifstream f(file);
         std::vector<std::string> out;
         for (std::string line; std::getline(f, line);)
             out.push_back(line);

@@ -1,3 +1,4 @@
+#include "framework/platform/x11/file_chooser.h"
 #include "framework/platform/x11/testing/fake_chooser.h"
 #include "framework/platform/x11/tests/x11_fixture.h"
 #include "framework/platform/x11/x11_menu_layout.h"
@@ -496,6 +497,55 @@ TEST_F(X11Editor, TheChoosersAnswerIsThePathAsTheSystemGaveItWhetherUtf8OrNot)
         EXPECT_TRUE(g->FileDialog(0, "", "", "fxp", out, sizeof out));
         EXPECT_STREQ(out, answer);
     }
+}
+
+TEST(FileChooser, RunsInAUtf8CharacterSetWhateverTheHostsLocaleSoItsAnswerIsThePathChosen)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<const char*> host;
+        std::vector<std::string> chooser;
+    } rows[] = {
+        {"a UTF-8 language stays", {"PATH=/bin", "LANG=de_DE.UTF-8"}, {"PATH=/bin", "LANG=de_DE.UTF-8"}},
+        {"utf8 as some systems spell it",
+         {"LC_CTYPE=ja_JP.utf8", "LANG=C"},
+         {"LC_CTYPE=ja_JP.utf8", "LANG=C"}},
+        {"no locale at all is C", {"PATH=/bin"}, {"PATH=/bin", "LC_ALL=C.UTF-8"}},
+        {"the C locale over a UTF-8 language",
+         {"LC_ALL=C", "LANG=de_DE.UTF-8"},
+         {"LANG=de_DE.UTF-8", "LC_ALL=C.UTF-8"}},
+        {"an empty LC_ALL counts as unset", {"LC_ALL=", "LANG=fr_FR.UTF-8"}, {"LC_ALL=", "LANG=fr_FR.UTF-8"}},
+        {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, {"LANG=de_DE.ISO-8859-1", "LC_ALL=C.UTF-8"}},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        std::vector<const char*> host = r.host;
+        host.push_back(nullptr);
+        EXPECT_EQ(FileChooser_Environment(host.data()), r.chooser);
+    }
+}
+
+// Regression: in a host started in the C locale zenity wrote the chosen path with '?' for
+// every character beyond ASCII, so the file was saved under another name.
+TEST_F(X11Editor, ARegressionAHostInTheCLocaleStartsTheChooserInAUtf8One)
+{
+    ASSERT_TRUE(open());
+    const char* was = std::getenv("LC_ALL");
+    const std::string saved = was ? was : "";
+    setenv("LC_ALL", "C", 1);
+    FakeChooser chooser("zenity", "/tmp/Caf\xC3\xA9.fxp", 0);
+    char out[64] = "";
+    const bool chosen = g->FileDialog(0, "", "", "fxp", out, sizeof out);
+    if (was)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_TRUE(chosen);
+    const std::vector<std::string> env = chooser.environment();
+    EXPECT_NE(std::find(env.begin(), env.end(), "LC_ALL=C.UTF-8"), env.end());
+    EXPECT_EQ(std::find(env.begin(), env.end(), "LC_ALL=C"), env.end());
 }
 
 TEST_F(X11Editor, WithoutAChooserAMessageSaysWhatToInstall)
