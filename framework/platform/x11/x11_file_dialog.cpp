@@ -31,6 +31,16 @@ struct Child
     int out = -1;
 };
 
+// The terminated list of pointers a new program takes, into texts that outlive it.
+std::vector<char*> execVector(std::vector<std::string>& texts)
+{
+    std::vector<char*> out;
+    for (std::string& t : texts)
+        out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 Child spawnChooser(const std::string& path, const std::vector<std::string>& args)
 {
     Child child;
@@ -38,15 +48,9 @@ Child spawnChooser(const std::string& path, const std::vector<std::string>& args
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return child;
     std::vector<std::string> words{path};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = execVector(words);
     std::vector<std::string> env = FileChooser_Environment(environ);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = execVector(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
