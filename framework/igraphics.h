@@ -103,6 +103,8 @@ class IGraphics
     HeadlessWindow* Headless() const { return dynamic_cast<HeadlessWindow*>(mWindow.get()); }
 
     // --- Modal parts, through the window backend; each returns when the user is done.
+    // Texts are Latin-1 and folders, paths and addresses the system's bytes
+    // (framework/text_encoding.h); the backends convert them where they cross.
     // Shows the menu with its top left corner at the anchor's bottom left corner. Every
     // record of the tree starts with chosen index -1; the one whose item was picked holds
     // its index and is returned. nullptr when dismissed; separators and submenu titles are

@@ -77,6 +77,11 @@ int main(int argc, char** argv)
                          "panels_SettingsPanelColor=0x0B0B48\n[Day]\ngui_BackColor=0xF4F6F9\n";
     Seed("skin_file", "two_skins", reinterpret_cast<const uint8_t*>(skins), int32_t(sizeof skins - 1));
 
+    // A capacity byte, then a path: Café, a folder in Japanese, a four-byte character, a
+    // Latin-1 byte and a sequence cut by the end.
+    const char path[] = "\x20/home/me/Caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC/\xF0\x9F\x8E\xB9 \xE9.fxb\xE6\x97";
+    Seed("text_encoding", "path", reinterpret_cast<const uint8_t*>(path), int32_t(sizeof path - 1));
+
     Seeds_WriteOldChunks(g_Dir);
     return 0;
 }

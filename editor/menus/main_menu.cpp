@@ -7,6 +7,7 @@
 #include "framework/icontrol.h"
 #include "framework/igraphics.h"
 #include "framework/popup_menu.h"
+#include "framework/text_encoding.h"
 
 #include <cstdio>
 
@@ -198,7 +199,8 @@ void OpenFile(IGraphics* graphics, const char* path, const char* title)
     // The message holds at most 255 characters and what failed; a longer path is cut.
     constexpr char kCantOpen[] = "Can't open file ";
     char error[kErrorLength];
-    std::snprintf(error, sizeof error, "%s%.*s", kCantOpen, int(sizeof error - sizeof kCantOpen), path);
+    std::snprintf(error, sizeof error, "%s", kCantOpen);
+    Text_Utf8ToLatin1(path, error + sizeof kCantOpen - 1, int32_t(sizeof error - sizeof kCantOpen + 1));
     graphics->OpenUrl(path, title, nullptr, error);
 }
 
@@ -206,7 +208,9 @@ void ShowFolder(IGraphics* graphics, bool (IGraphics::*folder)(char*, int32_t) c
 {
     char path[kFolderLength];
     if (!(graphics->*folder)(path, sizeof path)) path[0] = 0;
-    graphics->MessageDialog(path, caption, 0);
+    char shown[kFolderLength];
+    Text_Utf8ToLatin1(path, shown, sizeof shown);
+    graphics->MessageDialog(shown, caption, 0);
 }
 
 // Before an action that would destroy what is not yet initial, the user says yes; the

@@ -32,7 +32,7 @@ int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], in
 
 // Opens a folder, file or web address with the desktop's opener. The path goes to the
 // opener as one argument: no shell sees it. On failure, why: what the system said, as a
-// clause ("xdg-open is not installed"). UI thread.
+// clause in Latin-1 ("xdg-open is not installed"). UI thread.
 bool Platform_OpenPath(const char* path, char* why, int32_t capacity);
 
 // The user's documents folder with a trailing separator (Linux: XDG_DOCUMENTS_DIR from the

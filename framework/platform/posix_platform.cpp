@@ -2,6 +2,7 @@
 #include "framework/platform/window_backend.h"
 #include "framework/platform/x11/file_chooser.h"
 #include "framework/platform/x11/x11_window.h"
+#include "framework/text_encoding.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -179,9 +180,14 @@ bool Platform_OpenPath(const char* path, char* why, int32_t capacity)
     char* argv[] = {opener, arg.data(), nullptr};
     pid_t pid = 0;
     if (const int error = posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ); error != 0)
+    {
+        // The C library's words are in the host's language, in UTF-8.
+        char words[256];
+        Text_Utf8ToLatin1(std::strerror(error), words, sizeof words);
         return say(why, capacity,
                    error == ENOENT ? std::string("xdg-open is not installed")
-                                   : std::string("xdg-open could not be started: ") + std::strerror(error));
+                                   : std::string("xdg-open could not be started: ") + words);
+    }
     int status = 0;
     pid_t waited;
     do

@@ -7,6 +7,7 @@
 #include "framework/platform/win32_utf8.h"
 #include "framework/platform/window_backend.h"
 #include "framework/popup_menu.h"
+#include "framework/text_encoding.h"
 
 #include <windows.h>
 
@@ -29,13 +30,11 @@ HINSTANCE moduleInstance()
     return module;
 }
 
-// Texts of the system are UTF-8; a byte sequence that is not is read as Latin-1.
-std::wstring wide(const char* text)
+// A path as the system takes it; one that is not UTF-8 names nothing.
+std::wstring widePath(const char* path)
 {
     std::wstring w;
-    if (Utf8_ToWide(text, &w)) return w;
-    for (const char* p = text; p && *p; ++p)
-        w += wchar_t(uint8_t(*p));
+    Utf8_ToWide(path, &w);
     return w;
 }
 
@@ -212,8 +211,9 @@ class Win32Window : public WindowBackend
     bool MessageDialog(const char* text, const char* caption, int32_t type) override
     {
         modalStarts();
-        const int answer = MessageBoxW(owner(), wide(text).c_str(), wide(caption).c_str(),
-                                       type == 1 ? MB_YESNO | MB_ICONQUESTION : MB_OK);
+        const int answer =
+            MessageBoxW(owner(), Text_Latin1ToWide(text).c_str(), Text_Latin1ToWide(caption).c_str(),
+                        type == 1 ? MB_YESNO | MB_ICONQUESTION : MB_OK);
         return answer == IDOK || answer == IDYES;
     }
 
@@ -222,13 +222,13 @@ class Win32Window : public WindowBackend
     {
         if (!out || capacity <= 0) return false;
         out[0] = 0;
-        const std::wstring ext = wide(extension), dir = wide(folder);
+        const std::wstring ext = Text_Latin1ToWide(extension), dir = widePath(folder);
         // "Bank (*.fxb)\0*.fxb\0", then all files.
         std::wstring filter;
         if (!ext.empty()) filter += L"*." + ext + L'\0' + L"*." + ext + L'\0';
         filter += std::wstring(L"*.*") + L'\0' + L"*.*" + L'\0';
         std::vector<wchar_t> file(32768, L'\0');
-        const std::wstring name = wide(proposedName);
+        const std::wstring name = Text_Latin1ToWide(proposedName);
         if (name.size() < file.size()) name.copy(file.data(), name.size());
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof ofn;
@@ -303,7 +303,7 @@ class Win32Window : public WindowBackend
             }
             // '&' would underline the next letter of a program's name.
             std::wstring text;
-            for (wchar_t c : wide(item->text.c_str()))
+            for (wchar_t c : Text_Latin1ToWide(item->text.c_str()))
                 text += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
             if (item->submenu && depth < 16)
             {

@@ -35,7 +35,9 @@ class WindowBackend
     }
 
     // --- The modal parts of the window system. Each returns when the user is done; the
-    // editor keeps painting meanwhile and the audio thread never waits. UI thread.
+    // editor keeps painting meanwhile and the audio thread never waits. UI thread. Texts
+    // (captions, messages, menu items, the proposed name) come in Latin-1, folders and paths
+    // in the system's bytes; each backend converts at its crossing (framework/text_encoding.h).
     // Shows the menu with its top left corner at (x, y) of the editor window; sets mChosen
     // of the record whose item was picked and returns that record, nullptr when dismissed.
     virtual PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) = 0;

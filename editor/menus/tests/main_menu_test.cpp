@@ -264,6 +264,39 @@ TEST_F(MainMenuTest, AnErrorTextOfALongPathIsCutTo255Characters)
               ("Can't open file " + folder).substr(0, 255) + ": the opener failed");
 }
 
+TEST_F(MainMenuTest, APathInUtf8IsOpenedAsItIsAndShownInLatin1InTheBoxes)
+{
+    const std::string folder = "/opt/Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC/"; // Café 日本
+    fx.graphics->SetPluginPath(folder.c_str());
+    std::snprintf(g_Settings.settings_folder, sizeof g_Settings.settings_folder, "%s", folder.c_str());
+    fx.script().openSucceeds = false;
+    fx.script().openFailure = "xdg-open found no such file";
+    pick({5, 2});
+    pick({7, 0});
+    pick({5, 0});
+    EXPECT_EQ(fx.script().opened, (std::vector<std::string>{folder + "Nimbrel_Manual_v232_EN.pdf", folder}));
+    ASSERT_EQ(fx.script().messages.size(), 3u);
+    EXPECT_EQ(Box(fx.script().messages[0]), "Plugin path request: /opt/Caf\xE9 ?\?/");
+    EXPECT_EQ(
+        Box(fx.script().messages[1]),
+        "OpenURL: Can't open file /opt/Caf\xE9 ?\?/Nimbrel_Manual_v232_EN.pdf: xdg-open found no such file");
+    EXPECT_EQ(Box(fx.script().messages[2]),
+              "settings.ini location: Can't open file /opt/Caf\xE9 ?\?/: xdg-open found no such file");
+}
+
+TEST_F(MainMenuTest, AnErrorTextOfALongUtf8PathIsCutAfterAWholeCharacter)
+{
+    std::string folder = "/";
+    for (int i = 0; i < 250; ++i)
+        folder += "\xC3\xA9"; // one character, two bytes
+    fx.graphics->SetPluginPath((folder + "/").c_str());
+    fx.script().openSucceeds = false;
+    pick({7, 0});
+    ASSERT_EQ(fx.script().messages.size(), 1u);
+    EXPECT_EQ(fx.script().messages[0].text,
+              "Can't open file /" + std::string(238, '\xE9') + ": the opener failed");
+}
+
 TEST_F(MainMenuTest, WithoutASettingsFolderTheBoxSaysSo)
 {
     g_Settings.settings_folder[0] = 0;

@@ -1,8 +1,12 @@
 #include "framework/platform/x11/file_chooser.h"
 
+#include "framework/text_encoding.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,13 +68,39 @@ std::string FileChooser_StartPath(const char* folder, const char* proposedName, 
         dir = slash == std::string::npos ? "" : dir.substr(0, slash + 1);
     }
     dir = withSlash(dir);
-    std::string name = proposedName ? proposedName : "";
+    std::string name = Text_Latin1ToUtf8(proposedName);
     // A name is a name, not a path: its slashes must not lead elsewhere.
     for (char& ch : name)
         if (ch == '/') ch = '_';
     if (!name.empty() && extension && *extension && name.find('.') == std::string::npos)
         name += std::string(".") + extension;
     return dir + name;
+}
+
+std::vector<std::string> FileChooser_Environment(const char* const* host)
+{
+    std::vector<std::string> env;
+    for (const char* const* e = host; e && *e; ++e)
+        env.emplace_back(*e);
+    auto value = [&](const char* name) -> std::string
+    {
+        const std::string prefix = std::string(name) + "=";
+        for (const std::string& e : env)
+            if (e.compare(0, prefix.size(), prefix) == 0) return e.substr(prefix.size());
+        return {};
+    };
+    // The character set comes from the first of these that is set, as the C library reads them.
+    std::string locale = value("LC_ALL");
+    if (locale.empty()) locale = value("LC_CTYPE");
+    if (locale.empty()) locale = value("LANG");
+    for (char& c : locale)
+        c = char(std::tolower(uint8_t(c)));
+    if (locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos) return env;
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string& e) { return e.rfind("LC_ALL=", 0) == 0; }),
+              env.end());
+    env.emplace_back("LC_ALL=C.UTF-8");
+    return env;
 }
 
 std::vector<std::string> FileChooser_Arguments(const std::string& program, int32_t mode, const char* folder,

@@ -19,8 +19,14 @@ std::string FileChooser_Find(std::string* name);
 
 // Where the chooser starts: the folder (or, for a path that names no folder, the folder of
 // that file), then the proposed name with ".extension" added when it has no extension.
-// Empty when neither is given.
+// Empty when neither is given. The folder is a path, kept as it is; the name is a Latin-1
+// text of the plug-in's and goes out in UTF-8.
 std::string FileChooser_StartPath(const char* folder, const char* proposedName, const char* extension);
+
+// The environment the chooser runs in: the host's, with a UTF-8 character set in place of
+// another one (a host started in the C locale). The chooser writes its answer in its
+// locale's character set, and a path in any other names another file.
+std::vector<std::string> FileChooser_Environment(const char* const* host);
 
 // The arguments after the program's own path: mode 0 opens a file, mode 1 saves one.
 std::vector<std::string> FileChooser_Arguments(const std::string& program, int32_t mode, const char* folder,

@@ -1,12 +1,14 @@
 #include "framework/platform/x11/x11_display.h"
 
 #include "framework/igraphics.h"
+#include "framework/text_encoding.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -109,8 +111,13 @@ xcb_atom_t X11_Atom(xcb_connection_t* c, const char* name)
 
 void X11_SetTitle(xcb_connection_t* c, xcb_window_t w, const char* title)
 {
+    // WM_NAME of type STRING is Latin-1 itself; the newer _NET_WM_NAME, which window
+    // managers prefer, is UTF-8.
     const uint32_t n = uint32_t(std::strlen(title));
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, n, title);
+    const std::string utf8 = Text_Latin1ToUtf8(title);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, X11_Atom(c, "_NET_WM_NAME"), X11_Atom(c, "UTF8_STRING"),
+                        8, uint32_t(utf8.size()), utf8.data());
 }
 
 void X11_SetWindowType(xcb_connection_t* c, xcb_window_t w, const char* type)

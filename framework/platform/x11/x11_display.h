@@ -35,6 +35,7 @@ xcb_window_t X11_CreateWindow(xcb_connection_t* c, xcb_window_t parent, const X1
                               int32_t y, int32_t w, int32_t h, uint32_t eventMask, bool overrideRedirect);
 
 xcb_atom_t X11_Atom(xcb_connection_t* c, const char* name);
+// A Latin-1 title, as WM_NAME and in UTF-8 as _NET_WM_NAME.
 void X11_SetTitle(xcb_connection_t* c, xcb_window_t w, const char* title);
 // _NET_WM_WINDOW_TYPE, by the type's atom name ("_NET_WM_WINDOW_TYPE_DIALOG").
 void X11_SetWindowType(xcb_connection_t* c, xcb_window_t w, const char* type);

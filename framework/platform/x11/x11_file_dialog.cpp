@@ -31,6 +31,16 @@ struct Child
     int out = -1;
 };
 
+// The terminated list of pointers a new program takes, into texts that outlive it.
+std::vector<char*> execVector(std::vector<std::string>& texts)
+{
+    std::vector<char*> out;
+    for (std::string& t : texts)
+        out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 Child spawnChooser(const std::string& path, const std::vector<std::string>& args)
 {
     Child child;
@@ -38,10 +48,9 @@ Child spawnChooser(const std::string& path, const std::vector<std::string>& args
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return child;
     std::vector<std::string> words{path};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = execVector(words);
+    std::vector<std::string> env = FileChooser_Environment(environ);
+    std::vector<char*> envp = execVector(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -50,7 +59,7 @@ Child spawnChooser(const std::string& path, const std::vector<std::string>& args
     // The host's descriptors (its X connection among them) are none of the chooser's business.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (rc != 0)

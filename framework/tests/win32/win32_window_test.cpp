@@ -2,6 +2,7 @@
 // bitmap reaches the screen, the timer ticks, mouse, wheel and keys reach the controls,
 // and the modal parts answer.
 #include "framework/igraphics.h"
+#include "framework/platform/win32_utf8.h"
 #include "framework/tests/graphics_fixture.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +388,97 @@ TEST_F(Win32Window, ACancelledFileDialogChoosesNothing)
     char out[260] = "x";
     EXPECT_FALSE(g->FileDialog(0, "", "", "fxb", out, sizeof out));
     EXPECT_STREQ(out, "");
+}
+
+namespace
+{
+
+// The texts of a dialog's controls, in their order.
+std::vector<std::wstring> ChildTexts(HWND dialog)
+{
+    std::vector<std::wstring> texts;
+    EnumChildWindows(
+        dialog,
+        [](HWND h, LPARAM p) -> BOOL
+        {
+            wchar_t text[512] = {};
+            GetWindowTextW(h, text, 512);
+            reinterpret_cast<std::vector<std::wstring>*>(p)->push_back(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+bool Holds(const std::vector<std::wstring>& texts, const std::wstring& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+} // namespace
+
+// Regression: a Latin-1 text that happened to read as UTF-8 was shown as the one character
+// the bytes make in UTF-8.
+TEST_F(Win32Window, ARegressionAMessageBoxShowsItsLatin1TextsAsTheCharactersTheyStandFor)
+{
+    std::wstring caption;
+    std::vector<std::wstring> texts;
+    AnswerModal(
+        [&]
+        {
+            HWND box = FindOwnWindow(L"#32770");
+            if (!box) return false;
+            wchar_t text[256] = {};
+            GetWindowTextW(box, text, 256);
+            caption = text;
+            texts = ChildTexts(box);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+    EXPECT_TRUE(g->MessageDialog("Delete program P001: Caf\xE9?", "\xC3\xA9", 0));
+    EXPECT_EQ(caption, L"\u00C3\u00A9");
+    EXPECT_TRUE(Holds(texts, L"Delete program P001: Caf\u00E9?"));
+}
+
+TEST_F(Win32Window, AFileDialogProposesALatin1NameAndAnswersTheChosenPathInUtf8)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring folder =
+        std::wstring(temp) + L"nimbrel-\u65E5\u672C-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::wstring chosen = folder + L"\\Caf\u00E9.fxp";
+    std::vector<std::wstring> texts;
+    AnswerModal(
+        [&]
+        {
+            HWND dialog = FindOwnWindow(L"#32770");
+            if (!dialog) return false;
+            texts = ChildTexts(dialog);
+            // The user types the whole path into the name's field and saves.
+            EnumChildWindows(
+                dialog,
+                [](HWND h, LPARAM p) -> BOOL
+                {
+                    wchar_t cls[32] = {}, text[64] = {};
+                    GetClassNameW(h, cls, 32);
+                    GetWindowTextW(h, text, 64);
+                    if (std::wstring(cls) == L"Edit" && std::wstring(text) == L"Caf\u00E9")
+                        SetWindowTextW(h, reinterpret_cast<const std::wstring*>(p)->c_str());
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&chosen));
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+    char out[MAX_PATH * 3] = "x";
+    const bool saved = g->FileDialog(1, "", "Caf\xE9", "fxp", out, sizeof out);
+    RemoveDirectoryW(folder.c_str());
+    EXPECT_TRUE(Holds(texts, L"Caf\u00E9")) << "the proposed name, shown in the name's field";
+    ASSERT_TRUE(saved);
+    std::wstring answer;
+    ASSERT_TRUE(Utf8_ToWide(out, &answer));
+    EXPECT_EQ(answer, chosen);
 }
 
 TEST_F(Win32Window, ClosingDestroysTheChildAndTheHostsWindowCanTakeItAgain)

@@ -5,10 +5,8 @@
 #include "editor/infra/edit_sequence.h"
 #include "editor/infra/gui_size.h"
 #include "framework/igraphics.h"
-#include "framework/platform/x11/testing/x_desktop.h"
 #include "shell/editor_view.h"
-#include "shell/testing/host_frame.h"
-#include "shell/tests/shell_fixture.h"
+#include "shell/tests/editor/editor_host.h"
 
 #include <atomic>
 #include <thread>
@@ -19,42 +17,6 @@ namespace
 {
 
 using MenuHost = host::MenuComponentHandler;
-
-void* asParent(unsigned long window)
-{
-    return reinterpret_cast<void*>(uintptr_t(window));
-}
-
-constexpr char kX11[] = "X11EmbedWindowID";
-
-// A host that shows editors: a top-level window, a frame and its run loop.
-struct EditorHost : ::testing::Test
-{
-    XDesktop desk;
-    host::RunLoop loop;
-    host::Frame frame;
-    unsigned long window = 0;
-
-    void SetUp() override
-    {
-        frame.runLoop = &loop;
-        if (!XDesktop_DisplayAvailable()) GTEST_SKIP() << "no X display (scripts/test.sh starts one)";
-        window = desk.CreateTopLevel(0, 0, 991, 581, "host");
-        frame.onResize = [this](const ViewRect& r) { desk.Resize(window, r.getWidth(), r.getHeight()); };
-    }
-    void TearDown() override
-    {
-        if (window) desk.Destroy(window);
-    }
-    IPlugView* view(Plugin& p)
-    {
-        IPlugView* v = p.controller->createView(ViewType::kEditor);
-        if (v) v->setFrame(&frame);
-        return v;
-    }
-    void pump(int64_t ms = 80) { loop.loop.RunFor(ms); }
-    size_t registered() const { return loop.EventHandlers() + loop.Timers(); }
-};
 
 } // namespace
 

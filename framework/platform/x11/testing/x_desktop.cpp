@@ -300,6 +300,29 @@ bool XDesktop::RootRect(unsigned long window, PixelRect* out)
     return q.Place(q.AskPlace(window, xcb_window_t(RootId())), window, out);
 }
 
+std::string XDesktop::TextProperty(unsigned long window, const char* name, std::string* type)
+{
+    if (type) type->clear();
+    if (!mDisplay) return {};
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(mDisplay, window, XInternAtom(mDisplay, name, False), 0, 1024, False,
+                           AnyPropertyType, &actual, &format, &count, &after, &data) != Success)
+        return {};
+    std::string value;
+    if (data && format == 8) value.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    if (type && actual != None)
+    {
+        char* typeName = XGetAtomName(mDisplay, actual);
+        *type = typeName ? typeName : "";
+        if (typeName) XFree(typeName);
+    }
+    return value;
+}
+
 XDesktop::Window XDesktop::WaitForTopLevel(const std::function<bool(const Window&)>& pred, int32_t timeoutMs)
 {
     const int64_t end = nowMs() + timeoutMs;

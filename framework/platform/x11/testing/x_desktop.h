@@ -71,6 +71,9 @@ class XDesktop
     // The picture of the window (its children included) as opaque pixels.
     bool Capture(unsigned long window, LICE_SysBitmap* out);
     unsigned long FocusedWindow();
+    // The bytes of an 8-bit property of the window ("_NET_WM_NAME") and its type's name
+    // ("UTF8_STRING"); empty when it has none.
+    std::string TextProperty(unsigned long window, const char* name, std::string* type);
     // The focus to wherever the pointer is, as a user clicking elsewhere would move it.
     void FocusPointerRoot();
 

@@ -1,7 +1,10 @@
+#include "framework/platform/x11/file_chooser.h"
+#include "framework/platform/x11/testing/fake_chooser.h"
 #include "framework/platform/x11/tests/x11_fixture.h"
 #include "framework/platform/x11/x11_menu_layout.h"
 #include "framework/platform/x11/x11_message_box.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -357,46 +360,30 @@ TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
     }
 }
 
+TEST_F(ModalEditor, AMessageBoxsLatin1CaptionIsItsTitleInLatin1AndInUtf8ForTheWindowManager)
+{
+    button->onDown = [&] { g->MessageDialog("Delete program P001: Caf\xE9?", "Caf\xE9 \xFF", 0); };
+    std::string name, nameType, netName, netNameType;
+    pressButtonThen(
+        [&](XDesktop& u)
+        {
+            const XDesktop::Window box = u.WaitForTopLevel(
+                [&](const XDesktop::Window& w) { return w.mapped && !w.overrideRedirect && w.id != parent; },
+                3000);
+            ASSERT_NE(box.id, 0u);
+            name = u.TextProperty(box.id, "WM_NAME", &nameType);
+            netName = u.TextProperty(box.id, "_NET_WM_NAME", &netNameType);
+            u.Key("Return");
+            u.WaitUntilGone(box.id, 3000);
+        });
+    EXPECT_EQ(name, "Caf\xE9 \xFF");
+    EXPECT_EQ(nameType, "STRING");
+    EXPECT_EQ(netName, "Caf\xC3\xA9 \xC3\xBF");
+    EXPECT_EQ(netNameType, "UTF8_STRING");
+}
+
 namespace
 {
-
-// A chooser program of the test's: records its arguments and answers as told.
-struct FakeChooser
-{
-    std::string dir, argsFile;
-    std::string oldPath;
-
-    FakeChooser(const char* program, const char* answer, int exitCode, double seconds = 0)
-    {
-        char tmpl[] = "/tmp/nimbrel-chooser-XXXXXX";
-        dir = mkdtemp(tmpl);
-        argsFile = dir + "/args";
-        if (program)
-        {
-            std::ofstream f(dir + "/" + program);
-            f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\n";
-            if (seconds > 0) f << "/bin/sleep " << seconds << "\n";
-            f << "printf '%s\\n' '" << answer << "'\nexit " << exitCode << "\n";
-            f.close();
-            chmod((dir + "/" + program).c_str(), 0755);
-        }
-        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", dir.c_str(), 1);
-    }
-    ~FakeChooser()
-    {
-        setenv("PATH", oldPath.c_str(), 1);
-        std::system(("rm -rf '" + dir + "'").c_str());
-    }
-    std::vector<std::string> args() const
-    {
-        std::ifstream f(argsFile);
-        std::vector<std::string> out;
-        for (std::string line; std::getline(f, line);)
-            out.push_back(line);
-        return out;
-    }
-};
 
 // Message boxes recorded instead of shown.
 class QuietWindow : public X11Window
@@ -419,6 +406,8 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
     char folder[] = "/tmp/nimbrel-folder-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string start = std::string(folder) + "/";
+    const std::string japanese = start + "\xE6\x97\xA5\xE6\x9C\xAC/"; // a folder named in UTF-8
+    ASSERT_EQ(mkdir(japanese.c_str(), 0755), 0);
     struct Row
     {
         const char* what;
@@ -449,6 +438,25 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
           "--filename=" + start + "My Bank.fxb", "--file-filter=fxb files (*.fxb) | *.fxb",
           "--file-filter=All files | *"},
          true},
+        {"a Latin-1 name goes out in UTF-8, the folder as the system gave it",
+         "zenity",
+         1,
+         japanese,
+         "Caf\xE9",
+         0,
+         {"--file-selection", "--title=Save file", "--save", "--confirm-overwrite",
+          "--filename=" + japanese + "Caf\xC3\xA9.fxb", "--file-filter=fxb files (*.fxb) | *.fxb",
+          "--file-filter=All files | *"},
+         true},
+        {"kdialog takes the name in UTF-8 too",
+         "kdialog",
+         1,
+         japanese,
+         "\xC3\xA9",
+         0,
+         {"--getsavefilename", japanese + "\xC3\x83\xC2\xA9.fxb", "*.fxb|fxb files (*.fxb)", "--title",
+          "Save file"},
+         true},
         {"kdialog when there is no zenity",
          "kdialog",
          1,
@@ -474,7 +482,70 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
             EXPECT_EQ(chooser.args(), r.args);
         }
     }
+    rmdir(japanese.c_str());
     rmdir(folder);
+}
+
+TEST_F(X11Editor, TheChoosersAnswerIsThePathAsTheSystemGaveItWhetherUtf8OrNot)
+{
+    ASSERT_TRUE(open());
+    for (const char* answer : {"/tmp/\xE6\x97\xA5\xE6\x9C\xAC/Caf\xC3\xA9.fxp", "/tmp/old/Caf\xE9.fxp"})
+    {
+        SCOPED_TRACE(answer);
+        FakeChooser chooser("zenity", answer, 0);
+        char out[64] = "stale";
+        EXPECT_TRUE(g->FileDialog(0, "", "", "fxp", out, sizeof out));
+        EXPECT_STREQ(out, answer);
+    }
+}
+
+TEST(FileChooser, RunsInAUtf8CharacterSetWhateverTheHostsLocaleSoItsAnswerIsThePathChosen)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<const char*> host;
+        std::vector<std::string> chooser;
+    } rows[] = {
+        {"a UTF-8 language stays", {"PATH=/bin", "LANG=de_DE.UTF-8"}, {"PATH=/bin", "LANG=de_DE.UTF-8"}},
+        {"utf8 as some systems spell it",
+         {"LC_CTYPE=ja_JP.utf8", "LANG=C"},
+         {"LC_CTYPE=ja_JP.utf8", "LANG=C"}},
+        {"no locale at all is C", {"PATH=/bin"}, {"PATH=/bin", "LC_ALL=C.UTF-8"}},
+        {"the C locale over a UTF-8 language",
+         {"LC_ALL=C", "LANG=de_DE.UTF-8"},
+         {"LANG=de_DE.UTF-8", "LC_ALL=C.UTF-8"}},
+        {"an empty LC_ALL counts as unset", {"LC_ALL=", "LANG=fr_FR.UTF-8"}, {"LC_ALL=", "LANG=fr_FR.UTF-8"}},
+        {"a Latin-1 locale", {"LANG=de_DE.ISO-8859-1"}, {"LANG=de_DE.ISO-8859-1", "LC_ALL=C.UTF-8"}},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        std::vector<const char*> host = r.host;
+        host.push_back(nullptr);
+        EXPECT_EQ(FileChooser_Environment(host.data()), r.chooser);
+    }
+}
+
+// Regression: in a host started in the C locale zenity wrote the chosen path with '?' for
+// every character beyond ASCII, so the file was saved under another name.
+TEST_F(X11Editor, ARegressionAHostInTheCLocaleStartsTheChooserInAUtf8One)
+{
+    ASSERT_TRUE(open());
+    const char* was = std::getenv("LC_ALL");
+    const std::string saved = was ? was : "";
+    setenv("LC_ALL", "C", 1);
+    FakeChooser chooser("zenity", "/tmp/Caf\xC3\xA9.fxp", 0);
+    char out[64] = "";
+    const bool chosen = g->FileDialog(0, "", "", "fxp", out, sizeof out);
+    if (was)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_TRUE(chosen);
+    const std::vector<std::string> env = chooser.environment();
+    EXPECT_NE(std::find(env.begin(), env.end(), "LC_ALL=C.UTF-8"), env.end());
+    EXPECT_EQ(std::find(env.begin(), env.end(), "LC_ALL=C"), env.end());
 }
 
 TEST_F(X11Editor, WithoutAChooserAMessageSaysWhatToInstall)
