@@ -250,8 +250,8 @@ def stored_range(check, bundle, env, index, around):
     """(min, max) of parameter index: the values past its ends read as its ends."""
     values = list(range(around - 140, around + 141))
     texts = value_texts(check, bundle, env, index, values)
-    low = next(v for k, v in enumerate(values[:-1]) if texts[k] != texts[k + 1])
-    high = next(v for k, v in reversed(list(enumerate(values))[1:]) if texts[k] != texts[k - 1])
+    low = next(values[k] for k in range(len(values) - 1) if texts[k] != texts[k + 1])
+    high = next(values[k] for k in range(len(values) - 1, 0, -1) if texts[k] != texts[k - 1])
     return low, high
 
 
@@ -270,7 +270,8 @@ def check_param_line(md, check, bundle, env, ids):
         if name not in PARAM_LINE_TEXTS:
             fail(f"{where}: not in the test's table of Param line examples")
         elif text != PARAM_LINE_TEXTS[name]:
-            fail(f"{where}: {stored} is \"{text}\" in the plug-in, the manual's example is \"{PARAM_LINE_TEXTS[name]}\"")
+            fail(f"{where}: {stored} is \"{text}\" in the plug-in, the example stands for "
+                 f"\"{PARAM_LINE_TEXTS[name]}\"")
         low, high = stored_range(check, bundle, env, index, stored)
         place = math.ceil((stored - low) * 127 / (high - low + 1))
         if not low <= stored <= high:
@@ -292,6 +293,8 @@ def pitch_classes(names):
 def played_scale(check, bundle, env, keys):
     """The notes seven steps play from the root of the chord the keys make, a scale step
     each, under both force to scale settings "detect from chord"."""
+    # Seven sixteenths, gate 50 %, order by pitch, no transposition, force to scale: key and
+    # scale "detect from chord", mode "all keys", the wrap and output ranges open.
     lines = ["blocks 100", "param 40 7", "param 42 4", "param 41 50", "param 49 0", "param 51 0", "param 53 0",
              "param 57 1", "param 58 1", "param 59 0", "param 63 0", "param 64 127", "param 47 0", "param 48 127"]
     for s in range(7):  # Rt, scale step s, no octave, Nrm, velocity, no gate change
