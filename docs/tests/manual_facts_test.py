@@ -10,8 +10,15 @@ Checks the manual's facts against the built plug-in, as vst3-check loads it:
   parameter's default, every step of a lane alike, or the settings file a fresh plug-in
   writes;
 - the number of host parameters it gives, and every parameter its table of them names,
-  are the module's.
+  are the module's;
+- every chord shape of its chord table, held on the plug-in, gives the chord's root and the
+  scale the table gives for it, and the manual counts the shapes the table lists;
+- its examples of the monitor's Param line ("P043:Latch = 1 / 64") name the parameter's id
+  and title, the value stored for the text it gives, and that value's place on 0..127 in
+  the parameter's range; the stored numbers it gives for texts are the plug-in's;
+- the menu texts it names are texts of the module.
 """
+import math
 import os
 import re
 import subprocess
@@ -86,6 +93,29 @@ ROWS = {
 # The program name field at GUI size 0, and more characters than any name holds.
 NAME_FIELD = (869, 33)
 TYPED = "abcdefghij" * 6
+
+# The text the value of each Param line example of the manual stands for.
+PARAM_LINE_TEXTS = {"Latch": "On", "KeySelect_01": "k5", "Gate": "90 %"}
+
+# The stored numbers the manual gives for texts: parameter title, number, the plug-in's text.
+# Program sequence slots belong to a chain: chain 1 is chosen first.
+STORED_NUMBERS = [
+    ("Latch", 0, "Off"), ("Latch", 1, "On"),
+    ("Arp Mode", 0, "off"), ("Arp Mode", 1, "on"), ("Arp Mode", 2, "thru"),
+    ("MIDI In Channel", -1, "all"), ("MIDI In Channel", 0, "1"),
+    ("Cur_Chain", -1, "---"), ("Cur_Chain", 0, "1"),
+    ("ChainProg_01", -1, "-"), ("ChainProg_01", 9, "10"),
+    ("Fixed key", 60, "C3"),
+    ("KeySelect_01", -1, "Fix"), ("KeySelect_01", 0, "Rt"), ("KeySelect_01", 1, "k1"),
+    ("KeySelect_01", 5, "k5"),
+]
+
+# Menu texts as the editor shows them, which the manual must name (in quotes or a table).
+MENU_TEXTS = ["Open Manual (pdf)", "English (EN)", "Deutsch (DE)", "Russian (RU)", "Make a Donation",
+              "Developer's website", "Debug info", "1: GATE / STEP", "2: CHANNEL / STEP"]
+
+PITCH_CLASSES = {"C": 0, "C#": 1, "Db": 1, "D": 2, "D#": 3, "Eb": 3, "E": 4, "F": 5, "F#": 6, "Gb": 6, "G": 7,
+                 "G#": 8, "Ab": 8, "A": 9, "A#": 10, "Bb": 10, "B": 11}
 
 failures = []
 
@@ -188,6 +218,163 @@ def skin_names(bundle):
     return names
 
 
+def chapter(md, title):
+    """The text of the chapter "# title", up to the next chapter."""
+    found = re.search(r"^# " + re.escape(title) + r"\n(.*?)(?=^# |\Z)", md, re.M | re.S)
+    return found.group(1) if found else ""
+
+
+def play_script(check, bundle, env, lines):
+    """What the bundle sends and prints for a script of the core's driver."""
+    with tempfile.NamedTemporaryFile("w", suffix=".nbs", delete=False) as f:
+        f.write("\n".join(lines) + "\n")
+    try:
+        done = subprocess.run([check, "--script", f.name, bundle], env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True, timeout=120)
+    finally:
+        os.unlink(f.name)
+    return done.stdout
+
+
+def value_texts(check, bundle, env, index, values, before=()):
+    """The plug-in's text of each value of parameter index, each set in a block of its own
+    after the settings before."""
+    lines = [f"at {b} param {i} {v}" for b, (i, v) in enumerate(before)]
+    lines += [f"at {len(before) + k} param {index} {v}" for k, v in enumerate(values)]
+    out = play_script(check, bundle, env, lines)
+    texts = dict(re.findall(r"^(\d+) param [^=]* = (.*)$", out, re.M))
+    return [texts.get(str(len(before) + k)) for k in range(len(values))]
+
+
+def stored_range(check, bundle, env, index, around):
+    """(min, max) of parameter index: the values past its ends read as its ends."""
+    values = list(range(around - 140, around + 141))
+    texts = value_texts(check, bundle, env, index, values)
+    low = next(values[k] for k in range(len(values) - 1) if texts[k] != texts[k + 1])
+    high = next(values[k] for k in range(len(values) - 1, 0, -1) if texts[k] != texts[k - 1])
+    return low, high
+
+
+def check_param_line(md, check, bundle, env, ids):
+    examples = re.findall(r'"P(\d{3}):(\S+) = (-?\d+) / (\d+)"', md)
+    if not examples:
+        fail("the manual gives no example of the monitor's Param line")
+    for number, name, stored, shown in set(examples):
+        where = f"the Param line \"P{number}:{name} = {stored} / {shown}\""
+        index, stored, shown = int(number), int(stored), int(shown)
+        if ids.get(name) != index:
+            titled = [t for t, i in ids.items() if i == index]
+            fail(f"{where}: the plug-in's parameter {index} is titled {titled}")
+            continue
+        text = value_texts(check, bundle, env, index, [stored])[0]
+        if name not in PARAM_LINE_TEXTS:
+            fail(f"{where}: not in the test's table of Param line examples")
+        elif text != PARAM_LINE_TEXTS[name]:
+            fail(f"{where}: {stored} is \"{text}\" in the plug-in, the example stands for "
+                 f"\"{PARAM_LINE_TEXTS[name]}\"")
+        low, high = stored_range(check, bundle, env, index, stored)
+        place = math.ceil((stored - low) * 127 / (high - low + 1))
+        if not low <= stored <= high:
+            fail(f"{where}: {stored} lies outside the parameter's {low}..{high}")
+        elif place != shown:
+            fail(f"{where}: {stored} of {low}..{high} reads {place} on the line")
+    for name, stored, text in STORED_NUMBERS:
+        before = [(ids.get("Cur_Chain"), 0)] if name.startswith("ChainProg_") else []
+        got = value_texts(check, bundle, env, ids.get(name), [stored], before)[0]
+        if got != text:
+            fail(f"the stored number {stored} of \"{name}\" is \"{got}\" in the plug-in, \"{text}\" expected")
+    print(f"{len(set(examples))} Param line examples and {len(STORED_NUMBERS)} stored numbers checked")
+
+
+def pitch_classes(names):
+    return [PITCH_CLASSES[n] for n in names.split()]
+
+
+def played_scale(check, bundle, env, keys):
+    """The notes seven steps play from the root of the chord the keys make, a scale step
+    each, under both force to scale settings "detect from chord"."""
+    # Seven sixteenths, gate 50 %, order by pitch, no transposition, force to scale: key and
+    # scale "detect from chord", mode "all keys", the wrap and output ranges open.
+    lines = ["blocks 100", "param 40 7", "param 42 4", "param 41 50", "param 49 0", "param 51 0", "param 53 0",
+             "param 57 1", "param 58 1", "param 59 0", "param 63 0", "param 64 127", "param 47 0", "param 48 127"]
+    for s in range(7):  # Rt, scale step s, no octave, Nrm, velocity, no gate change
+        lines += [f"param {320 + s} 0", f"param {128 + s} {s}", f"param {192 + s} 0", f"param {256 + s} 1",
+                  f"param {384 + s} 96", f"param {448 + s} 0"]
+    lines += [f"at 0 note {k} 100" for k in keys] + ["at 0 play"]
+    out = play_script(check, bundle, env, lines)
+    return [int(n) for n in re.findall(r"note-on \d+ (\d+)", out)][:7]
+
+
+def voiced(names):
+    """The notes of key names from the first one up, each above the one before."""
+    keys = []
+    for pc in pitch_classes(names):
+        keys.append(48 + pc if not keys else keys[-1] + 1 + (pc - keys[-1] - 1) % 12)
+    return keys
+
+
+def check_chords(md, check, bundle, env):
+    rows = [(cells, number) for header, cells, number in table_rows(md) if header[0] == "Chord (on C)"]
+    scales = {cells[0][2:]: sorted(set(pitch_classes(cells[2]))) for cells, _ in rows}
+    # The inversions the manual names after another shape: 'Eb G Bb C is "Eb 6th"'.
+    renamed = {keys: (PITCH_CLASSES[root], name) for keys, root, name in
+               re.findall(r'((?:[A-G][b#]? )+[A-G][b#]?) is "([A-G][b#]?) ([^"]+)"', md)}
+
+    def check_voicing(where, names, root, chord):
+        notes = played_scale(check, bundle, env, voiced(names))
+        wanted = sorted(set((pc + root) % 12 for pc in scales.get(chord, [])))
+        if len(notes) != 7:
+            fail(f"{where}: the plug-in played {notes}")
+        elif notes[0] % 12 != root or sorted(set(n % 12 for n in notes)) != wanted:
+            fail(f"{where}: the plug-in's root and scale are {[n % 12 for n in notes]}, the manual's "
+                 f"{root} and {wanted}")
+
+    shapes = 0
+    for cells, number in rows:
+        for shape in cells[1].split(";"):
+            names, lowest = trailing_group(shape.strip())
+            shapes += 1
+            check_voicing(f"line {number}, {cells[0]} as {names}", names, 0, cells[0][2:])
+            if lowest != "any inversion":
+                continue
+            keys = names.split()
+            for r in range(1, len(keys)):
+                inversion = " ".join(keys[r:] + keys[:r])
+                root, chord = renamed.get(inversion, (0, cells[0][2:]))
+                check_voicing(f"line {number}, {cells[0]} as {inversion}", inversion, root, chord)
+    counted = set(int(n) for n in re.findall(r"(\d+) (?:chord )?shapes", md))
+    print(f"{shapes} chord shapes in the table, {len(renamed)} inversions named after another; "
+          f"the manual counts {sorted(counted)}")
+    if counted != {shapes}:
+        fail(f"the manual counts {sorted(counted)} chord shapes, its table lists {shapes}")
+
+
+def check_menu_texts(md, module):
+    with open(module, "rb") as f:
+        data = f.read()
+
+    def in_module(text):
+        raw = text.encode("latin-1")
+        return raw + b"\0" in data or raw + b" \0" in data
+
+    menu = chapter(md, "The main menu")
+    named = set(re.findall(r'"([^"]+)"', md))
+    for text in MENU_TEXTS:
+        if text not in named and text not in menu:
+            fail(f"the manual does not name the menu text \"{text}\"")
+        if not in_module(text):
+            fail(f"the menu text \"{text}\" is not in the module")
+    items = 0
+    for header, cells, number in table_rows(md):
+        if header[0] != "Item":
+            continue
+        for item in cells[0].split(", "):
+            items += 1
+            if not in_module(item.replace("\\*", "*")):
+                fail(f"line {number}: the menu item \"{item}\" is not in the module")
+    print(f"{len(MENU_TEXTS)} menu texts and {items} menu items looked up in the module")
+
+
 def main():
     check, bundle, manual, manual_file = sys.argv[1:5]
     with open(manual, encoding="utf-8") as f:
@@ -239,6 +426,15 @@ def main():
                 fail(f"line {number}: the manual lists the schemes {listed}, the bundle holds {schemes}")
 
     check_defaults(md, params, settings)
+
+    ids = {title: int(i) for i, title in re.findall(r'^param (\d+) "([^"]*)"', out, re.M)}
+    check_param_line(md, check, bundle, env, ids)
+    check_chords(md, check, bundle, env)
+    module = re.search(r"^module: (.*)$", out, re.M)
+    if module:
+        check_menu_texts(md, module.group(1))
+    else:
+        fail("vst3-check named no module")
 
     # The name field, typed into past its end (skipped without an X display).
     skipped = not os.environ.get("DISPLAY")
