@@ -12,8 +12,9 @@
 
 using namespace Steinberg;
 
-const TUID kNimbrelClassId = {0x0D, char(0xE7), char(0xAE), char(0xF2), char(0xDE), 0x00, 0x4E, 0x4F,
-                              'B',  'r',        'k',        'w',        'N',        'm',  'b',  'l'};
+// The SDK's four-number form: on Windows its bytes take the COM GUID layout, so that the
+// text hosts keep is the same on every system.
+const TUID kNimbrelClassId = INLINE_UID(0xF2AEE70D, 0x00DE4F4E, kMakerId, kUniqueId);
 
 namespace
 {

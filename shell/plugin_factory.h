@@ -9,7 +9,8 @@
 // The factory and class records, filled once per process.
 const Steinberg::PFactoryInfo& FactoryInfo_Init();
 const Steinberg::PClassInfo2& ClassInfo_Init(const Steinberg::TUID classId);
-// The class ID: 0D E7 AE F2 DE 00 4E 4F, then "Brkw", then "Nmbl".
+// The class ID, which hosts and preset files keep as the SDK's text of it:
+// F2AEE70D00DE4F4E42726B774E6D626C on every system ("Brkw", then "Nmbl", at its end).
 extern const Steinberg::TUID kNimbrelClassId;
 
 // A new object's IAudioProcessor, or nullptr when none could be made. Any thread.

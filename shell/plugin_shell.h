@@ -47,7 +47,7 @@ double PluginShell_PlainToNormalized(IPlugVST3* plug, uint32_t id, double plain)
 double PluginShell_NormalizedToPlain(IPlugVST3* plug, uint32_t id, double x);
 double PluginShell_GetParamNormalized(IPlugVST3* plug, uint32_t id);
 // Stores the value without the engine's reaction, which the processing call runs when the
-// same parameter reaches it.
+// same parameter reaches it; the controls that show it are redrawn by the editor's next tick.
 Steinberg::tresult PluginShell_SetParamNormalized(IPlugVST3* plug, uint32_t id, double x);
 // The parts of a parameter's info that follow the definitions in force: the step count and
 // the default.

@@ -167,7 +167,10 @@ tresult PluginShell_SetParamNormalized(IPlugVST3* plug, uint32_t id, double x)
 {
     if (!HostParam_IsRegistered(id) || HostParam_IsReadOnly(id) || !std::isfinite(x)) return kResultFalse;
     PlugLock hold(plug);
-    HostView_ControllerSet(&plug->mHostView, plug->ArpEngine, int32_t(id), x);
+    // The editor shows what is stored by its next tick, also while nothing processes; the
+    // engine's reaction waits for the processing call that brings the value.
+    if (HostView_ControllerSet(&plug->mHostView, plug->ArpEngine, int32_t(id), x))
+        plug->GUI_UpdateParam(int32_t(id));
     return kResultOk;
 }
 

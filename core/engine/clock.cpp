@@ -562,7 +562,10 @@ void ArpEngine_ResetPosition(ArpEngine* engine)
     engine->LoopJumpComp = 0.0f;
     engine->ChainSlot = -1;
     const int32_t stored = Engine_Param(engine, Par::CurChain);
-    if (stored != engine->ActiveChain)
+    // A chain chosen since the last block waits for this block's switch: the playing one
+    // written back would undo the choice, and bring back a chain the chain count moved from.
+    const bool chosen = engine->ChainSwitchRequest || engine->ChainEvaluateNow;
+    if (stored != engine->ActiveChain && !chosen)
     {
         // An ActiveChain below -1 (a program from a loaded bank) is stored as -1: tell the
         // editor only about a real change, not in every block.

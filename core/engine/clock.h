@@ -104,5 +104,6 @@ void ArpEngine_ComputeStep(ArpEngine* engine);
 // next point. kNoLineSamples when none comes while the position stands. Audio thread.
 constexpr int32_t kNoLineSamples = 1 << 30;
 int32_t Clock_SamplesToNextLine(const ArpEngine* engine);
-// Back to the pattern start; resynchronises the stored Cur_Chain with ActiveChain.
+// Back to the pattern start; resynchronises the stored Cur_Chain with ActiveChain unless a
+// chain chosen since the last block waits for its switch.
 void ArpEngine_ResetPosition(ArpEngine* engine);

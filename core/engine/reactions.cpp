@@ -77,6 +77,7 @@ void on_num_chains(ArpEngine* engine, int32_t v)
     Param_Set(engine, Par::CurChain, engine->ActiveProgram, v - 1, 0);
     Chain_OnSelect(engine);
     engine->Plug->GUI_UpdateParam(Par::CurChain);
+    engine->Plug->NotifyHostParam(Par::CurChain);
 }
 
 void on_latch_off(ArpEngine* engine)

@@ -3,6 +3,7 @@
 // editor's edits reach the host's record one step at a time.
 #include "shell/testing/daw_host.h"
 
+#include "core/engine/engine_params.h"
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 #include "editor/controls/block_selector.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace shelltest;
@@ -227,6 +229,51 @@ TEST_F(DawHosts, ArrowWheelAndDragEditsMoveExactlyOneStep)
                 EXPECT_EQ(d.host.Plain(r.index), want) << "in the host's record";
             }
         }
+}
+
+// From chain "8", "num. of chains" wheeled down to 4 made chain "4" current, and wheeled back
+// to 16 before a block ran brought chain "8" back: the reset of a pattern waiting for a key
+// wrote the playing chain over the one waiting for its switch. The host hears of the chain
+// it did not choose as an edit of it, and its record holds the bank, with or without blocks
+// between the wheel's notches.
+TEST_F(DawHosts, ARegressionTheChainCountWheeledDownAndUpLeavesTheChainItMovedTo)
+{
+    for (host::Keeping keeping : kKeepings)
+        for (int32_t restartOn : {RestartOn_Beat0, RestartOn_Key})
+            for (bool blocksBetween : {true, false})
+            {
+                SCOPED_TRACE(std::string(Name(keeping)) + ", restart on " + std::to_string(restartOn) +
+                             (blocksBetween ? ", blocks between" : ", no block between"));
+                DawWithEditor d(keeping);
+                Control_ApplyGestureEdit(d.plug, Par::CurChain, 7, 0);
+                d.Settle();
+                Control_ApplyGestureEdit(d.plug, Par::RestartOn, restartOn, 0);
+                d.Settle();
+                ASSERT_EQ(d.engine()->ActiveChain, 7);
+                ASSERT_EQ(d.Value(Par::NumChains), 16);
+                IGraphics* g = d.graphics();
+                auto* chains = static_cast<INimbDragBoxBt*>(d.controls().mItems[49]);
+                d.host.edits.clear();
+                for (int32_t notches : {-12, 12})
+                    for (int32_t k = 0; k < 12; ++k)
+                    {
+                        Wheel(g, chains->mBox, notches / 12);
+                        if (blocksBetween)
+                            d.Settle();
+                        else
+                        {
+                            d.host.Idle();
+                            g->OnTimer();
+                        }
+                    }
+                d.Settle();
+                EXPECT_EQ(d.Value(Par::NumChains), 16);
+                EXPECT_EQ(d.Value(Par::CurChain), 3);
+                EXPECT_EQ(d.engine()->ActiveChain, 3);
+                EXPECT_NE(std::find(d.host.edits.begin(), d.host.edits.end(), "perform 11"),
+                          d.host.edits.end());
+                d.ExpectRecordIsTheBank("after the wheel");
+            }
 }
 
 // A click on row k5 of step 1 stored k4 once the host had sent its plain value back.

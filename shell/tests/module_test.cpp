@@ -54,8 +54,15 @@ std::string Wide(const char16* t)
     return s;
 }
 
-const uint8_t kClassId[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F,
-                              'B',  'r',  'k',  'w',  'N',  'm',  'b',  'l'};
+// The class ID as hosts and preset files keep it, on Linux and Windows alike.
+constexpr char kClassIdText[] = "F2AEE70D00DE4F4E42726B774E6D626C";
+
+std::string IdText(const TUID cid)
+{
+    char8 text[33] = {};
+    FUID::fromTUID(cid).toString(text);
+    return text;
+}
 
 } // namespace
 
@@ -83,7 +90,9 @@ TEST_F(Bundle, FactoryAndClassInformationAreTheSystemsOwn)
     ASSERT_EQ(factory->queryInterface(IPluginFactory3::iid, reinterpret_cast<void**>(&f3)), kResultOk);
     PClassInfo2 c2;
     ASSERT_EQ(f3->getClassInfo2(0, &c2), kResultOk);
-    EXPECT_EQ(std::memcmp(c2.cid, kClassId, 16), 0);
+    // A regression: on Linux the text read 0DE7AEF2DE004E4F..., so a project saved on one
+    // system did not find the plug-in on the other.
+    EXPECT_EQ(IdText(c2.cid), kClassIdText);
     EXPECT_EQ(c2.cardinality, 0x7FFFFFFF);
     EXPECT_STREQ(c2.category, "Audio Module Class");
     EXPECT_STREQ(c2.name, "Nimbrel.x64");
@@ -95,14 +104,14 @@ TEST_F(Bundle, FactoryAndClassInformationAreTheSystemsOwn)
 
     PClassInfoW cw;
     ASSERT_EQ(f3->getClassInfoUnicode(0, &cw), kResultOk);
-    EXPECT_EQ(std::memcmp(cw.cid, kClassId, 16), 0);
+    EXPECT_EQ(IdText(cw.cid), kClassIdText);
     EXPECT_EQ(Wide(cw.name), "Nimbrel.x64");
     EXPECT_EQ(Wide(cw.version), "2.3.6");
     EXPECT_EQ(Wide(cw.sdkVersion), "VST 3.7.1");
 
     PClassInfo c1;
     ASSERT_EQ(factory->getClassInfo(0, &c1), kResultOk);
-    EXPECT_EQ(std::memcmp(c1.cid, kClassId, 16), 0);
+    EXPECT_EQ(IdText(c1.cid), kClassIdText);
     EXPECT_STREQ(c1.name, "Nimbrel.x64");
     EXPECT_NE(factory->getClassInfo(1, &c1), kResultOk);
     f3->release();
@@ -128,9 +137,10 @@ TEST_F(Bundle, SecondGetPluginFactoryIsTheSameFactoryWithOneMoreReference)
 TEST_F(Bundle, AnInstanceFromTheBundleInitializesWith469Parameters)
 {
     IPluginFactory* factory = getFactory();
+    FUID cid;
+    ASSERT_TRUE(cid.fromString(kClassIdText));
     void* obj = nullptr;
-    ASSERT_EQ(factory->createInstance(reinterpret_cast<const char*>(kClassId), Vst::IComponent::iid, &obj),
-              kResultOk);
+    ASSERT_EQ(factory->createInstance(cid.toTUID(), Vst::IComponent::iid, &obj), kResultOk);
     auto* component = static_cast<Vst::IComponent*>(obj);
     ASSERT_EQ(component->initialize(nullptr), kResultOk);
     Vst::IEditController* controller = nullptr;

@@ -353,10 +353,12 @@ int main(int argc, char** argv)
         {
             PClassInfo info;
             factory->getClassInfo(i, &info);
-            std::fprintf(options.info, "class %d: \"%s\", category \"%s\", cid", i, info.name, info.category);
-            for (char b : info.cid)
-                std::fprintf(options.info, " %02X", unsigned(uint8_t(b)));
-            std::fprintf(options.info, "\n");
+            // The ID as hosts keep it: the SDK's text, the same on every system, where the
+            // bytes take each system's layout.
+            char8 cid[33] = {};
+            FUID::fromTUID(info.cid).toString(cid);
+            std::fprintf(options.info, "class %d: \"%s\", category \"%s\", cid %s\n", i, info.name,
+                         info.category, cid);
             PClassInfo2 info2;
             if (f2 && f2->getClassInfo2(i, &info2) == kResultOk)
                 std::fprintf(

@@ -189,12 +189,55 @@ TEST(ParamChange, FewerChainsMoveTheCurrentChainToTheLastOne)
     EXPECT_EQ(f->ChainSwitchRequest, 1);
     EXPECT_EQ(f.plug.callNames("GUI_UpdateParam"),
               (std::vector<std::string>{"GUI_UpdateParam(10)", "GUI_UpdateParam(11)"}));
+    // The host did not make the change: it hears of it.
+    EXPECT_EQ(f.plug.hostParams, std::vector<int32_t>{Par::CurChain});
 
     ChainsFixture g;
     g.set(Par::CurChain, 2);
     change(g, Par::NumChains, 4);
     EXPECT_EQ(g.get(Par::CurChain), 2);
     EXPECT_EQ(g->ChainSwitchRequest, 0);
+    EXPECT_TRUE(g.plug.hostParams.empty());
+}
+
+// Lowered while no block ran, the chain count left the chain it moved to waiting for the
+// switch; under "Restart On" "key" with no key held the next block's reset wrote the playing
+// chain back over it, which the count raised meanwhile no longer kept out: chain "7" played
+// again. Every "Restart On", a block after each change or one after all of them.
+TEST(ParamChange, ARegressionRaisingTheChainCountAgainKeepsTheChainTheLoweringMovedTo)
+{
+    for (int32_t restart : {RestartBeat0, RestartKey, RestartPlay})
+        for (bool blockBetween : {true, false})
+        {
+            ChainsFixture f;
+            f.set(Par::RestartOn, restart);
+            f.set(Par::CurChain, 6); // "7" plays
+            f->ActiveChain = 6;
+            for (int32_t chains : {7, 6, 5, 4, 8, 12, 16})
+            {
+                change(f, Par::NumChains, chains);
+                if (blockBetween) ArpEngine_ProcessBlock(f.get(), 512);
+            }
+            ArpEngine_ProcessBlock(f.get(), 512);
+            EXPECT_EQ(f.get(Par::CurChain), 3) << restart << " " << blockBetween;
+            EXPECT_EQ(f->ActiveChain, 3) << restart << " " << blockBetween;
+        }
+}
+
+// The same reset took back any chain chosen while stopped under "key": no chain, nor the
+// end of one ("---"), could be chosen until a key was held.
+TEST(ParamChange, ARegressionAChainChosenWhileThePatternWaitsForAKeyIsSwitchedTo)
+{
+    ChainsFixture f;
+    f.set(Par::RestartOn, RestartKey);
+    change(f, Par::CurChain, 2);
+    ArpEngine_ProcessBlock(f.get(), 512);
+    EXPECT_EQ(f->ActiveChain, 2);
+    EXPECT_EQ(f.get(Par::CurChain), 2);
+    change(f, Par::CurChain, -1);
+    ArpEngine_ProcessBlock(f.get(), 512);
+    EXPECT_EQ(f->ActiveChain, -1);
+    EXPECT_EQ(f.get(Par::CurChain), -1);
 }
 
 // With one chain the range of Cur_Chain is -1..0, and a maximum of 0 read as "no such

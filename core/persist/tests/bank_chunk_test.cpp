@@ -1,3 +1,6 @@
+#include "core/engine/block.h"
+#include "core/engine/engine_params.h"
+#include "core/engine/reactions.h"
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 #include "core/persist/bank_chunk.h"
@@ -267,9 +270,12 @@ TEST(BankChunkReader, LoadingRefreshesTheEditorInOrder)
                                                                   "GUI_UpdateProgram", "GUI_UpdateChains"}));
 }
 
-TEST(BankChunkReader, ACurrentChainBeyondTheChainCountBecomesTheLastChain)
+namespace
 {
-    EngineFixture f;
+
+// A bank of 8 chains whose current chain is chain "13".
+std::string LoadChainBeyondTheCount(EngineFixture& f)
+{
     int8_t fixp[20];
     DefaultFixp(fixp);
     fixp[Par::NumChains] = 8;
@@ -279,10 +285,33 @@ TEST(BankChunkReader, ACurrentChainBeyondTheChainCountBecomesTheLastChain)
     for (int p = 0; p < kProgramCount; ++p)
         c.program("P");
     c.end();
-    EXPECT_EQ(Load(f, c.chunk.get()), "");
+    return Load(f, c.chunk.get());
+}
+
+} // namespace
+
+TEST(BankChunkReader, ACurrentChainBeyondTheChainCountBecomesTheLastChain)
+{
+    EngineFixture f;
+    EXPECT_EQ(LoadChainBeyondTheCount(f), "");
     EXPECT_EQ(f->BankParams[Par::CurChain], 7);
     EXPECT_EQ(f.plug.callNames("GUI_UpdateParam"),
               (std::vector<std::string>{"GUI_UpdateParam(10)", "GUI_UpdateParam(11)"}));
+}
+
+// The chain the load moved to waited for the next block's switch, and the reset of a pattern
+// waiting for a key ("Restart On" "key") wrote the chain of the bank over it: with the chain
+// count raised before that block, chain "13" played.
+TEST(BankChunkReader, ARegressionTheLastChainALoadMovedToStaysWhenTheChainCountRisesBeforeTheNextBlock)
+{
+    EngineFixture f;
+    ASSERT_EQ(LoadChainBeyondTheCount(f), "");
+    Param_Set(f.get(), Par::RestartOn, f->ActiveProgram, RestartOn_Key, 0);
+    Param_Set(f.get(), Par::NumChains, f->ActiveProgram, 16, 0);
+    ArpEngine_OnParamChange(f.get(), Par::NumChains, 1);
+    ArpEngine_ProcessBlock(f.get(), 512);
+    EXPECT_EQ(int(f->BankParams[Par::CurChain]), 7);
+    EXPECT_EQ(f->ActiveChain, 7);
 }
 
 TEST(BankChunkReader, AChunkWithoutChainNamesKeepsTheEnginesNames)

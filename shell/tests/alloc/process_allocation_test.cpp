@@ -84,9 +84,6 @@ namespace
 // The room the plug-in's output queue is made with.
 constexpr int kMidiOutRoom = 1024;
 
-const char kClassId[16] = {0x0D, char(0xE7), char(0xAE), char(0xF2), char(0xDE), 0x00, 0x4E, 0x4F,
-                           'B',  'r',        'k',        'w',        'N',        'm',  'b',  'l'};
-
 // Parameter changes in fixed storage: one point per parameter, room for 64 parameters.
 class FixedParamChanges final : public IParameterChanges
 {
@@ -190,8 +187,11 @@ struct Bundle
         ASSERT_TRUE(entry && exit && getFactory);
         ASSERT_TRUE(entry(handle));
         factory = getFactory();
+        // The class the factory names, as a host creates it.
+        PClassInfo info;
+        ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
         void* obj = nullptr;
-        ASSERT_EQ(factory->createInstance(kClassId, IComponent::iid, &obj), kResultOk);
+        ASSERT_EQ(factory->createInstance(info.cid, IComponent::iid, &obj), kResultOk);
         component = static_cast<IComponent*>(obj);
         ASSERT_EQ(component->initialize(nullptr), kResultOk);
         ASSERT_EQ(component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor)),
