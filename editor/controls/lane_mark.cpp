@@ -8,6 +8,8 @@
 #include "editor/infra/skin_slots.h"
 #include "framework/popup_menu.h"
 
+#include <memory>
+
 INimbMark::INimbMark(EditorPlug* plugin, IGraphics* graphics, int32_t paramIndex, int32_t mode)
     : IControl(plugin, PixelRect{0, 0, 1, 1}, graphics, paramIndex, 1, kBlendAlpha), mMode(mode)
 {
@@ -73,12 +75,16 @@ void INimbMark::MouseDown(int32_t, int32_t, const MouseMods*)
         return;
     }
     if (mMode != Mark_Selector || !mGraphics) return;
-    PopupMenuDef menu;
-    menu.AddItem("1: GATE / STEP");
-    menu.AddItem("2: CHANNEL / STEP");
+    auto menu = std::make_unique<PopupMenuDef>();
+    menu->AddItem("1: GATE / STEP");
+    menu->AddItem("2: CHANNEL / STEP");
     const PixelRect& r = mDrawRect;
-    if (PopupMenuDef* chosen = mGraphics->PopupMenu(&menu, PixelRect{r.L, r.T + 1, r.R, r.B}))
-        Control_ApplyEdit(mPlugin, mParamIndex, chosen->mChosen, 0);
+    // The choice is an edit of its own, when the menu answers.
+    mGraphics->PopupMenu(std::move(menu), PixelRect{r.L, r.T + 1, r.R, r.B},
+                         [plug = mPlugin, index = mParamIndex](const PopupMenuDef* chosen)
+                         {
+                             if (chosen) Control_ApplyGestureEdit(plug, index, chosen->mChosen, 0);
+                         });
 }
 
 // The frame is lit while hovered.

@@ -189,7 +189,28 @@ class Win32Window : public WindowBackend
         return true;
     }
 
-    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override
+    void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) override
+    {
+        answer(runPopupMenu(root, x, y));
+    }
+    void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) override
+    {
+        answer(runMessageDialog(text, caption, type));
+    }
+    void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    FileAnswer answer) override
+    {
+        char path[4096];
+        answer(runFileDialog(mode, folder, proposedName, extension, path, sizeof path) ? path : nullptr);
+    }
+    void OpenPath(const char* path, OpenAnswer answer) override
+    {
+        char why[256] = "";
+        const bool opened = Platform_OpenPath(path, why, sizeof why);
+        answer(opened, why);
+    }
+
+    PopupMenuDef* runPopupMenu(PopupMenuDef* root, int32_t x, int32_t y)
     {
         if (!root || !mHwnd) return nullptr;
         std::vector<std::pair<PopupMenuDef*, int32_t>> ids; // command id - 1 -> record and item
@@ -209,7 +230,7 @@ class Win32Window : public WindowBackend
         return chosen;
     }
 
-    bool MessageDialog(const char* text, const char* caption, int32_t type) override
+    bool runMessageDialog(const char* text, const char* caption, int32_t type)
     {
         modalStarts();
         const int answer = MessageBoxW(owner(), wide(text).c_str(), wide(caption).c_str(),
@@ -217,8 +238,8 @@ class Win32Window : public WindowBackend
         return answer == IDOK || answer == IDYES;
     }
 
-    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                    char* out, int32_t capacity) override
+    bool runFileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                       char* out, int32_t capacity)
     {
         if (!out || capacity <= 0) return false;
         out[0] = 0;
@@ -246,10 +267,6 @@ class Win32Window : public WindowBackend
         return chosen && Utf8_CopyOut(Utf8_FromWide(file.data()), out, capacity);
     }
 
-    bool OpenPath(const char* path, char* why, int32_t capacity) override
-    {
-        return Platform_OpenPath(path, why, capacity);
-    }
     bool HasInternetConnection() override { return Platform_HasInternetConnection(); }
     const char* GuiApiName() const override { return "Windows GDI"; }
 

@@ -94,12 +94,14 @@ struct HostNews : ::testing::Test
         Param_ApplyGuiEdit(e, Par::Gate, 77, 0);
         script.fileAnswers.push_back((folder / name).string());
         (n->*save)();
+        graphics()->OnTimer(); // the dialog answers
         Param_ApplyGuiEdit(e, Par::Gate, 50, 0);
         n->Lane_SetAll(Lane_Velocity, 0, 0, 32);
         ReadAll();
         Forget();
         script.fileAnswers.push_back((folder / name).string());
         (n->*load)();
+        graphics()->OnTimer();
         EXPECT_EQ(Param_Get(e, Par::Gate, e->ActiveProgram, 1), 77);
     }
 };

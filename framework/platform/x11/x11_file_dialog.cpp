@@ -65,8 +65,15 @@ Child spawnChooser(const std::string& path, const std::vector<std::string>& args
 
 } // namespace
 
-bool X11Window::FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                           char* out, int32_t capacity)
+void X11Window::FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                           FileAnswer answer)
+{
+    char path[4096];
+    answer(runFileDialog(mode, folder, proposedName, extension, path, sizeof path) ? path : nullptr);
+}
+
+bool X11Window::runFileDialog(int32_t mode, const char* folder, const char* proposedName,
+                              const char* extension, char* out, int32_t capacity)
 {
     if (!out || capacity <= 0) return false;
     out[0] = 0;
@@ -75,7 +82,7 @@ bool X11Window::FileDialog(int32_t mode, const char* folder, const char* propose
     const std::string path = FileChooser_Find(&program);
     if (path.empty())
     {
-        MessageDialog(kNoChooserText, kNoChooserCaption, 0);
+        MessageDialog(kNoChooserText, kNoChooserCaption, 0, [](bool) {});
         return false;
     }
     Child child = spawnChooser(path, FileChooser_Arguments(program, mode, folder, proposedName, extension));

@@ -294,7 +294,12 @@ MessageBoxLayout MessageBox_Layout(const char* text, int32_t type)
     return out;
 }
 
-bool X11Window::MessageDialog(const char* text, const char* caption, int32_t type)
+void X11Window::MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer)
+{
+    answer(runMessageDialog(text, caption, type));
+}
+
+bool X11Window::runMessageDialog(const char* text, const char* caption, int32_t type)
 {
     if (!mConn || xcb_connection_has_error(mConn)) return type != 1;
     MessageSession session(this, text, caption, type);

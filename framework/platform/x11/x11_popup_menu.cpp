@@ -385,7 +385,12 @@ bool PopupSession::handle(const xcb_generic_event_t* e)
 
 } // namespace
 
-PopupMenuDef* X11Window::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y)
+void X11Window::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer)
+{
+    answer(runPopupMenu(root, x, y));
+}
+
+PopupMenuDef* X11Window::runPopupMenu(PopupMenuDef* root, int32_t x, int32_t y)
 {
     mMenuCovered = PixelRect{};
     if (!root || !mConn || mWindowGone || root->NItems() == 0) return nullptr;

@@ -198,9 +198,11 @@ void X11Window::Flush()
     free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
 }
 
-bool X11Window::OpenPath(const char* path, char* why, int32_t capacity)
+void X11Window::OpenPath(const char* path, OpenAnswer answer)
 {
-    return Platform_OpenPath(path, why, capacity);
+    char why[256] = "";
+    const bool opened = Platform_OpenPath(path, why, sizeof why);
+    answer(opened, why);
 }
 
 bool X11Window::HasInternetConnection()

@@ -35,14 +35,14 @@ class X11Window : public WindowBackend, public RunLoopClient
     void Resize(int32_t width, int32_t height) override;
     void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override;
     bool PointerInWindow(int32_t* x, int32_t* y) const override;
-    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
+    void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) override;
     PixelRect MenuCoveredArea() const override { return mMenuCovered; }
     // What was presented is sent and carried out (a round trip); no event is handled.
     void Flush() override;
-    bool MessageDialog(const char* text, const char* caption, int32_t type) override;
-    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                    char* out, int32_t capacity) override;
-    bool OpenPath(const char* path, char* why, int32_t capacity) override;
+    void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) override;
+    void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    FileAnswer answer) override;
+    void OpenPath(const char* path, OpenAnswer answer) override;
     bool HasInternetConnection() override;
     const char* GuiApiName() const override;
     void TextEntryFocus(bool open) override;
@@ -81,6 +81,10 @@ class X11Window : public WindowBackend, public RunLoopClient
     const X11Keyboard& Keyboard() const { return mKeyboard; }
 
   private:
+    PopupMenuDef* runPopupMenu(PopupMenuDef* root, int32_t x, int32_t y);
+    bool runMessageDialog(const char* text, const char* caption, int32_t type);
+    bool runFileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                       char* out, int32_t capacity);
     void dispatch(const xcb_generic_event_t* event, bool input);
     void onButton(const xcb_button_press_event_t* e, bool press);
     void onMotion(const xcb_motion_notify_event_t* e);

@@ -19,19 +19,30 @@ int idleCalls(const RecordingHost& host)
     return int(std::count(host.calls.begin(), host.calls.end(), "Idle"));
 }
 
-// The menu of the tests: "Bank" leads to a submenu, a separator, two items.
+// The menu of the tests: "Bank" leads to a submenu, a separator, two items. The tree goes
+// to the popup; root and bank stay readable until its answer has run.
 struct Menus
 {
-    PopupMenuDef root, bank;
+    std::unique_ptr<PopupMenuDef> tree = std::make_unique<PopupMenuDef>();
+    PopupMenuDef& root = *tree;
+    PopupMenuDef& bank = *tree->AddSubmenu("Bank");
     Menus()
     {
-        root.AddItem("Bank", &bank);
         root.AddSeparator();
         root.AddItem("Copy");
         root.AddItem("Paste");
         bank.AddItem("Load");
         bank.AddItem("Save");
     }
+};
+
+// What a menu's answer saw: the record chosen and the chosen indices of both records.
+struct MenuAnswer
+{
+    bool answered = false;
+    const PopupMenuDef* chosen = nullptr;
+    int32_t root = -2, bank = -2;
+    int idleAtAnswer = 0;
 };
 
 // The centre of a row of a menu window on the screen.
@@ -140,15 +151,17 @@ TEST_F(ModalEditor, APopupMenuOpensUnderItsAnchorAndAnsWersWhatTheMouseOrTheKeys
     {
         SCOPED_TRACE(r.what);
         Menus menus;
-        PopupMenuDef* chosen = nullptr;
-        bool returned = false;
-        int idleDuring = 0;
+        const PopupMenuDef *root = &menus.root, *bank = &menus.bank;
+        MenuAnswer got;
+        int idleAtOpen = 0;
         button->onDown = [&]
         {
-            const int before = idleCalls(host);
-            chosen = g->PopupMenu(&menus.root, button->mDrawRect);
-            idleDuring = idleCalls(host) - before;
-            returned = true;
+            idleAtOpen = idleCalls(host);
+            EXPECT_TRUE(g->PopupMenu(std::move(menus.tree), button->mDrawRect,
+                                     [&](const PopupMenuDef* chosen) {
+                                         got = {true, chosen, root->mChosen, bank->mChosen, idleCalls(host)};
+                                     }));
+            EXPECT_FALSE(got.answered);
         };
         XDesktop::Window shown{};
         pressButtonThen(
@@ -160,29 +173,31 @@ TEST_F(ModalEditor, APopupMenuOpensUnderItsAnchorAndAnsWersWhatTheMouseOrTheKeys
                 r.act(u, shown, menus);
                 u.WaitUntilGone(shown.id, 3000);
             });
-        EXPECT_TRUE(returned);
+        ASSERT_TRUE(got.answered);
         // The menu's top left corner lies at the anchor's bottom left corner.
         EXPECT_EQ(shown.onRoot.L, rootX(button->mDrawRect.L));
         EXPECT_EQ(shown.onRoot.T, rootY(button->mDrawRect.B));
-        EXPECT_EQ(menus.root.mChosen, r.root);
-        EXPECT_EQ(menus.bank.mChosen, r.bank);
-        EXPECT_EQ(chosen, r.root >= 0 ? &menus.root : r.bank >= 0 ? &menus.bank : nullptr);
-        EXPECT_GT(idleDuring, 0); // the editor kept ticking meanwhile
+        EXPECT_EQ(got.root, r.root);
+        EXPECT_EQ(got.bank, r.bank);
+        EXPECT_EQ(got.chosen, r.root >= 0 ? root : r.bank >= 0 ? bank : nullptr);
+        EXPECT_GT(got.idleAtAnswer - idleAtOpen, 0); // the editor kept ticking meanwhile
         EXPECT_TRUE(desk.WaitUntilGone(shown.id, 1000));
     }
 }
 
 // Regression: the area a menu covered stayed as the server left it (black, or the menu's own
 // pixels) until the editor handled the exposure, after the chosen item's action had run.
-// The window shows its picture there again by the time the popup returns.
+// The window shows its picture there again by the time the answer runs.
 TEST_F(ModalEditor, ARegressionWhatAMenuCoveredShowsTheEditorsPictureAgainWhenThePopupReturns)
 {
     Menus menus;
     int32_t wrong = -1, checked = 0;
     PixelRect covered;
-    button->onDown = [&]
+    const PopupMenuDef* bank = &menus.bank;
+    int32_t bankChosen = -2;
+    auto check = [&](const PopupMenuDef*)
     {
-        g->PopupMenu(&menus.root, button->mDrawRect);
+        bankChosen = bank->mChosen;
         covered = window->MenuCoveredArea();
         LICE_SysBitmap bm; // what the server shows now, before anything else is handled
         desk.Capture(parent, &bm);
@@ -195,6 +210,7 @@ TEST_F(ModalEditor, ARegressionWhatAMenuCoveredShowsTheEditorsPictureAgainWhenTh
                 wrong += Lice_GetPixel(&bm, x, y) != kGrey;
             }
     };
+    button->onDown = [&] { g->PopupMenu(std::move(menus.tree), button->mDrawRect, check); };
     pressButtonThen(
         [&](XDesktop& u)
         {
@@ -210,19 +226,20 @@ TEST_F(ModalEditor, ARegressionWhatAMenuCoveredShowsTheEditorsPictureAgainWhenTh
             u.ClickAt(sx, sy);
             u.WaitUntilGone(shown.id, 3000);
         });
+    pump(100); // the answer runs at a tick
     EXPECT_EQ(covered.L, button->mDrawRect.L);
     EXPECT_EQ(covered.T, button->mDrawRect.B);
     EXPECT_GT(covered.W(), 0);
     EXPECT_GT(checked, 0);
     EXPECT_EQ(wrong, 0) << "of " << checked << " pixels the menus covered";
-    EXPECT_EQ(menus.bank.mChosen, 1);
+    EXPECT_EQ(bankChosen, 1);
 }
 
-TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureWhenTheMenuHasTakenTheRelease)
+TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureAtOnceAndTheMenuTakesTheRelease)
 {
     Menus menus;
     SwatchControl* param = add(PixelRect{200, 30, 300, 60}, kGrey, 9);
-    param->onDown = [&] { g->PopupMenu(&menus.root, param->mDrawRect); };
+    param->onDown = [&] { g->PopupMenu(std::move(menus.tree), param->mDrawRect, nullptr); };
     host.calls.clear();
     asUser(
         [&](XDesktop& u)
@@ -239,9 +256,10 @@ TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureWhenTheMenuHasTakenTheR
         if (c != "Idle") calls.push_back(c);
     EXPECT_EQ(calls, (std::vector<std::string>{"Begin(9)", "End(9)"}));
     EXPECT_EQ(g->Captured(), nullptr);
+    EXPECT_EQ(take(), (std::vector<std::string>{"Down(250,45,l)", "CaptureLost"}));
 }
 
-TEST_F(ModalEditor, AReleaseReadWithThePressThatOpenedADialogReachesTheControlOnce)
+TEST_F(ModalEditor, AReleaseReadWithThePressThatOpenedADialogGoesNowhere)
 {
     button->onDown = [&] { g->MessageDialog("Sure?", "Nimbrel", 0); };
     // Both wait on the socket until the loop runs, so the editor reads them together.
@@ -255,7 +273,7 @@ TEST_F(ModalEditor, AReleaseReadWithThePressThatOpenedADialogReachesTheControlOn
             u.Key("Return");
             u.WaitUntilGone(box.id, 3000);
         });
-    EXPECT_EQ(take(), (std::vector<std::string>{"Down(60,45,l)", "Up(60,45,)"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"Down(60,45,l)", "CaptureLost"}));
 }
 
 // Regression: the window takes no input while a modal part runs, so the pointer leaving it
@@ -337,8 +355,16 @@ TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
     for (const Row& r : rows)
     {
         SCOPED_TRACE(r.what);
-        bool answer = !r.answer;
-        button->onDown = [&] { answer = g->MessageDialog(text, "Nimbrel", r.type); };
+        bool answer = !r.answer, answered = false;
+        button->onDown = [&]
+        {
+            g->MessageDialog(text, "Nimbrel", r.type,
+                             [&](bool yes)
+                             {
+                                 answer = yes;
+                                 answered = true;
+                             });
+        };
         const MessageBoxLayout layout = MessageBox_Layout(text, r.type);
         pressButtonThen(
             [&](XDesktop& u)
@@ -353,6 +379,8 @@ TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
                 r.act(u, box, layout);
                 u.WaitUntilGone(box.id, 3000);
             });
+        run.loop.RunUntil([&] { return answered; }, 2000);
+        EXPECT_TRUE(answered);
         EXPECT_EQ(answer, r.answer);
     }
 }
@@ -403,10 +431,10 @@ class QuietWindow : public X11Window
 {
   public:
     std::vector<std::string> messages;
-    bool MessageDialog(const char* text, const char*, int32_t) override
+    void MessageDialog(const char* text, const char*, int32_t, MessageAnswer answer) override
     {
         messages.emplace_back(text);
-        return true;
+        answer(true);
     }
 };
 
@@ -463,12 +491,13 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
     {
         SCOPED_TRACE(r.what);
         FakeChooser chooser(r.program, "/chosen/a file.fxb", r.exitCode, 0.3);
-        char out[256] = "stale";
+        std::string out = "no answer";
         const int before = idleCalls(host);
-        const bool chosen = g->FileDialog(r.mode, r.folder.c_str(), r.name, "fxb", out, sizeof out);
+        ASSERT_TRUE(g->FileDialog(r.mode, r.folder.c_str(), r.name, "fxb", 256,
+                                  [&](const char* path) { out = path ? path : ""; }));
+        run.loop.RunUntil([&] { return out != "no answer"; }, 5000);
         EXPECT_GT(idleCalls(host) - before, 3); // the editor kept ticking for 0.3 s
-        EXPECT_EQ(chosen, r.chosen);
-        EXPECT_STREQ(out, r.chosen ? "/chosen/a file.fxb" : "");
+        EXPECT_EQ(out, r.chosen ? "/chosen/a file.fxb" : "");
         if (!r.args.empty())
         {
             EXPECT_EQ(chooser.args(), r.args);
@@ -483,9 +512,10 @@ TEST_F(X11Editor, WithoutAChooserAMessageSaysWhatToInstall)
     auto* quiet = static_cast<QuietWindow*>(window);
     ASSERT_TRUE(open());
     FakeChooser none(nullptr, "", 0);
-    char out[64] = "stale";
-    EXPECT_FALSE(g->FileDialog(0, "/tmp", "", "fxp", out, sizeof out));
-    EXPECT_STREQ(out, "");
+    std::string out = "no answer";
+    ASSERT_TRUE(g->FileDialog(0, "/tmp", "", "fxp", 64, [&](const char* path) { out = path ? path : ""; }));
+    run.loop.RunUntil([&] { return out != "no answer"; }, 2000);
+    EXPECT_EQ(out, "");
     ASSERT_EQ(quiet->messages.size(), 1u);
     EXPECT_NE(quiet->messages[0].find("install zenity"), std::string::npos);
 }
@@ -494,9 +524,10 @@ TEST_F(X11Editor, AnAnswerTooLongForTheCallersBufferIsRefusedNotCut)
 {
     ASSERT_TRUE(open());
     FakeChooser chooser("zenity", "/a/very/long/path/that/does/not/fit.fxb", 0);
-    char out[16] = "stale";
-    EXPECT_FALSE(g->FileDialog(0, "", "", "", out, sizeof out));
-    EXPECT_STREQ(out, "");
+    std::string out = "no answer";
+    ASSERT_TRUE(g->FileDialog(0, "", "", "", 16, [&](const char* path) { out = path ? path : ""; }));
+    run.loop.RunUntil([&] { return out != "no answer"; }, 5000);
+    EXPECT_EQ(out, "");
     EXPECT_EQ(chooser.args(), (std::vector<std::string>{"--file-selection", "--title=Open file"}));
 }
 
