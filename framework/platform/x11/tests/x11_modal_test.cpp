@@ -2,6 +2,7 @@
 #include "framework/platform/x11/x11_menu_layout.h"
 #include "framework/platform/x11/x11_message_box.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -402,7 +403,7 @@ struct FakeChooser
         if (program)
         {
             std::ofstream f(dir + "/" + program);
-            f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\n";
+            f << "#!/bin/sh\necho $$ > '" << dir << "/pid'\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\n";
             if (seconds > 0) f << "/bin/sleep " << seconds << "\n";
             f << "printf '%s\\n' '" << answer << "'\nexit " << exitCode << "\n";
             f.close();
@@ -554,4 +555,189 @@ TEST(MenuLayout, RowsStackWithSeparatorsAndAMenuTallerThanTheScreenTakesMoreColu
     EXPECT_LE(t.height, 600);
     EXPECT_GT(t.rows.back().L, t.rows.front().L);
     EXPECT_EQ(MenuLayout_RowAt(t, t.rows[127].L + 5, t.rows[127].T + 5), 127);
+}
+
+namespace
+{
+
+// The longest call the host's loop made into the window while act ran, in milliseconds.
+double LongestCallMs(TestRunLoop& run, const std::function<void()>& act)
+{
+    run.ResetCallTimes();
+    act();
+    return double(run.longestCallUs) / 1000.0;
+}
+
+constexpr double kShortCallMs = 10.0; // a paint of the window, a menu's picture: under a ms here
+
+bool isBox(const XDesktop::Window& w, unsigned long parent)
+{
+    return w.mapped && !w.overrideRedirect && w.id != parent;
+}
+
+} // namespace
+
+// Regression: every menu, question and file dialog ran a loop of its own inside the host's
+// call, so the host's whole window froze while one was open. Each returns at once now: no
+// call the host's loop makes into the window lasts longer than a paint.
+TEST_F(ModalEditor, ARegressionTheHostsLoopKeepsTurningWhileAMenuAQuestionOrAFileDialogIsOpenAndAnswered)
+{
+    // The faces the menus and boxes draw with are loaded once, before anything is timed.
+    button->onDown = [&] { g->MessageDialog("Warm up", "Nimbrel", 0); };
+    pressButtonThen(
+        [&](XDesktop& u)
+        {
+            const XDesktop::Window box =
+                u.WaitForTopLevel([&](const XDesktop::Window& w) { return isBox(w, parent); }, 3000);
+            u.Key("Return");
+            u.WaitUntilGone(box.id, 3000);
+        });
+    struct Row
+    {
+        const char* what;
+        std::function<void(std::function<void()> answered)> open;
+        std::function<void(XDesktop&)> answer;
+    };
+    const Row rows[] = {
+        {"a menu answered by the mouse",
+         [&](std::function<void()> answered)
+         {
+             Menus m;
+             g->PopupMenu(std::move(m.tree), button->mDrawRect,
+                          [answered](const PopupMenuDef*) { answered(); });
+         },
+         [&](XDesktop& u)
+         {
+             const XDesktop::Window shown = u.WaitForTopLevel(isPopup, 3000);
+             usleep(150000);
+             Menus layout;
+             auto [x, y] = rowCentre(shown, layout.root, 2);
+             u.ClickAt(x, y);
+             u.WaitUntilGone(shown.id, 3000);
+         }},
+        {"a menu answered by the keys",
+         [&](std::function<void()> answered)
+         {
+             Menus m;
+             g->PopupMenu(std::move(m.tree), button->mDrawRect,
+                          [answered](const PopupMenuDef*) { answered(); });
+         },
+         [&](XDesktop& u)
+         {
+             const XDesktop::Window shown = u.WaitForTopLevel(isPopup, 3000);
+             usleep(150000);
+             u.Key("Down");
+             u.Key("Down");
+             u.Key("Return");
+             u.WaitUntilGone(shown.id, 3000);
+         }},
+        {"a question answered by the mouse",
+         [&](std::function<void()> answered)
+         { g->MessageDialog("Delete it?", "Nimbrel", 1, [answered](bool) { answered(); }); },
+         [&](XDesktop& u)
+         {
+             const XDesktop::Window box =
+                 u.WaitForTopLevel([&](const XDesktop::Window& w) { return isBox(w, parent); }, 3000);
+             usleep(150000);
+             const PixelRect& b = MessageBox_Layout("Delete it?", 1).buttons[1];
+             u.ClickAt(box.onRoot.L + (b.L + b.R) / 2, box.onRoot.T + (b.T + b.B) / 2);
+             u.WaitUntilGone(box.id, 3000);
+         }},
+        {"a question answered by the keys",
+         [&](std::function<void()> answered)
+         { g->MessageDialog("Delete it?", "Nimbrel", 1, [answered](bool) { answered(); }); },
+         [&](XDesktop& u)
+         {
+             const XDesktop::Window box =
+                 u.WaitForTopLevel([&](const XDesktop::Window& w) { return isBox(w, parent); }, 3000);
+             usleep(150000);
+             u.Key("Escape");
+             u.WaitUntilGone(box.id, 3000);
+         }},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        bool answered = false;
+        button->onDown = [&] { r.open([&] { answered = true; }); };
+        const double longest = LongestCallMs(run,
+                                             [&]
+                                             {
+                                                 pressButtonThen(r.answer);
+                                                 run.loop.RunUntil([&] { return answered; }, 2000);
+                                             });
+        EXPECT_TRUE(answered);
+        EXPECT_LT(longest, kShortCallMs) << "ms in one call of the host's loop";
+        EXPECT_GT(run.calls, 10);
+    }
+    // The file dialog: a chooser of the test's that answers after a while.
+    FakeChooser chooser("zenity", "/chosen/bank.fxb", 0, 0.4);
+    std::string chosen;
+    const double longest = LongestCallMs(run,
+                                         [&]
+                                         {
+                                             g->FileDialog(0, "/tmp", "", "fxb", 256,
+                                                           [&](const char* p) { chosen = p ? p : "none"; });
+                                             run.loop.RunUntil([&] { return !chosen.empty(); }, 5000);
+                                         });
+    EXPECT_EQ(chosen, "/chosen/bank.fxb");
+    EXPECT_LT(longest, kShortCallMs) << "ms in one call of the host's loop";
+}
+
+TEST_F(ModalEditor, ClosingTheWindowWithAPartOpenAnswersItAsACancelAndEndsTheChooser)
+{
+    // A question and a menu: their windows go and the answer is the cancel, once.
+    std::vector<std::string> answers;
+    g->MessageDialog("Delete it?", "Nimbrel", 1, [&](bool yes) { answers.push_back(yes ? "yes" : "no"); });
+    pump(100);
+    g->CloseEditorWindow();
+    ASSERT_TRUE(open());
+    Menus m;
+    g->PopupMenu(std::move(m.tree), button->mDrawRect,
+                 [&](const PopupMenuDef* c) { answers.push_back(c ? "chosen" : "dismissed"); });
+    pump(100);
+    g->CloseEditorWindow();
+    EXPECT_EQ(answers, (std::vector<std::string>{"no", "dismissed"}));
+    for (const XDesktop::Window& w : desk.TopLevels())
+        EXPECT_FALSE(w.mapped && w.overrideRedirect) << "a menu window stayed";
+
+    // The chooser: a program that would answer only much later is ended.
+    ASSERT_TRUE(open());
+    FakeChooser slow("zenity", "/too/late.fxb", 0, 30);
+    std::string chosen;
+    g->FileDialog(0, "/tmp", "", "fxb", 256, [&](const char* p) { chosen = p ? p : "none"; });
+    pump(300);
+    const auto started = PollLoop::Now();
+    g->CloseEditorWindow();
+    EXPECT_EQ(chosen, "none");
+    EXPECT_LT(PollLoop::Now() - started, 100) << "closing waits for nothing";
+    // The chooser program itself has ended (gone, or a zombie not yet reaped).
+    usleep(200000);
+    std::ifstream pidFile(slow.dir + "/pid");
+    int pid = 0;
+    pidFile >> pid;
+    ASSERT_GT(pid, 0);
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string statLine;
+    std::getline(stat, statLine);
+    const size_t paren = statLine.rfind(')');
+    EXPECT_TRUE(statLine.empty() || (paren != std::string::npos && statLine.substr(paren + 2, 1) == "Z"))
+        << statLine;
+}
+
+// A host that ignores SIGCHLD has its children reaped for it: the answer still comes, from
+// the chooser's output alone.
+TEST_F(ModalEditor, AHostThatIgnoresItsChildrensEndsStillGetsTheChoosersAnswer)
+{
+    struct sigaction ignore
+    {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &before);
+    FakeChooser chooser("zenity", "/chosen/prog.fxp", 0, 0.2);
+    std::string chosen;
+    g->FileDialog(0, "/tmp", "", "fxp", 256, [&](const char* p) { chosen = p ? p : "none"; });
+    run.loop.RunUntil([&] { return !chosen.empty(); }, 5000);
+    sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_EQ(chosen, "/chosen/prog.fxp");
 }
