@@ -328,3 +328,53 @@ TEST_F(ConfirmedActions, YesInitializesTheProgramTheQuestionNamedEvenWhenAnother
         EXPECT_EQ(engine()->ActiveProgram, 8);
     }
 }
+
+// The editor closing with the question open answers it as no; an answer given but not yet
+// carried out runs once as it closes; a context destroyed with one answered runs nothing.
+TEST_F(ConfirmedActions, AnEditorClosedOrDestroyedWithTheQuestionOpenRunsItsAnswerOnceOrNotAtAll)
+{
+    struct Row
+    {
+        const char* what;
+        bool answered; // yes given, not yet carried out
+        bool destroy;  // the plug-in's editor context goes instead of closing its window
+        bool initialized;
+    } rows[] = {
+        {"closed unanswered: no", false, false, false},
+        {"answered yes, then closed: runs once", true, false, true},
+        {"answered yes, then destroyed: runs nothing", true, true, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        ::Bank_Init(engine(), 0);
+        ::Program_Select(engine(), 5, 0);
+        Name(engine()->ProgNames[5], "Keep Me");
+        plug->notes.clear();
+        script().messages.clear();
+        script().leaveOpen = true;
+        script().messageAnswer = true;
+        script().menuPicks.push_back({1, 9}); // Program > Initialize
+        MainMenu_Popup(control);
+        window->Answer(); // the menu
+        graphics->OnTimer();
+        ASSERT_EQ(script().messages.size(), 1u);
+        ASSERT_TRUE(window->ModalShown()) << "the question waits";
+        if (r.answered) window->Answer();
+        if (r.destroy)
+        {
+            plug->mGraphics = nullptr;
+            graphics.reset();
+        }
+        else
+            graphics->CloseEditorWindow();
+        EXPECT_EQ(Program_IsInitial(engine(), 5), r.initialized);
+        EXPECT_EQ(plug->what("GUI_ShowMessageTimed").size(), r.initialized ? 1u : 0u);
+        if (r.destroy) break;
+        graphics->OnTimer();
+        graphics->OnTimer();
+        EXPECT_EQ(plug->what("GUI_ShowMessageTimed").size(), r.initialized ? 1u : 0u) << "nothing runs twice";
+        EXPECT_FALSE(graphics->ModalOpen());
+        script().leaveOpen = false;
+    }
+}
