@@ -38,14 +38,14 @@ class X11Window : public WindowBackend, public RunLoopClient
     void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override;
     bool PointerInWindow(int32_t* x, int32_t* y) const override;
     void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) override;
-    // The opener (xdg-open) is watched from the ticks; one that has not answered within a
-    // few seconds runs the program in the foreground and counts as opened.
     PixelRect MenuCoveredArea() const override { return mMenuCovered; }
     // What was presented is sent and carried out (a round trip); no event is handled.
     void Flush() override;
     void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) override;
     void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                     FileAnswer answer) override;
+    // The opener (xdg-open) is watched from the ticks; one that has not answered within a
+    // few seconds runs the program in the foreground and counts as opened.
     void OpenPath(const char* path, OpenAnswer answer) override;
     bool HasInternetConnection() override;
     const char* GuiApiName() const override;
@@ -68,9 +68,6 @@ class X11Window : public WindowBackend, public RunLoopClient
     // Pictures of the whole bitmap shown since Open, and the pixels shown in all.
     int32_t mWholePictures = 0;
     int64_t mPixelsShown = 0;
-
-    // Whether a menu, box or chooser is open.
-    bool ModalSessionOpen() const { return mModal != nullptr; }
 
     // --- What the sessions use.
     xcb_connection_t* Connection() const { return mConn; }

@@ -598,62 +598,62 @@ TEST_F(ModalEditor, ARegressionTheHostsLoopKeepsTurningWhileAMenuAQuestionOrAFil
         std::function<void(std::function<void()> answered)> open;
         std::function<void(XDesktop&)> answer;
     };
+    auto menu = [&](std::function<void()> answered)
+    {
+        Menus m;
+        g->PopupMenu(std::move(m.tree), button->mDrawRect, [answered](const PopupMenuDef*) { answered(); });
+    };
+    auto question = [&](std::function<void()> answered)
+    { g->MessageDialog("Delete it?", "Nimbrel", 1, [answered](bool) { answered(); }); };
+    // The user reads what opened for a few of the editor's ticks, then acts and waits for it
+    // to go.
+    auto onMenu = [&](std::function<void(XDesktop&, const XDesktop::Window&)> act)
+    {
+        return [act](XDesktop& u)
+        {
+            const XDesktop::Window shown = u.WaitForTopLevel(isPopup, 3000);
+            usleep(150000);
+            act(u, shown);
+            u.WaitUntilGone(shown.id, 3000);
+        };
+    };
+    auto onBox = [&](std::function<void(XDesktop&, const XDesktop::Window&)> act)
+    {
+        return [this, act](XDesktop& u)
+        {
+            const XDesktop::Window box =
+                u.WaitForTopLevel([&](const XDesktop::Window& w) { return isBox(w, parent); }, 3000);
+            usleep(150000);
+            act(u, box);
+            u.WaitUntilGone(box.id, 3000);
+        };
+    };
     const Row rows[] = {
-        {"a menu answered by the mouse",
-         [&](std::function<void()> answered)
-         {
-             Menus m;
-             g->PopupMenu(std::move(m.tree), button->mDrawRect,
-                          [answered](const PopupMenuDef*) { answered(); });
-         },
-         [&](XDesktop& u)
-         {
-             const XDesktop::Window shown = u.WaitForTopLevel(isPopup, 3000);
-             usleep(150000);
-             Menus layout;
-             auto [x, y] = rowCentre(shown, layout.root, 2);
-             u.ClickAt(x, y);
-             u.WaitUntilGone(shown.id, 3000);
-         }},
-        {"a menu answered by the keys",
-         [&](std::function<void()> answered)
-         {
-             Menus m;
-             g->PopupMenu(std::move(m.tree), button->mDrawRect,
-                          [answered](const PopupMenuDef*) { answered(); });
-         },
-         [&](XDesktop& u)
-         {
-             const XDesktop::Window shown = u.WaitForTopLevel(isPopup, 3000);
-             usleep(150000);
-             u.Key("Down");
-             u.Key("Down");
-             u.Key("Return");
-             u.WaitUntilGone(shown.id, 3000);
-         }},
-        {"a question answered by the mouse",
-         [&](std::function<void()> answered)
-         { g->MessageDialog("Delete it?", "Nimbrel", 1, [answered](bool) { answered(); }); },
-         [&](XDesktop& u)
-         {
-             const XDesktop::Window box =
-                 u.WaitForTopLevel([&](const XDesktop::Window& w) { return isBox(w, parent); }, 3000);
-             usleep(150000);
-             const PixelRect& b = MessageBox_Layout("Delete it?", 1).buttons[1];
-             u.ClickAt(box.onRoot.L + (b.L + b.R) / 2, box.onRoot.T + (b.T + b.B) / 2);
-             u.WaitUntilGone(box.id, 3000);
-         }},
-        {"a question answered by the keys",
-         [&](std::function<void()> answered)
-         { g->MessageDialog("Delete it?", "Nimbrel", 1, [answered](bool) { answered(); }); },
-         [&](XDesktop& u)
-         {
-             const XDesktop::Window box =
-                 u.WaitForTopLevel([&](const XDesktop::Window& w) { return isBox(w, parent); }, 3000);
-             usleep(150000);
-             u.Key("Escape");
-             u.WaitUntilGone(box.id, 3000);
-         }},
+        {"a menu answered by the mouse", menu,
+         onMenu(
+             [](XDesktop& u, const XDesktop::Window& shown)
+             {
+                 Menus layout;
+                 auto [x, y] = rowCentre(shown, layout.root, 2);
+                 u.ClickAt(x, y);
+             })},
+        {"a menu answered by the keys", menu,
+         onMenu(
+             [](XDesktop& u, const XDesktop::Window&)
+             {
+                 u.Key("Down");
+                 u.Key("Down");
+                 u.Key("Return");
+             })},
+        {"a question answered by the mouse", question,
+         onBox(
+             [](XDesktop& u, const XDesktop::Window& box)
+             {
+                 const PixelRect& b = MessageBox_Layout("Delete it?", 1).buttons[1];
+                 u.ClickAt(box.onRoot.L + (b.L + b.R) / 2, box.onRoot.T + (b.T + b.B) / 2);
+             })},
+        {"a question answered by the keys", question,
+         onBox([](XDesktop& u, const XDesktop::Window&) { u.Key("Escape"); })},
     };
     for (const Row& r : rows)
     {
