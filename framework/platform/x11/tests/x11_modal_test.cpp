@@ -649,7 +649,7 @@ TEST_F(ModalEditor, ARegressionTheHostsLoopKeepsTurningWhileAMenuAQuestionOrAFil
          onBox(
              [](XDesktop& u, const XDesktop::Window& box)
              {
-                 const PixelRect& b = MessageBox_Layout("Delete it?", 1).buttons[1];
+                 const PixelRect b = MessageBox_Layout("Delete it?", 1).buttons[1];
                  u.ClickAt(box.onRoot.L + (b.L + b.R) / 2, box.onRoot.T + (b.T + b.B) / 2);
              })},
         {"a question answered by the keys", question,
