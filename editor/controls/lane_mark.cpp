@@ -122,11 +122,12 @@ void INimbMark::MouseDown(int32_t, int32_t, const MouseMods*)
         EngineLock hold(mPlugin);
         program = mPlugin->Engine ? mPlugin->Engine->ActiveProgram : 0;
     }
-    mGraphics->PopupMenu(std::move(menu), PixelRect{r.L, r.T + 1, r.R, r.B},
-                         [graphics = mGraphics, plug = mPlugin, index = mParamIndex, program](const PopupMenuDef* chosen)
-                         {
-                             if (chosen) chooseGateMode(graphics, plug, index, program, chosen->mChosen);
-                         });
+    mGraphics->PopupMenu(
+        std::move(menu), PixelRect{r.L, r.T + 1, r.R, r.B},
+        [graphics = mGraphics, plug = mPlugin, index = mParamIndex, program](const PopupMenuDef* chosen)
+        {
+            if (chosen) chooseGateMode(graphics, plug, index, program, chosen->mChosen);
+        });
 }
 
 // The frame is lit while hovered.

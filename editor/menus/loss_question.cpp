@@ -198,8 +198,8 @@ void LossQuestion_GateModeChange(const ArpEngine* e, int32_t p, int32_t mode, Lo
     if ((mode == 1) == channel) return; // the same mode clears nothing
     char title[80], question[160];
     program_title(e, p, title, sizeof title);
-    std::snprintf(question, sizeof question, "Change lane %s of program %s to %s?", channel ? "CHANNEL" : "GATE TIME",
-                  title, mode == 1 ? "CHANNEL / STEP" : "GATE / STEP");
+    std::snprintf(question, sizeof question, "Change lane %s of program %s to %s?",
+                  channel ? "CHANNEL" : "GATE TIME", title, mode == 1 ? "CHANNEL / STEP" : "GATE / STEP");
     ask(q, "Change lane mode", question, "Its 64 steps will be lost.");
 }
 

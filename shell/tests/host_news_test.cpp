@@ -5,11 +5,11 @@
 #include "shell_fixture.h"
 
 #include "core/engine/chain.h"
+#include "core/engine/lane.h"
 #include "core/params/param_def.h"
 #include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "core/params/settings.h"
-#include "core/engine/lane.h"
 #include "editor/controls/control_edit.h"
 #include "editor/controls/lane_mark.h"
 #include "editor/controls/lane_row.h"
@@ -378,7 +378,8 @@ TEST_F(HostNews, ChangingTheGateLanesModeInTheEditorAsksFirstAndTheHostHearsOfTh
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].caption, "Change lane mode");
     EXPECT_EQ(script.messages[0].type, 1);
-    EXPECT_NE(script.messages[0].text.find("to CHANNEL / STEP?\n\nIts 64 steps will be lost."), std::string::npos)
+    EXPECT_NE(script.messages[0].text.find("to CHANNEL / STEP?\n\nIts 64 steps will be lost."),
+              std::string::npos)
         << script.messages[0].text;
     EXPECT_EQ(script.messages[0].text.rfind("Change lane GATE TIME of program P001 \"", 0), 0u);
     EXPECT_EQ(Param_Get(e, Par::GateLaneMode, program, 0), 0);
