@@ -741,3 +741,50 @@ TEST_F(ModalEditor, AHostThatIgnoresItsChildrensEndsStillGetsTheChoosersAnswer)
     sigaction(SIGCHLD, &before, nullptr);
     EXPECT_EQ(chosen, "/chosen/prog.fxp");
 }
+
+// One editor's box keeps that editor from taking input, not another instance's editor.
+TEST_F(ModalEditor, ABoxOpenInOneEditorLeavesAnotherEditorOfTheProcessTakingInput)
+{
+    const unsigned long parent2 = desk.CreateTopLevel(400, 0, kEditorW, kEditorH, "host 2");
+    TestRunLoop run2;
+    RecordingHost host2;
+    std::vector<std::string> log2;
+    auto w2 = std::make_unique<X11Window>();
+    X11Window* window2 = w2.get();
+    window2->SetRunLoop(&run2);
+    IGraphics g2(&host2, kEditorW, kEditorH, std::move(w2));
+    g2.AddControl(new SwatchControl(&g2, &log2, PixelRect{0, 0, kEditorW, kEditorH}, kGrey));
+    ASSERT_TRUE(g2.OpenEditorWindow(reinterpret_cast<void*>(uintptr_t(parent2))));
+    bool answered = false;
+    g->MessageDialog("Delete it?", "Nimbrel", 1, [&](bool) { answered = true; });
+    std::atomic<bool> done{false};
+    PixelRect second;
+    desk.RootRect(window2->WindowId(), &second);
+    std::thread user(
+        [&]
+        {
+            XDesktop u;
+            const XDesktop::Window box = u.WaitForTopLevel(
+                [&](const XDesktop::Window& w) { return isBox(w, parent) && w.id != parent2; }, 3000);
+            u.ClickAt(second.L + 50, second.T + 50);
+            usleep(200000);
+            u.ClickAt(rootX(60), rootY(45)); // the first editor, under its box: nothing
+            usleep(200000);
+            u.Focus(box.id);
+            u.Key("Escape");
+            u.WaitUntilGone(box.id, 3000);
+            done = true;
+        });
+    for (int64_t end = PollLoop::Now() + 10000; !(done && answered) && PollLoop::Now() < end;)
+    {
+        run.loop.RunOnce(5);
+        run2.loop.RunOnce(5);
+    }
+    user.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(log2, (std::vector<std::string>{"Down(50,50,l)", "Up(50,50,)"}))
+        << "the other editor took the click";
+    EXPECT_EQ(take(), (std::vector<std::string>{})) << "the first editor took nothing";
+    g2.CloseEditorWindow();
+    desk.Destroy(parent2);
+}
