@@ -61,7 +61,8 @@ class IControl
     virtual bool KeyDown(int32_t, int32_t, int32_t) { return false; }
     virtual void MouseOver(int32_t, int32_t, const MouseMods*) {}
     virtual void MouseOut() {}
-    // The window closed while this control held the mouse capture: no release will come.
+    // The press that gave this control the mouse capture has ended without its release (a
+    // modal part it opened took the pointer, or the window closed): no release will come.
     virtual void CaptureLost() {}
     virtual bool Draw(IGraphics* graphics) = 0;
     virtual void TextFromEntry(const char*) {}

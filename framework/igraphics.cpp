@@ -61,12 +61,18 @@ void IGraphics_SetDefaultPluginPath(const char* folder)
 
 IGraphics::~IGraphics()
 {
+    // The plug-in object is being destroyed: nothing of an open modal part runs, and what the
+    // window answers while it closes is stale. The menu shown stays until the window is shut.
+    mModal.serial = 0;
+    mModal.answer = nullptr;
+    mModalRefused = true;
     // The controls go with the context: an open entry is handed to none of them.
     closeEntry();
     // The plug-in object is being destroyed: nothing more goes to it.
     mCaptured = nullptr;
     mEditParam = -1;
     CloseEditorWindow();
+    mModal = Modal{};
     // Nothing is drawn again: the queue goes first, so the deletions need not leave it.
     for (IControl* c : mControls)
     {
@@ -201,26 +207,67 @@ void IGraphics::CloseEditorWindow()
 {
     // An entry cannot outlive its window: what was typed is kept, as when the focus goes.
     if (mEntry.open) commitEntry();
-    if (mWindow->IsOpen()) mWindow->Close();
-    IControl* captured = mCaptured;
-    mCaptured = mHovered = nullptr;
-    mMouseCapture = mSwallowRelease = false;
+    // The window answers what is open as a cancel; that answer, or one given before, runs
+    // now, once, and whatever it would open next is refused.
+    const bool refused = mModalRefused;
+    mModalRefused = true;
+    mWindow->Close();
+    carryOutAnswer();
+    if (ModalOpen()) mModal = Modal{}; // a window that gave no answer: there will be none
+    mModalRefused = refused;
     // A press whose release the closed window will never bring ends its gestures now.
+    endPress();
+    mSwallowRelease = false;
+    mHovered = nullptr;
+}
+
+void IGraphics::endPress()
+{
+    // The control loses the capture, the host's edit of the press ends, and the release that
+    // the window may still bring goes nowhere.
+    IControl* captured = mCaptured;
+    if (mMouseCapture) mSwallowRelease = true;
+    mCaptured = nullptr;
+    mMouseCapture = false;
     if (captured) captured->CaptureLost();
     endHostEdit();
 }
 
-struct IGraphics::ModalScope
+bool IGraphics::beginModal()
 {
-    explicit ModalScope(IGraphics* g) : g(g) { ++g->mModalDepth; }
-    ~ModalScope()
+    if (mModalRefused || ModalOpen()) return false;
+    endPress();
+    mModal = Modal{};
+    mModal.serial = ++mModalSerial;
+    mModal.shown = true;
+    return true;
+}
+
+bool IGraphics::answering(uint32_t serial)
+{
+    if (serial == 0 || serial != mModal.serial || !mModal.shown) return false;
+    mModal.shown = false;
+    return true;
+}
+
+void IGraphics::carryOutAnswer()
+{
+    if (mModal.shown || !mModal.answer) return;
+    const std::function<void()> answer = std::move(mModal.answer);
+    // The records the answer points into live until it has run; it may open the next part.
+    const std::unique_ptr<PopupMenuDef> menu = std::move(mModal.menu);
+    const PixelRect covered = mModal.covered;
+    mModal = Modal{};
+    // What the menu covered is shown again first: the chosen item's action may take a while
+    // (a program started, a file written) before the paint of this tick.
+    if (!covered.Empty())
     {
-        if (--g->mModalDepth == 0) g->modalEnded();
+        Paint(covered);
+        mWindow->Flush();
     }
-    ModalScope(const ModalScope&) = delete;
-    ModalScope& operator=(const ModalScope&) = delete;
-    IGraphics* g;
-};
+    answer();
+    if (!ModalOpen()) modalEnded();
+}
 
 void IGraphics::modalEnded()
 {
@@ -239,83 +286,120 @@ void IGraphics::modalEnded()
     mHovered = under;
 }
 
-PopupMenuDef* IGraphics::PopupMenu(PopupMenuDef* menu, const PixelRect& anchor)
+bool IGraphics::PopupMenu(std::unique_ptr<PopupMenuDef> menu, const PixelRect& anchor, MenuAnswer answer)
 {
-    if (!menu || menu->NItems() == 0) return nullptr;
+    if (!menu || menu->NItems() == 0 || !beginModal()) return false;
     menu->ClearChosen();
-    PopupMenuDef* chosen = nullptr;
-    {
-        ModalScope modal(this);
-        chosen = mWindow->PopupMenu(menu, anchor.L, anchor.B);
-    }
-    // What the menu covered is shown again now: the chosen item's action may take a while
-    // (a dialog, a program started) before the next tick would.
-    const PixelRect covered =
-        PixelRect_Intersect(mWindow->MenuCoveredArea(), PixelRect{0, 0, Width(), Height()});
-    if (!covered.Empty())
-    {
-        Paint(covered);
-        mWindow->Flush();
-    }
-    const PopupMenuItem* item = chosen ? chosen->GetItem(chosen->mChosen) : nullptr;
-    if (item && item->CanBeChosen()) return chosen;
-    menu->ClearChosen();
-    return nullptr;
+    PopupMenuDef* root = menu.get();
+    mModal.menu = std::move(menu);
+    const uint32_t serial = mModal.serial;
+    mWindow->PopupMenu(root, anchor.L, anchor.B,
+                       [this, serial, answer = std::move(answer)](PopupMenuDef* chosen)
+                       {
+                           if (!answering(serial)) return;
+                           const PopupMenuItem* item = chosen ? chosen->GetItem(chosen->mChosen) : nullptr;
+                           if (!item || !item->CanBeChosen())
+                           {
+                               mModal.menu->ClearChosen();
+                               chosen = nullptr;
+                           }
+                           mModal.covered = PixelRect_Intersect(mWindow->MenuCoveredArea(),
+                                                                PixelRect{0, 0, Width(), Height()});
+                           mModal.answer = [answer, chosen]
+                           {
+                               if (answer) answer(chosen);
+                           };
+                       });
+    return true;
 }
 
-bool IGraphics::MessageDialog(const char* text, const char* caption, int32_t type)
+bool IGraphics::MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer)
 {
-    ModalScope modal(this);
-    return mWindow->MessageDialog(text ? text : "", caption ? caption : "", type);
+    if (!beginModal()) return false;
+    const uint32_t serial = mModal.serial;
+    mWindow->MessageDialog(text ? text : "", caption ? caption : "", type,
+                           [this, serial, answer = std::move(answer)](bool yes)
+                           {
+                               if (!answering(serial)) return;
+                               mModal.answer = [answer, yes]
+                               {
+                                   if (answer) answer(yes);
+                               };
+                           });
+    return true;
 }
 
 bool IGraphics::FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                           char* out, int32_t capacity)
+                           int32_t capacity, FileAnswer answer)
 {
-    if (!out || capacity <= 0) return false;
-    out[0] = 0;
-    bool chosen = false;
-    {
-        ModalScope modal(this);
-        chosen = mWindow->FileDialog(mode, folder ? folder : "", proposedName ? proposedName : "",
-                                     extension ? extension : "", out, capacity);
-    }
-    if (!chosen)
-    {
-        out[0] = 0;
-        return false;
-    }
-    // A path that did not fit would name another file: refused, never cut.
-    if (strnlen(out, size_t(capacity)) == size_t(capacity))
-    {
-        out[0] = 0;
-        return false;
-    }
-    return out[0] != 0;
+    if (!beginModal()) return false;
+    const uint32_t serial = mModal.serial;
+    mWindow->FileDialog(mode, folder ? folder : "", proposedName ? proposedName : "",
+                        extension ? extension : "",
+                        [this, serial, capacity, answer = std::move(answer)](const char* chosen)
+                        {
+                            if (!answering(serial)) return;
+                            // A path that did not fit would name another file: refused, never cut.
+                            std::string path = chosen ? chosen : "";
+                            if (path.size() >= size_t(std::max(capacity, 0))) path.clear();
+                            mModal.answer = [answer, path]
+                            {
+                                if (answer) answer(path.empty() ? nullptr : path.c_str());
+                            };
+                        });
+    return true;
 }
 
-bool IGraphics::OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText)
+bool IGraphics::OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText,
+                        OpenAnswer answer)
 {
-    if (!title) title = "";
-    ModalScope modal(this);
-    if (confirmation && *confirmation && !mWindow->MessageDialog(confirmation, title, 1)) return false;
-    // Local files and folders open without a network; only web addresses need one.
-    const bool web = url && (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"));
-    char why[256] = "";
-    bool opened = false;
-    if (!url || !*url)
-        std::snprintf(why, sizeof why, "there is nothing to open");
-    else if (web && !mWindow->HasInternetConnection())
-        std::snprintf(why, sizeof why, "no internet connection detected");
-    else
-        opened = mWindow->OpenPath(url, why, sizeof why);
-    if (!opened && errorText && *errorText)
+    const std::string address = url ? url : "", box = title ? title : "", error = errorText ? errorText : "";
+    if (!confirmation || !*confirmation)
     {
-        char text[512];
-        std::snprintf(text, sizeof text, "%s: %s", errorText, why[0] ? why : "it could not be opened");
-        mWindow->MessageDialog(text, title, 0);
+        if (!beginModal()) return false;
+        openPath(address, box, error, std::move(answer));
+        return true;
     }
-    return opened;
+    return MessageDialog(confirmation, box.c_str(), 1,
+                         [this, address, box, error, answer](bool yes)
+                         {
+                             if (yes && beginModal())
+                                 openPath(address, box, error, answer);
+                             else if (answer)
+                                 answer(false);
+                         });
+}
+
+void IGraphics::openPath(const std::string& url, const std::string& title, const std::string& errorText,
+                         OpenAnswer answer)
+{
+    // The opening is a step of its own: its failure box is the next part, at the next tick.
+    const uint32_t serial = mModal.serial;
+    auto opened = [this, serial, title, errorText, answer](bool ok, const char* why)
+    {
+        if (!answering(serial)) return;
+        const std::string reason = why && *why ? why : "it could not be opened";
+        mModal.answer = [this, ok, reason, title, errorText, answer]
+        {
+            const std::string text = errorText + ": " + reason;
+            if (!ok && !errorText.empty() &&
+                MessageDialog(text.c_str(), title.c_str(), 0,
+                              [answer](bool)
+                              {
+                                  if (answer) answer(false);
+                              }))
+                return;
+            if (answer) answer(ok);
+        };
+    };
+    // Local files and folders open without a network; only web addresses need one.
+    const bool web = startsWithNoCase(url.c_str(), "http://") || startsWithNoCase(url.c_str(), "https://");
+    if (url.empty())
+        opened(false, "there is nothing to open");
+    else if (web && !mWindow->HasInternetConnection())
+        opened(false, "no internet connection detected");
+    else
+        mWindow->OpenPath(url.c_str(), opened);
 }
 
 const char* IGraphics::GetGUIAPI() const
@@ -395,6 +479,12 @@ IControl* IGraphics::hitSearch(int32_t x, int32_t y, bool forHover) const
 
 void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMods& mods)
 {
+    if (ModalOpen())
+    {
+        // The editor is modal to its open part: the press and its release go nowhere.
+        mSwallowRelease = true;
+        return;
+    }
     if (mEntry.open)
     {
         // The edit box keeps presses on itself; one elsewhere ends the entry at the next tick.
@@ -437,7 +527,7 @@ void IGraphics::endHostEdit()
 void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMods& mods)
 {
     mMouseCapture = false;
-    if (mSwallowRelease)
+    if (mSwallowRelease || ModalOpen())
     {
         mSwallowRelease = false;
         mCaptured = nullptr;
@@ -453,6 +543,7 @@ void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMods& mods)
 
 void IGraphics::OnMouseMove(int32_t x, int32_t y, const MouseMods& mods)
 {
+    if (ModalOpen()) return;
     if (mods.l || mods.r)
     {
         if (!mMouseCapture || !mCaptured || (x == mLastX && y == mLastY)) return;
@@ -472,6 +563,8 @@ void IGraphics::OnMouseMove(int32_t x, int32_t y, const MouseMods& mods)
 
 void IGraphics::OnMouseLeave()
 {
+    // The end of a modal part settles the hover.
+    if (ModalOpen()) return;
     for (IControl* c : mControls)
         c->MouseOut();
     mHovered = nullptr;
@@ -479,7 +572,7 @@ void IGraphics::OnMouseLeave()
 
 void IGraphics::OnMouseDblClick(int32_t x, int32_t y, const MouseMods& mods)
 {
-    if (mEntry.open)
+    if (mEntry.open || ModalOpen())
     {
         OnMouseDown(x, y, mods);
         return;
@@ -509,6 +602,7 @@ void IGraphics::OnMouseDblClick(int32_t x, int32_t y, const MouseMods& mods)
 
 void IGraphics::OnMouseWheel(int32_t x, int32_t y, const MouseMods& mods, int32_t delta)
 {
+    if (ModalOpen()) return;
     if (mEntry.open)
     {
         leaveEntry();
@@ -527,14 +621,14 @@ bool IGraphics::OnKeyDown(int32_t x, int32_t y, int32_t key)
         OnEntryKey(key);
         return true;
     }
-    if (!isOfferedKey(key)) return false;
+    if (ModalOpen() || !isOfferedKey(key)) return false;
     IControl* c = hitSearch(x, y, false);
     return c && c->KeyDown(x, y, key);
 }
 
 void IGraphics::TextEntry(IControl* control, const TextStyle* style, const PixelRect& rect, const char* text)
 {
-    if (!control || mEntry.open) return;
+    if (!control || mEntry.open || ModalOpen()) return;
     mEntry = Entry{};
     mEntry.open = true;
     mEntry.control = control;
@@ -648,6 +742,8 @@ void IGraphics::drawEntry()
 
 void IGraphics::OnTimer()
 {
+    mWindow->OnContextTimer();
+    carryOutAnswer();
     if (mEntry.open)
     {
         const bool skip = (mEntry.tickCount++ & 1) != 0;

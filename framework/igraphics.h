@@ -28,15 +28,20 @@
 //   entry colours and the font of the style it was opened with; the window backend is
 //   told when an entry takes and gives back the keyboard. Once it is closed, its control
 //   draws over the rectangle again.
-// - Tick (every 33 ms): a pending commit or cancel first; the idle call and the paint of
+// - Tick (every 33 ms): a modal part's answer first, then a pending commit or cancel; the idle call and the
+// paint of
 //   the dirty controls' rectangles, each grown by one pixel, as a short list of areas
 //   (every other tick while an entry is open). Paint: in add order, each dirty, shown
 //   control that meets an area is drawn and marked clean; hidden ones stay dirty. The
 //   window is shown the areas and the whole of every control drawn (grown by one), within
 //   the bitmap, so an exposure never leaves half of a control new and half old.
-// - Modal parts (menus, dialogs) take the pointer while they run: when the outermost one
-//   ends, every control gets MouseOut and the one under the pointer, where the window can
-//   tell, MouseOver.
+// - Modal parts (menus, questions, messages, file dialogs) return at once and answer at a
+//   later tick. The press that opened one ends there: its control gets CaptureLost, its
+//   host edit ends and its release goes nowhere. While one is open, or its answer waits,
+//   presses, releases, moves, the wheel and keys reach no control (the ticks and paints go
+//   on). When the last of a chain of them (a menu, then its question) has been carried out,
+//   every control gets MouseOut and the one under the pointer, where the window can tell,
+//   MouseOver.
 #pragma once
 
 #include "framework/entry_edit.h"
@@ -49,7 +54,9 @@
 #include "framework/popup_menu.h"
 #include "framework/text.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 constexpr int32_t kTimerMs = 1000 / 30;
@@ -102,27 +109,42 @@ class IGraphics
     // The headless backend, when that is what this context has (tests and tools script it).
     HeadlessWindow* Headless() const { return dynamic_cast<HeadlessWindow*>(mWindow.get()); }
 
-    // --- Modal parts, through the window backend; each returns when the user is done.
+    // --- Modal parts, through the window backend. Each returns at once: true when it was
+    // shown, false when it was refused (another part is open, or the window is closing), and
+    // then its answer never comes. The answer is carried out at a later tick of the window,
+    // never inside the call that opened the part; it may open the next part. While a part is
+    // open, or its answer waits, no control takes input, and the press that opened it has
+    // ended. Closing the window answers the open part as a cancel would and carries out what
+    // was answered, once; a context destroyed with a part open carries out nothing of it.
     // Texts are Latin-1 and folders, paths and addresses the system's bytes
     // (framework/text_encoding.h); the backends convert them where they cross.
-    // Shows the menu with its top left corner at the anchor's bottom left corner. Every
-    // record of the tree starts with chosen index -1; the one whose item was picked holds
-    // its index and is returned. nullptr when dismissed; separators and submenu titles are
-    // never the choice.
-    PopupMenuDef* PopupMenu(PopupMenuDef* menu, const PixelRect& anchor);
-    // type 0: a box with one OK button; type 1: yes and no. True for OK or yes.
-    bool MessageDialog(const char* text, const char* caption, int32_t type);
+    using MenuAnswer = std::function<void(const PopupMenuDef* chosen)>;
+    using MessageAnswer = std::function<void(bool yes)>;
+    using FileAnswer = std::function<void(const char* path)>;
+    using OpenAnswer = std::function<void(bool opened)>;
+    // Shows the menu with its top left corner at the anchor's bottom left corner; the menu
+    // is kept until its answer has been carried out. Every record of the tree starts with
+    // chosen index -1; the answer is the one whose item was picked, holding its index, or
+    // nullptr when dismissed. Separators and submenu titles are never the choice.
+    bool PopupMenu(std::unique_ptr<PopupMenuDef> menu, const PixelRect& anchor, MenuAnswer answer);
+    // type 0: a box with one OK button; type 1: yes and no. True for OK or yes; a cancel
+    // (Esc, the window closing) is no, or OK for the one-button box.
+    bool MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer = {});
     // mode 0 opens, mode 1 saves, in folder (or anywhere when empty), proposing a name (or
-    // none) and filtering by the extension ("fxb"). The chosen full path goes to out; false
-    // when none was chosen.
+    // none) and filtering by the extension ("fxb"). The answer is the chosen full path, or
+    // nullptr when none was chosen or it would not fit in capacity bytes (a shortened path
+    // would name another file).
     bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                    char* out, int32_t capacity);
+                    int32_t capacity, FileAnswer answer);
     // Opens a file, folder or web address with the desktop's opener. With a confirmation
     // text the user is asked first. A web address (http, https) needs an internet
     // connection. On failure the error text, when given, is shown in a box titled title,
     // followed by ": " and what failed ("no internet connection detected", or what the
-    // opener said: "xdg-open is not installed").
-    bool OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText);
+    // opener said: "xdg-open is not installed"). The answer tells whether it was opened.
+    bool OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText,
+                 OpenAnswer answer = {});
+    // A modal part is open, or its answer waits for the tick.
+    bool ModalOpen() const { return mModal.shown || bool(mModal.answer); }
     // The name of the drawing interface.
     const char* GetGUIAPI() const;
     // The host program's folder with a trailing separator; false and "" when unknown.
@@ -172,9 +194,14 @@ class IGraphics
     uint8_t mMouseOverEnabled = 0;
 
   private:
-    struct ModalScope;
     IControl* hitSearch(int32_t x, int32_t y, bool forHover) const;
+    bool beginModal();
+    bool answering(uint32_t serial);
+    void carryOutAnswer();
+    void openPath(const std::string& url, const std::string& title, const std::string& errorText,
+                  OpenAnswer answer);
     void modalEnded();
+    void endPress();
     void dropUndrawable();
     void endHostEdit();
     void closeEntry();
@@ -198,7 +225,18 @@ class IGraphics
     IControl* mHovered = nullptr;
     int32_t mEditParam = -1; // the index whose host edit the last press began, -1 none
     int32_t mLastX = 0, mLastY = 0;
-    int32_t mModalDepth = 0;
+
+    // The one modal part of the editor: shown, then answered, then its answer carried out.
+    struct Modal
+    {
+        uint32_t serial = 0;                // of the part shown: an answer for any other is stale
+        bool shown = false;                 // waiting for the user
+        std::unique_ptr<PopupMenuDef> menu; // the menu shown, until its answer has run
+        std::function<void()> answer;       // given, carried out at the next tick
+        PixelRect covered;                  // what the menu covered, shown before its answer runs
+    } mModal;
+    uint32_t mModalSerial = 0;
+    bool mModalRefused = false; // the window is closing: nothing new opens
 
     struct Entry
     {

@@ -28,9 +28,17 @@ void addPaths(const PopupMenuDef& menu, const std::string& prefix, int32_t depth
 
 } // namespace
 
-void PopupMenuDef::AddItem(const char* text, PopupMenuDef* submenu)
+void PopupMenuDef::AddItem(const char* text)
 {
+    mItems.push_back(PopupMenuItem{text ? text : "", nullptr, 0});
+}
+
+PopupMenuDef* PopupMenuDef::AddSubmenu(const char* text)
+{
+    mSubmenus.push_back(std::make_unique<PopupMenuDef>());
+    PopupMenuDef* submenu = mSubmenus.back().get();
     mItems.push_back(PopupMenuItem{text ? text : "", submenu, 0});
+    return submenu;
 }
 
 void PopupMenuDef::AddSeparator()

@@ -34,7 +34,7 @@ class Nimbrel : public IPlugVST3, public EditorControls
     // takes it for the engine's change alone, never across a dialog, a menu, a file's I/O
     // or a call into the host; what the host must hear of the change reaches it when the
     // lock is released. An engine index with no engine (only 0 has one) does nothing.
-    int32_t Menu_Programs(IControl* control, int32_t load) override;
+    void Menu_Programs(IControl* control, int32_t load) override;
     void Bank_LoadFxb() override;
     void Bank_SaveFxb() override;
     void Program_LoadFxp() override;

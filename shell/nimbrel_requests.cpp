@@ -56,29 +56,40 @@ void StartFolder(char* out, int32_t capacity)
     if (!Platform_DocumentsFolder(out, capacity)) out[0] = 0;
 }
 
-// A preset-file request: the dialog, then (with FileChunkLock held) the file operation,
-// then the chosen path kept for the next dialog and in the settings file, also when the
-// operation failed, whose message stays in the editor until replaced. A cancelled dialog
-// changes nothing.
+// A preset-file request: the dialog, then, when it answers (with FileChunkLock held), the
+// file operation, then the chosen path kept for the next dialog and in the settings file,
+// also when the operation failed, whose message stays in the editor until replaced. A
+// cancelled dialog changes nothing. The operation gets the program current when the dialog
+// opened: a playing chain may move on meanwhile.
 template <typename FileOp>
 void PresetFileRequest(Nimbrel* plug, int32_t mode, const char* proposedName, const char* extension,
-                       FileOp&& fileOp)
+                       int32_t program, FileOp fileOp)
 {
     IGraphics* graphics = plug->mGraphics;
     if (!graphics) return;
     char folder[kPathLength];
     StartFolder(folder, sizeof folder);
-    char path[kPathLength];
-    if (!graphics->FileDialog(mode, folder, proposedName, extension, path, sizeof path)) return;
+    graphics->FileDialog(mode, folder, proposedName, extension, kPathLength,
+                         [plug, program, fileOp](const char* path)
+                         {
+                             if (!path) return;
+                             char error[kErrorTextLength] = "";
+                             {
+                                 std::lock_guard<std::mutex> files(FileChunkLock);
+                                 fileOp(path, program, error);
+                             }
+                             std::snprintf(g_Settings.last_path, sizeof g_Settings.last_path, "%s", path);
+                             Settings_Save(&g_Settings);
+                             if (error[0]) plug->GUI_ShowMessage(error);
+                         });
+}
 
-    char error[kErrorTextLength] = "";
-    {
-        std::lock_guard<std::mutex> files(FileChunkLock);
-        fileOp(path, error);
-    }
-    std::snprintf(g_Settings.last_path, sizeof g_Settings.last_path, "%s", path);
-    Settings_Save(&g_Settings);
-    if (error[0]) plug->GUI_ShowMessage(error);
+// The current program, read under the lock.
+int32_t CurrentProgramOf(Nimbrel* plug)
+{
+    EngineLock hold(plug);
+    const int32_t p = plug->ArpEngine->ActiveProgram;
+    return p >= 0 && p < kProgramCount ? p : 0;
 }
 
 // The current program as a selection makes it, without a selection's side effects or
@@ -104,26 +115,29 @@ void CurrentProgram_Set(::ArpEngine* engine, const CurrentProgram& current)
     return engineIndex == 0 ? mEngines[0] : nullptr;
 }
 
-int32_t Nimbrel::Menu_Programs(IControl* control, int32_t load)
+void Nimbrel::Menu_Programs(IControl* control, int32_t load)
 {
-    if (!control || !control->mGraphics) return -1;
+    if (!control || !control->mGraphics) return;
     ProgramList list;
     {
         EngineLock hold(this);
         ProgramList_Take(ArpEngine, &list);
     }
-    const int32_t chosen = ProgramMenu_Popup(control->mGraphics, control->mDrawRect, list);
-    if (chosen < 0 || !load) return chosen;
-    EngineLock hold(this);
-    ::Chain_Leave(ArpEngine);
-    ::Program_Select(ArpEngine, int16_t(chosen), ProgramSelect_Refresh | ProgramSelect_Hook);
-    return chosen;
+    ProgramMenu_Popup(control->mGraphics, control->mDrawRect, list,
+                      [this, load](int32_t chosen)
+                      {
+                          if (!load) return;
+                          EngineLock hold(this);
+                          ::Chain_Leave(ArpEngine);
+                          ::Program_Select(ArpEngine, int16_t(chosen),
+                                           ProgramSelect_Refresh | ProgramSelect_Hook);
+                      });
 }
 
 void Nimbrel::Bank_LoadFxb()
 {
-    PresetFileRequest(this, kDialogOpen, "", "fxb",
-                      [this](const char* path, char* error)
+    PresetFileRequest(this, kDialogOpen, "", "fxb", 0,
+                      [this](const char* path, int32_t, char* error)
                       {
                           if (!FxbFile_ReadFileChunk(&mPresetFile, path, error)) return;
                           EngineLock hold(this);
@@ -139,8 +153,8 @@ void Nimbrel::Bank_LoadFxb()
 
 void Nimbrel::Bank_SaveFxb()
 {
-    PresetFileRequest(this, kDialogSave, "Nimbrel_Bank", "fxb",
-                      [this](const char* path, char* error)
+    PresetFileRequest(this, kDialogSave, "Nimbrel_Bank", "fxb", 0,
+                      [this](const char* path, int32_t, char* error)
                       {
                           {
                               EngineLock hold(this);
@@ -152,29 +166,30 @@ void Nimbrel::Bank_SaveFxb()
 
 void Nimbrel::Program_LoadFxp()
 {
-    PresetFileRequest(this, kDialogOpen, "", "fxp",
-                      [this](const char* path, char* error)
+    PresetFileRequest(this, kDialogOpen, "", "fxp", CurrentProgramOf(this),
+                      [this](const char* path, int32_t program, char* error)
                       {
                           if (!FxpFile_ReadFileChunk(&mPresetFile, path, error)) return;
                           EngineLock hold(this);
-                          FxpFile_LoadFileChunk(ArpEngine, error);
+                          FxpFile_LoadFileChunk(ArpEngine, program, error);
                       });
 }
 
 void Nimbrel::Program_SaveFxp()
 {
+    // The program whose name is proposed is the one saved.
+    const int32_t program = CurrentProgramOf(this);
     char name[kNameLength + 1] = "";
     {
         EngineLock hold(this);
-        const int32_t p = ArpEngine->ActiveProgram;
-        if (p >= 0 && p < kProgramCount) std::memcpy(name, ArpEngine->ProgNames[p], kNameLength);
+        std::memcpy(name, ArpEngine->ProgNames[program], kNameLength);
     }
-    PresetFileRequest(this, kDialogSave, name, "fxp",
-                      [this](const char* path, char* error)
+    PresetFileRequest(this, kDialogSave, name, "fxp", program,
+                      [this](const char* path, int32_t program, char* error)
                       {
                           {
                               EngineLock hold(this);
-                              FxpFile_BuildFileChunk(ArpEngine);
+                              FxpFile_BuildFileChunk(ArpEngine, program);
                           }
                           FxpFile_WriteFileChunk(&mPresetFile, path, error);
                       });

@@ -165,6 +165,11 @@ void FxbHeader_Write(const ArpEngine* engine, BankChunk* chunk)
 
 void FxpHeader_Write(const ArpEngine* engine, BankChunk* chunk)
 {
+    FxpHeader_WriteFor(engine, chunk, CurrentProgram(engine));
+}
+
+void FxpHeader_WriteFor(const ArpEngine* engine, BankChunk* chunk, int32_t program)
+{
     NewChunk_PutTag(chunk, "CcnK");
     PutBigEndian(chunk, kFxpHeaderLength);
     NewChunk_PutTag(chunk, "FPCh");
@@ -172,7 +177,7 @@ void FxpHeader_Write(const ArpEngine* engine, BankChunk* chunk)
     NewChunk_PutTag(chunk, kPlugUniqueId);
     PutBigEndian(chunk, kFxVersion);
     PutBigEndian(chunk, kFxpNumParams);
-    const char* name = engine->ProgNames[CurrentProgram(engine)];
+    const char* name = engine->ProgNames[program >= 0 && program < kProgramCount ? program : 0];
     int32_t i = 0;
     for (; i < kFxpNameLength - 1 && i < kNameLength && name[i]; i++)
         NewChunk_PutByte(chunk, int8_t(name[i]));
@@ -288,17 +293,18 @@ void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    FxpFile_BuildFileChunk(engine);
+    FxpFile_BuildFileChunk(engine, CurrentProgram(engine));
     FxpFile_WriteFileChunk(file, path, errorText);
 }
 
-void FxpFile_BuildFileChunk(ArpEngine* engine)
+void FxpFile_BuildFileChunk(ArpEngine* engine, int32_t program)
 {
+    if (program < 0 || program >= kProgramCount) program = 0;
     NewChunk_Clear(&FileChunk);
     {
         PlugLock change(engine->Plug);
-        FxpHeader_Write(engine, &FileChunk);
-        Program_GetChunk(engine, &FileChunk, int16_t(CurrentProgram(engine)));
+        FxpHeader_WriteFor(engine, &FileChunk, program);
+        Program_GetChunk(engine, &FileChunk, int16_t(program));
     }
     SetBigEndian(&FileChunk, 4, FileChunk.length - 8);
     SetBigEndian(&FileChunk, 56, FileChunk.length - kFxpHeaderLength);
@@ -314,7 +320,8 @@ void FxpFile_Read(ArpEngine* engine, PresetFile* file, const char* path, char* e
 {
     errorText[0] = 0;
     std::lock_guard<std::mutex> hold(FileChunkLock);
-    if (FxpFile_ReadFileChunk(file, path, errorText)) FxpFile_LoadFileChunk(engine, errorText);
+    if (FxpFile_ReadFileChunk(file, path, errorText))
+        FxpFile_LoadFileChunk(engine, CurrentProgram(engine), errorText);
 }
 
 bool FxpFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
@@ -357,11 +364,11 @@ bool FxpFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText)
     return true;
 }
 
-void FxpFile_LoadFileChunk(ArpEngine* engine, char* errorText)
+void FxpFile_LoadFileChunk(ArpEngine* engine, int32_t program, char* errorText)
 {
     errorText[0] = 0;
     PlugLock change(engine->Plug);
-    int32_t program = CurrentProgram(engine);
+    if (program < 0 || program >= kProgramCount) program = 0;
     ProgramSnapshot before;
     ProgramSnapshot_Take(&before, engine, program);
     Program_SetChunk(engine, &FileChunk, int16_t(program), kFxpHeaderLength, 1, errorText);

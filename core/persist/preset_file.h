@@ -46,7 +46,9 @@ extern const char kFactoryBankBuildPath[];
 // Append the 160-byte bank or 60-byte program header at the chunk's length, with the
 // placeholders 160 (60) in byteSize and 0 in the chunk size.
 void FxbHeader_Write(const ArpEngine* engine, BankChunk* chunk);
+// The program header names the current program, or the program given.
 void FxpHeader_Write(const ArpEngine* engine, BankChunk* chunk);
+void FxpHeader_WriteFor(const ArpEngine* engine, BankChunk* chunk, int32_t program);
 
 // The whole bank. position reports where the bank chunk was read (160).
 void FxbFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* errorText);
@@ -69,13 +71,13 @@ bool FxbFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText);
 void FxbFile_LoadFileChunk(ArpEngine* engine, int32_t* position, char* errorText);
 // Reads the program file at path into FileChunk and checks its header.
 bool FxpFile_ReadFileChunk(PresetFile* file, const char* path, char* errorText);
-// Loads the program file FileChunk holds into the current program; a failed load puts the
-// program back.
-void FxpFile_LoadFileChunk(ArpEngine* engine, char* errorText);
+// Loads the program file FileChunk holds into the program; a failed load puts the program
+// back.
+void FxpFile_LoadFileChunk(ArpEngine* engine, int32_t program, char* errorText);
 
-// Assembles the bank file, or the current program's file, in FileChunk.
+// Assembles the bank file, or the program's file, in FileChunk.
 void FxbFile_BuildFileChunk(ArpEngine* engine);
-void FxpFile_BuildFileChunk(ArpEngine* engine);
+void FxpFile_BuildFileChunk(ArpEngine* engine, int32_t program);
 // Writes the file FileChunk holds to path (a bank file to the factory build path coded).
 void FxbFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText);
 void FxpFile_WriteFileChunk(PresetFile* file, const char* path, char* errorText);

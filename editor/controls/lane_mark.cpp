@@ -6,7 +6,11 @@
 #include "editor/controls/control_edit.h"
 #include "editor/infra/editor_plug.h"
 #include "editor/infra/skin_slots.h"
+#include "editor/menus/loss_question.h"
+#include "framework/igraphics.h"
 #include "framework/popup_menu.h"
+
+#include <memory>
 
 INimbMark::INimbMark(EditorPlug* plugin, IGraphics* graphics, int32_t paramIndex, int32_t mode)
     : IControl(plugin, PixelRect{0, 0, 1, 1}, graphics, paramIndex, 1, kBlendAlpha), mMode(mode)
@@ -65,6 +69,41 @@ void INimbMark::DrawSelector(IGraphics* g)
     g->DrawTextInRect(&style, digit, &text);
 }
 
+namespace
+{
+
+// The choice is an edit of its own. Another mode clears the gate lane, whose old values mean
+// something else in it: where the lane holds more than its defaults the user is asked first,
+// and no keeps the lane and the mode. The question names the program the menu was shown for;
+// a program that is no longer current by the answer is left alone.
+void chooseGateMode(IGraphics* graphics, EditorPlug* plug, int32_t index, int32_t program, int32_t mode)
+{
+    LossQuestion question{};
+    {
+        EngineLock hold(plug);
+        const ArpEngine* e = plug->Engine;
+        if (!e || e->ActiveProgram != program) return;
+        LossQuestion_GateModeChange(e, program, mode, &question);
+    }
+    if (!question.text[0])
+    {
+        Control_ApplyGestureEdit(plug, index, mode, 0);
+        return;
+    }
+    graphics->MessageDialog(question.text, question.caption, 1,
+                            [plug, index, program, mode](bool yes)
+                            {
+                                if (!yes) return;
+                                {
+                                    EngineLock hold(plug);
+                                    if (!plug->Engine || plug->Engine->ActiveProgram != program) return;
+                                }
+                                Control_ApplyGestureEdit(plug, index, mode, 0);
+                            });
+}
+
+} // namespace
+
 void INimbMark::MouseDown(int32_t, int32_t, const MouseMods*)
 {
     if (mMode == Mark_Toggle)
@@ -73,12 +112,22 @@ void INimbMark::MouseDown(int32_t, int32_t, const MouseMods*)
         return;
     }
     if (mMode != Mark_Selector || !mGraphics) return;
-    PopupMenuDef menu;
-    menu.AddItem("1: GATE / STEP");
-    menu.AddItem("2: CHANNEL / STEP");
+    auto menu = std::make_unique<PopupMenuDef>();
+    menu->AddItem("1: GATE / STEP");
+    menu->AddItem("2: CHANNEL / STEP");
     const PixelRect& r = mDrawRect;
-    if (PopupMenuDef* chosen = mGraphics->PopupMenu(&menu, PixelRect{r.L, r.T + 1, r.R, r.B}))
-        Control_ApplyEdit(mPlugin, mParamIndex, chosen->mChosen, 0);
+    // The program the menu is shown for: a playing chain may move on meanwhile.
+    int32_t program;
+    {
+        EngineLock hold(mPlugin);
+        program = mPlugin->Engine ? mPlugin->Engine->ActiveProgram : 0;
+    }
+    mGraphics->PopupMenu(
+        std::move(menu), PixelRect{r.L, r.T + 1, r.R, r.B},
+        [graphics = mGraphics, plug = mPlugin, index = mParamIndex, program](const PopupMenuDef* chosen)
+        {
+            if (chosen) chooseGateMode(graphics, plug, index, program, chosen->mChosen);
+        });
 }
 
 // The frame is lit while hovered.

@@ -15,6 +15,7 @@
 #include "framework/popup_menu.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -174,54 +175,86 @@ bool INimbDragBoxBarMenu::Draw(IGraphics* graphics)
     return true;
 }
 
-void INimbDragBoxBarMenu::MouseDown(int32_t, int32_t, const MouseMods*)
+namespace
 {
-    if (!mGraphics || !mPlugin || !mPlugin->Engine) return;
-    PopupMenuDef menu;
-    const LaneMenuItem* items = nullptr;
-    int32_t count = 0;
-    if (mLane == Lane_StepType)
-        addItems(&menu, kStepTypeMenu, &items, &count);
-    else if (mLane == Lane_KeySelect)
-        addItems(&menu, kKeySelectMenu, &items, &count);
-    else
-        addItems(&menu, kPlainMenu, &items, &count);
-    PopupMenuDef* chosen = mGraphics->PopupMenu(&menu, mDrawRect);
-    if (!chosen || chosen->mChosen < 0 || chosen->mChosen >= count) return;
-    const LaneAction action = items[chosen->mChosen].action;
-    int32_t program;
-    LossQuestion question{};
-    {
-        EngineLock hold(mPlugin);
-        program = mPlugin->Engine->ActiveProgram;
-        if (action == LaneAction::Initialize)
-            LossQuestion_LaneInit(mPlugin->Engine, mLane, program, &question);
-    }
-    // Asked without the lock, like the main menu's questions.
-    if (question.text[0] && !mGraphics->MessageDialog(question.text, question.caption, 1)) return;
+
+void runLaneAction(EditorPlug* plug, int32_t lane, int32_t program, LaneAction action)
+{
     switch (action)
     {
     case LaneAction::Initialize:
-        mPlugin->Lane_SetDefault(mLane, program, 0);
+        plug->Lane_SetDefault(lane, program, 0);
         break;
     case LaneAction::ShiftUp:
-        mPlugin->Lane_Transpose(mLane, program, 0, +1);
+        plug->Lane_Transpose(lane, program, 0, +1);
         break;
     case LaneAction::ShiftDown:
-        mPlugin->Lane_Transpose(mLane, program, 0, -1);
+        plug->Lane_Transpose(lane, program, 0, -1);
         break;
     case LaneAction::AllOff:
-        mPlugin->Lane_SetAll(mLane, program, 0, 0);
+        plug->Lane_SetAll(lane, program, 0, 0);
         break;
     case LaneAction::FlipValues:
-        mPlugin->Lane_Flip(mLane, program, 0);
+        plug->Lane_Flip(lane, program, 0);
         break;
     case LaneAction::AllFixed:
-        mPlugin->Lane_SetAll(mLane, program, 0, 1);
+        plug->Lane_SetAll(lane, program, 0, 1);
         break;
     case LaneAction::None:
         break;
     }
+}
+
+// The chosen action on the lane of the program the menu was shown for, after its question
+// when it would lose steps; asked without the lock, like the main menu's questions.
+void chooseLaneAction(IGraphics* graphics, EditorPlug* plug, int32_t lane, int32_t program, LaneAction action)
+{
+    LossQuestion question{};
+    if (action == LaneAction::Initialize)
+    {
+        EngineLock hold(plug);
+        LossQuestion_LaneInit(plug->Engine, lane, program, &question);
+    }
+    if (!question.text[0])
+    {
+        runLaneAction(plug, lane, program, action);
+        return;
+    }
+    graphics->MessageDialog(question.text, question.caption, 1,
+                            [plug, lane, program, action](bool yes)
+                            {
+                                if (yes) runLaneAction(plug, lane, program, action);
+                            });
+}
+
+} // namespace
+
+void INimbDragBoxBarMenu::MouseDown(int32_t, int32_t, const MouseMods*)
+{
+    if (!mGraphics || !mPlugin || !mPlugin->Engine) return;
+    auto menu = std::make_unique<PopupMenuDef>();
+    const LaneMenuItem* items = nullptr;
+    int32_t count = 0;
+    if (mLane == Lane_StepType)
+        addItems(menu.get(), kStepTypeMenu, &items, &count);
+    else if (mLane == Lane_KeySelect)
+        addItems(menu.get(), kKeySelectMenu, &items, &count);
+    else
+        addItems(menu.get(), kPlainMenu, &items, &count);
+    // The program the menu is shown for: a playing chain may move on meanwhile.
+    int32_t program;
+    {
+        EngineLock hold(mPlugin);
+        program = mPlugin->Engine->ActiveProgram;
+    }
+    IGraphics* graphics = mGraphics;
+    EditorPlug* plug = mPlugin;
+    mGraphics->PopupMenu(std::move(menu), mDrawRect,
+                         [graphics, plug, lane = mLane, program, items, count](const PopupMenuDef* chosen)
+                         {
+                             if (!chosen || chosen->mChosen < 0 || chosen->mChosen >= count) return;
+                             chooseLaneAction(graphics, plug, lane, program, items[chosen->mChosen].action);
+                         });
 }
 
 void INimbDragBoxBarMenu::MouseOver(int32_t, int32_t, const MouseMods*)

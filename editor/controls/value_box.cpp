@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -294,7 +295,7 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
     // whose range depends on the context stores the value it showed.
     // Built under the lock, shown without it.
     ParamDef def;
-    PopupMenuDef menu;
+    auto menu = std::make_unique<PopupMenuDef>();
     {
         EngineLock hold(mPlugin);
         def = Param_GetDefEx(engine, i);
@@ -303,12 +304,17 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
         {
             char text[kParamTextLength];
             Param_GetValueText(engine, i, text, k, 1);
-            menu.AddItem(text);
+            menu->AddItem(text);
         }
     }
     if (!mGraphics) return;
-    const PopupMenuDef* chosen = mGraphics->PopupMenu(&menu, mDrawRect);
-    if (chosen && chosen->mChosen >= 0) Control_ApplyGestureEdit(mPlugin, i, def.min + chosen->mChosen, 0);
+    // The choice is an edit of its own, when the menu answers.
+    EditorPlug* plug = mPlugin;
+    mGraphics->PopupMenu(std::move(menu), mDrawRect,
+                         [plug, i, min = def.min](const PopupMenuDef* chosen)
+                         {
+                             if (chosen) Control_ApplyGestureEdit(plug, i, min + chosen->mChosen, 0);
+                         });
 }
 
 // --- INimbDragBoxMark

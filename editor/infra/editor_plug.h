@@ -18,10 +18,10 @@ class EditorPlug : public PlugInterface, public IGraphicsHost
     // on the engine of the engine index (0, the plug-in's own) and refreshes the editor.
     // The bodies here do nothing; the plug-in class answers them.
 
-    // The program menu under the control; the chosen program, or -1. With load set the
-    // chosen program becomes current (leaving a current chain first).
-    virtual int32_t Menu_Programs(IControl*, int32_t /*load*/) { return -1; }
-    // The preset files, through the file dialog.
+    // The program menu under the control; with load set the program chosen becomes current
+    // (leaving a current chain first) when the menu answers, at a later tick.
+    virtual void Menu_Programs(IControl*, int32_t /*load*/) {}
+    // The preset files, through the file dialog, for the program current when it opens.
     virtual void Bank_LoadFxb() {}
     virtual void Bank_SaveFxb() {}
     virtual void Program_LoadFxp() {}

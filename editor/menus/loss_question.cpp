@@ -190,6 +190,19 @@ void LossQuestion_LaneInit(const ArpEngine* e, int32_t lane, int32_t p, LossQues
     ask(q, "Initialize lane", question, "Its 64 steps will be lost.");
 }
 
+void LossQuestion_GateModeChange(const ArpEngine* e, int32_t p, int32_t mode, LossQuestion* q)
+{
+    *q = LossQuestion{};
+    if (!valid_program(p) || Lane_HoldsDefault(e, p, Lane_Gate)) return;
+    const bool channel = Param_Get(e, Par::GateLaneMode, p, 0) == 1;
+    if ((mode == 1) == channel) return; // the same mode clears nothing
+    char title[80], question[160];
+    program_title(e, p, title, sizeof title);
+    std::snprintf(question, sizeof question, "Change lane %s of program %s to %s?",
+                  channel ? "CHANNEL" : "GATE TIME", title, mode == 1 ? "CHANNEL / STEP" : "GATE / STEP");
+    ask(q, "Change lane mode", question, "Its 64 steps will be lost.");
+}
+
 void LossQuestion_ChainInit(const ArpEngine* e, int32_t c, LossQuestion* q)
 {
     *q = LossQuestion{};

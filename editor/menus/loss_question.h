@@ -23,6 +23,8 @@ void LossQuestion_ProgramDelete(const ArpEngine* engine, int32_t program, LossQu
 void LossQuestion_PageInit(const ArpEngine* engine, int32_t page, int32_t program, LossQuestion* q);
 // The lane menu's: the lane's 64 steps.
 void LossQuestion_LaneInit(const ArpEngine* engine, int32_t lane, int32_t program, LossQuestion* q);
+// The gate lane's mode mark's: another mode clears the gate lane's 64 steps.
+void LossQuestion_GateModeChange(const ArpEngine* engine, int32_t program, int32_t mode, LossQuestion* q);
 void LossQuestion_ChainInit(const ArpEngine* engine, int32_t chain, LossQuestion* q);
 // Chain 16 is pushed out of the bank.
 void LossQuestion_ChainInsert(const ArpEngine* engine, int32_t chain, LossQuestion* q);

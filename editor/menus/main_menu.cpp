@@ -9,7 +9,9 @@
 #include "framework/popup_menu.h"
 #include "framework/text_encoding.h"
 
+#include <array>
 #include <cstdio>
+#include <memory>
 
 const char kManualUrlDe[] = "https://brackwater77.invalid/nimbrel/Nimbrel_Manual_v232_DE.pdf";
 const char kManualUrlRu[] = "https://brackwater77.invalid/nimbrel/Nimbrel_Manual_v232_RU.pdf";
@@ -140,30 +142,36 @@ constexpr char kCantOpenUrl[] = "Can't open URL";
 constexpr int32_t kErrorLength = 256;
 constexpr int32_t kFolderLength = 1024;
 
+// The tree of one showing: the root owns the submenus, each reached here by its menu.
 struct MenuRecords
 {
-    PopupMenuDef menus[Menu_Count];
+    std::unique_ptr<PopupMenuDef> root = std::make_unique<PopupMenuDef>();
+    std::array<PopupMenuDef*, Menu_Count> menus = {};
 };
 
 void Build(MenuRecords* records)
 {
+    records->menus[Menu_Root] = records->root.get();
+    // The root's rows come first, so every submenu exists before its own rows.
     for (const Item& item : kItems)
     {
-        PopupMenuDef& menu = records->menus[item.menu];
+        PopupMenuDef& menu = *records->menus[size_t(item.menu)];
         if (!item.text)
             menu.AddSeparator();
+        else if (item.submenu == Menu_None)
+            menu.AddItem(item.text);
         else
-            menu.AddItem(item.text, item.submenu == Menu_None ? nullptr : &records->menus[item.submenu]);
+            records->menus[size_t(item.submenu)] = menu.AddSubmenu(item.text);
     }
 }
 
-// The row of the picked item: the first record, in menu order, that holds a choice.
-const Item* Chosen(const MenuRecords& records)
+// The row of the picked item in the record that holds it.
+const Item* Chosen(const std::array<PopupMenuDef*, Menu_Count>& menus, const PopupMenuDef* chosen)
 {
     for (int32_t m = 0; m < Menu_Count; ++m)
     {
-        int32_t index = records.menus[m].mChosen;
-        if (index < 0) continue;
+        if (menus[size_t(m)] != chosen) continue;
+        int32_t index = chosen->mChosen;
         for (const Item& item : kItems)
             if (item.menu == m && index-- == 0) return &item;
         return nullptr;
@@ -213,13 +221,13 @@ void ShowFolder(IGraphics* graphics, bool (IGraphics::*folder)(char*, int32_t) c
     graphics->MessageDialog(shown, caption, 0);
 }
 
-// Before an action that would destroy what is not yet initial, the user says yes; the
-// question is worked out under the lock and asked without it.
-bool Confirmed(Action action, const Targets& t, EditorPlug* plug, IGraphics* graphics)
+// What an action would destroy that is not yet initial, worked out under the lock; an
+// empty text asks nothing.
+LossQuestion Question(Action action, const Targets& t, EditorPlug* plug)
 {
-    const ArpEngine* engine = plug->Engine;
-    if (!engine) return true;
     LossQuestion q{};
+    const ArpEngine* engine = plug->Engine;
+    if (!engine) return q;
     {
         EngineLock hold(plug);
         switch (action)
@@ -255,13 +263,11 @@ bool Confirmed(Action action, const Targets& t, EditorPlug* plug, IGraphics* gra
             break;
         }
     }
-    return !q.text[0] || graphics->MessageDialog(q.text, q.caption, 1);
+    return q;
 }
 
-void Run(Action action, EditorPlug* plug, IGraphics* graphics)
+void Run(Action action, const Targets& t, EditorPlug* plug, IGraphics* graphics)
 {
-    const Targets t = ReadTargets(plug);
-    if (!Confirmed(action, t, plug, graphics)) return;
     switch (action)
     {
     case Act_None:
@@ -378,13 +384,37 @@ void Run(Action action, EditorPlug* plug, IGraphics* graphics)
     }
 }
 
+// Before an action that would destroy what is not yet initial the user says yes; the
+// question is asked without the lock, and the action runs on what the menu was shown for.
+void Confirm(Action action, const Targets& t, EditorPlug* plug, IGraphics* graphics)
+{
+    const LossQuestion q = Question(action, t, plug);
+    if (!q.text[0])
+    {
+        Run(action, t, plug, graphics);
+        return;
+    }
+    graphics->MessageDialog(q.text, q.caption, 1,
+                            [action, t, plug, graphics](bool yes)
+                            {
+                                if (yes) Run(action, t, plug, graphics);
+                            });
+}
+
 } // namespace
 
 void MainMenu_Popup(IControl* button)
 {
     if (!button || !button->mGraphics || !button->mPlugin) return;
+    EditorPlug* plug = button->mPlugin;
+    IGraphics* graphics = button->mGraphics;
     MenuRecords records;
     Build(&records);
-    if (!button->mGraphics->PopupMenu(&records.menus[Menu_Root], button->mDrawRect)) return;
-    if (const Item* item = Chosen(records)) Run(item->action, button->mPlugin, button->mGraphics);
+    // The program, chain and page the menu is shown for: a playing chain may move on meanwhile.
+    const Targets t = ReadTargets(plug);
+    auto answer = [menus = records.menus, t, plug, graphics](const PopupMenuDef* chosen)
+    {
+        if (const Item* item = Chosen(menus, chosen)) Confirm(item->action, t, plug, graphics);
+    };
+    graphics->PopupMenu(std::move(records.root), button->mDrawRect, answer);
 }

@@ -6,17 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
-
-constexpr int32_t kBlockCount = kProgramCount / kProgramMenuBlock;
-
-struct MenuRecords
-{
-    PopupMenuDef root;
-    PopupMenuDef blocks[kBlockCount];
-};
 
 int32_t ClampCount(int32_t count)
 {
@@ -24,8 +17,11 @@ int32_t ClampCount(int32_t count)
                                         : (count > kProgramCount ? kProgramCount : count);
 }
 
-void Build(MenuRecords* menu, const ProgramList& list)
+// The blocks, in order, as the root's submenus.
+std::unique_ptr<PopupMenuDef> Build(const ProgramList& list)
 {
+    auto root = std::make_unique<PopupMenuDef>();
+    PopupMenuDef* block = nullptr;
     const int32_t count = ClampCount(list.count);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -35,11 +31,12 @@ void Build(MenuRecords* menu, const ProgramList& list)
         {
             std::snprintf(text, sizeof text, "Program %03d .. %03d", kProgramMenuBlock * k + 1,
                           kProgramMenuBlock * k + kProgramMenuBlock);
-            menu->root.AddItem(text, &menu->blocks[k]);
+            block = root->AddSubmenu(text);
         }
         std::snprintf(text, sizeof text, "P%03d: %s", i + 1, list.names[i]);
-        menu->blocks[k].AddItem(text);
+        block->AddItem(text);
     }
+    return root;
 }
 
 } // namespace
@@ -55,13 +52,21 @@ void ProgramList_Take(const ArpEngine* engine, ProgramList* list)
     }
 }
 
-int32_t ProgramMenu_Popup(IGraphics* graphics, const PixelRect& anchor, const ProgramList& list)
+bool ProgramMenu_Popup(IGraphics* graphics, const PixelRect& anchor, const ProgramList& list,
+                       std::function<void(int32_t program)> chosen)
 {
-    if (!graphics) return -1;
-    MenuRecords menu;
-    Build(&menu, list);
-    if (!graphics->PopupMenu(&menu.root, anchor)) return -1;
-    for (int32_t k = 0; k < kBlockCount; ++k)
-        if (menu.blocks[k].mChosen >= 0) return kProgramMenuBlock * k + menu.blocks[k].mChosen;
-    return -1;
+    if (!graphics) return false;
+    std::unique_ptr<PopupMenuDef> menu = Build(list);
+    const PopupMenuDef* root = menu.get();
+    return graphics->PopupMenu(std::move(menu), anchor,
+                               [root, chosen = std::move(chosen)](const PopupMenuDef* picked)
+                               {
+                                   // The block is the root's item whose submenu holds the pick.
+                                   for (int32_t k = 0; picked && k < root->NItems(); ++k)
+                                       if (root->GetItem(k)->submenu == picked)
+                                       {
+                                           if (chosen) chosen(kProgramMenuBlock * k + picked->mChosen);
+                                           return;
+                                       }
+                               });
 }

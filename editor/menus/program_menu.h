@@ -6,6 +6,7 @@
 #include "framework/pixel_rect.h"
 
 #include <cstdint>
+#include <functional>
 
 struct ArpEngine;
 class IGraphics;
@@ -25,6 +26,8 @@ struct ProgramList
 // Any thread that keeps processing out of the engine (the plug-in's lock).
 void ProgramList_Take(const ArpEngine* engine, ProgramList* list);
 
-// Shows the menu with its top left corner at the anchor's bottom left corner; the chosen
-// program, or -1 when it was dismissed. UI thread, without the plug-in's lock.
-int32_t ProgramMenu_Popup(IGraphics* graphics, const PixelRect& anchor, const ProgramList& list);
+// Shows the menu with its top left corner at the anchor's bottom left corner and returns;
+// chosen gets the program picked at a later tick, nothing when the menu was dismissed. False
+// when the menu could not be shown. UI thread, without the plug-in's lock.
+bool ProgramMenu_Popup(IGraphics* graphics, const PixelRect& anchor, const ProgramList& list,
+                       std::function<void(int32_t program)> chosen);

@@ -57,6 +57,12 @@ void EditorFixture::paintAll()
     graphics->Paint(PixelRect{0, 0, graphics->Width(), graphics->Height()});
 }
 
+void EditorFixture::settle()
+{
+    for (int32_t tick = 0; tick < 16 && graphics->ModalOpen(); ++tick)
+        graphics->OnTimer();
+}
+
 bool EditorFixture_HasFonts()
 {
     return Font_IsInstalled("Oxanium Medium");

@@ -15,8 +15,6 @@
 class FakeEditorPlug : public FakePlugOf<EditorPlug>
 {
   public:
-    // What the program menu request answers.
-    int32_t programMenuAnswer = -1;
     // The lock's depth now, and how many host calls came while it was held (there must be
     // none). As the plug-in does, a host notification raised under the lock waits and is
     // delivered when the lock is released.
@@ -68,11 +66,7 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
             FakePlugOf<EditorPlug>::NotifyHostParam(index);
     }
 
-    int32_t Menu_Programs(IControl*, int32_t load) override
-    {
-        record("Menu_Programs", load);
-        return programMenuAnswer;
-    }
+    void Menu_Programs(IControl*, int32_t load) override { record("Menu_Programs", load); }
     void Bank_LoadFxb() override { record("Bank_LoadFxb"); }
     void Bank_SaveFxb() override { record("Bank_SaveFxb"); }
     void Program_LoadFxp() override { record("Program_LoadFxp"); }
@@ -153,6 +147,9 @@ struct EditorFixture
     }
     // A paint of the whole bitmap: what the next tick would draw of every dirty control.
     void paintAll();
+    // The editor's ticks until the menus and boxes it opened have answered from the script
+    // and their answers have run (a menu, then its question).
+    void settle();
 };
 
 // True when the Oxanium faces could be registered (the set-up script fetched them).

@@ -5,7 +5,6 @@
 #include "framework/platform/platform.h"
 #include "framework/popup_menu.h"
 
-#include <cstdio>
 #include <cstring>
 
 bool HeadlessWindow::Open(void*, int32_t width, int32_t height)
@@ -62,18 +61,12 @@ void HeadlessWindow::Expose(const PixelRect& area)
     if (mGraphics) mGraphics->Paint(area);
 }
 
-PopupMenuDef* HeadlessWindow::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y)
+namespace
 {
-    if (!root) return nullptr;
-    mScript.menusShown.push_back({x, y, PopupMenu_Paths(*root)});
-    note("menu");
-    mMenuCovered = mScript.menuWidth > 0 && mScript.menuHeight > 0
-                       ? PixelRect{x, y, x + mScript.menuWidth, y + mScript.menuHeight}
-                       : PixelRect{};
-    if (mScript.menuPicks.empty()) return nullptr;
-    const std::vector<int32_t> pick = mScript.menuPicks.front();
-    mScript.menuPicks.pop_front();
-    // Follow the path through the submenus; the last index is the item picked.
+
+// The record the script's path picks, its mChosen set; nullptr for a dismissal.
+PopupMenuDef* pickFrom(PopupMenuDef* root, const std::vector<int32_t>& pick)
+{
     PopupMenuDef* menu = root;
     for (size_t k = 0; k < pick.size(); ++k)
     {
@@ -90,36 +83,84 @@ PopupMenuDef* HeadlessWindow::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y
     return nullptr;
 }
 
-bool HeadlessWindow::MessageDialog(const char* text, const char* caption, int32_t type)
+} // namespace
+
+void HeadlessWindow::Close()
+{
+    mOpen = false;
+    if (auto pending = std::move(mPending))
+    {
+        mPending = nullptr;
+        pending(true);
+    }
+}
+
+void HeadlessWindow::OnContextTimer()
+{
+    if (!mScript.leaveOpen) Answer();
+}
+
+void HeadlessWindow::Answer()
+{
+    if (auto pending = std::move(mPending))
+    {
+        mPending = nullptr;
+        pending(false);
+    }
+}
+
+void HeadlessWindow::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer)
+{
+    mScript.menusShown.push_back({x, y, root ? PopupMenu_Paths(*root) : std::vector<std::string>{}});
+    note("menu");
+    mMenuCovered = PixelRect{};
+    const PixelRect covered = mScript.menuWidth > 0 && mScript.menuHeight > 0
+                                  ? PixelRect{x, y, x + mScript.menuWidth, y + mScript.menuHeight}
+                                  : PixelRect{};
+    mPending = [this, root, covered, answer = std::move(answer)](bool cancel)
+    {
+        mMenuCovered = covered;
+        std::vector<int32_t> pick;
+        if (!cancel && !mScript.menuPicks.empty())
+        {
+            pick = mScript.menuPicks.front();
+            mScript.menuPicks.pop_front();
+        }
+        answer(root ? pickFrom(root, pick) : nullptr);
+    };
+}
+
+void HeadlessWindow::MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer)
 {
     mScript.messages.push_back({text ? text : "", caption ? caption : "", type});
     note("message");
-    return mScript.messageAnswer;
+    mPending = [this, type, answer = std::move(answer)](bool cancel)
+    { answer(cancel ? type != 1 : mScript.messageAnswer); };
 }
 
-bool HeadlessWindow::FileDialog(int32_t mode, const char* folder, const char* proposedName,
-                                const char* extension, char* out, int32_t capacity)
+void HeadlessWindow::FileDialog(int32_t mode, const char* folder, const char* proposedName,
+                                const char* extension, FileAnswer answer)
 {
     mScript.fileRequests.push_back(
         {mode, folder ? folder : "", proposedName ? proposedName : "", extension ? extension : ""});
     note("file");
-    if (!out || capacity <= 0) return false;
-    out[0] = 0;
-    if (mScript.fileAnswers.empty()) return false;
-    const std::string answer = mScript.fileAnswers.front();
-    mScript.fileAnswers.pop_front();
-    if (answer.empty() || answer.size() >= size_t(capacity)) return false;
-    std::memcpy(out, answer.c_str(), answer.size() + 1);
-    return true;
+    mPending = [this, answer = std::move(answer)](bool cancel)
+    {
+        std::string chosen;
+        if (!cancel && !mScript.fileAnswers.empty())
+        {
+            chosen = mScript.fileAnswers.front();
+            mScript.fileAnswers.pop_front();
+        }
+        answer(chosen.empty() ? nullptr : chosen.c_str());
+    };
 }
 
-bool HeadlessWindow::OpenPath(const char* path, char* why, int32_t capacity)
+void HeadlessWindow::OpenPath(const char* path, OpenAnswer answer)
 {
     mScript.opened.emplace_back(path ? path : "");
     note("open");
-    if (!mScript.openSucceeds && why && capacity > 0)
-        std::snprintf(why, size_t(capacity), "%s", mScript.openFailure.c_str());
-    return mScript.openSucceeds;
+    answer(mScript.openSucceeds, mScript.openSucceeds ? "" : mScript.openFailure.c_str());
 }
 
 namespace

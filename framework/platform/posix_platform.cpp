@@ -1,5 +1,6 @@
 #include "framework/platform/platform.h"
 #include "framework/platform/window_backend.h"
+#include "framework/platform/x11/child_process.h"
 #include "framework/platform/x11/file_chooser.h"
 #include "framework/platform/x11/x11_window.h"
 #include "framework/text_encoding.h"
@@ -150,8 +151,9 @@ bool say(char* why, int32_t capacity, const std::string& text)
     return false;
 }
 
-// What xdg-open's exit status tells.
-std::string openerFailure(int status)
+} // namespace
+
+std::string Opener_Failure(int status)
 {
     if (WIFSIGNALED(status)) return "xdg-open was ended by signal " + std::to_string(WTERMSIG(status));
     switch (WEXITSTATUS(status))
@@ -168,8 +170,6 @@ std::string openerFailure(int status)
         return "xdg-open failed with exit status " + std::to_string(WEXITSTATUS(status));
     }
 }
-
-} // namespace
 
 bool Platform_OpenPath(const char* path, char* why, int32_t capacity)
 {
@@ -196,7 +196,7 @@ bool Platform_OpenPath(const char* path, char* why, int32_t capacity)
     // xdg-open hands the path to the desktop and returns; its answer is whether that worked.
     if (waited != pid) return say(why, capacity, "xdg-open's answer was lost");
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    return say(why, capacity, openerFailure(status));
+    return say(why, capacity, Opener_Failure(status));
 }
 
 bool Platform_DocumentsFolder(char* out, int32_t capacity)

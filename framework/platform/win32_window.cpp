@@ -3,6 +3,12 @@
 // modal parts (native popup menus, message boxes, the common file dialogs). Text entry is
 // the context's own, drawn into the bitmap: the window takes the keyboard focus while one
 // is open and hands typed characters to it.
+//
+// A modal part is shown from a message the window posts to itself, never inside its
+// caller's stack: the system's call then runs its own loop, which keeps dispatching the
+// host's messages (its timers, its painting) and this window's ticks, and its answer is
+// handed over when it returns. A window closed first answers it as a cancel and ends the
+// system's menu or dialog.
 #include "framework/igraphics.h"
 #include "framework/platform/win32_utf8.h"
 #include "framework/platform/window_backend.h"
@@ -14,6 +20,8 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +29,7 @@ namespace
 {
 
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kShowPartMessage = WM_APP + 1;
 
 HINSTANCE moduleInstance()
 {
@@ -132,7 +141,11 @@ void unregisterClassWhenUnused()
 class Win32Window : public WindowBackend
 {
   public:
-    ~Win32Window() override { Close(); }
+    ~Win32Window() override
+    {
+        Close();
+        *mAlive = false;
+    }
 
     bool Open(void* parent, int32_t width, int32_t height) override
     {
@@ -151,6 +164,7 @@ class Win32Window : public WindowBackend
 
     void Close() override
     {
+        cancelPart();
         if (!mHwnd) return;
         HWND hwnd = mHwnd;
         KillTimer(hwnd, kTimerId);
@@ -188,68 +202,83 @@ class Win32Window : public WindowBackend
         return true;
     }
 
-    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override
+    void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) override
     {
-        if (!root || !mHwnd) return nullptr;
-        std::vector<std::pair<PopupMenuDef*, int32_t>> ids; // command id - 1 -> record and item
-        HMENU menu = buildMenu(root, &ids, 0);
-        if (!menu) return nullptr;
-        modalStarts();
-        POINT at{x, y};
-        ClientToScreen(mHwnd, &at);
-        const UINT id = UINT(TrackPopupMenuEx(
-            menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, mHwnd, nullptr));
-        DestroyMenu(menu);
-        // What the menu covered is painted now, before the chosen item's action runs.
-        UpdateWindow(mHwnd);
-        if (id == 0 || id > ids.size()) return nullptr;
-        PopupMenuDef* chosen = ids[id - 1].first;
-        chosen->mChosen = ids[id - 1].second;
-        return chosen;
+        if (!root || !post(Part_Menu, [answer] { answer(nullptr); })) return (void)answer(nullptr);
+        mPart->show = [this, root, x, y, answer]() -> std::function<void()>
+        {
+            std::vector<std::pair<PopupMenuDef*, int32_t>> ids; // command id - 1 -> record and item
+            HMENU menu = buildMenu(root, &ids, 0);
+            if (!menu || !mHwnd) return [answer] { answer(nullptr); };
+            POINT at{x, y};
+            ClientToScreen(mHwnd, &at);
+            const std::shared_ptr<bool> alive = mAlive;
+            const UINT id =
+                UINT(TrackPopupMenuEx(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+                                      at.y, mHwnd, nullptr));
+            DestroyMenu(menu);
+            // What the menu covered is painted now, before the chosen item's action runs.
+            if (*alive && mHwnd) UpdateWindow(mHwnd);
+            PopupMenuDef* chosen = nullptr;
+            if (id > 0 && id <= ids.size())
+            {
+                chosen = ids[id - 1].first;
+                chosen->mChosen = ids[id - 1].second;
+            }
+            return [answer, chosen] { answer(chosen); };
+        };
     }
 
-    bool MessageDialog(const char* text, const char* caption, int32_t type) override
+    void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) override
     {
-        modalStarts();
-        const int answer =
-            MessageBoxW(owner(), Text_Latin1ToWide(text).c_str(), Text_Latin1ToWide(caption).c_str(),
-                        type == 1 ? MB_YESNO | MB_ICONQUESTION : MB_OK);
-        return answer == IDOK || answer == IDYES;
+        if (!post(type == 1 ? Part_Question : Part_Message, [answer, type] { answer(type != 1); }))
+            return (void)answer(type != 1);
+        mPart->show = [this, text = Text_Latin1ToWide(text), caption = Text_Latin1ToWide(caption), type,
+                       answer]() -> std::function<void()>
+        {
+            const int id = MessageBoxW(owner(), text.c_str(), caption.c_str(),
+                                       type == 1 ? MB_YESNO | MB_ICONQUESTION : MB_OK);
+            return [answer, yes = id == IDOK || id == IDYES] { answer(yes); };
+        };
     }
 
-    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                    char* out, int32_t capacity) override
+    void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    FileAnswer answer) override
     {
-        if (!out || capacity <= 0) return false;
-        out[0] = 0;
-        const std::wstring ext = Text_Latin1ToWide(extension), dir = widePath(folder);
-        // "Bank (*.fxb)\0*.fxb\0", then all files.
-        std::wstring filter;
-        if (!ext.empty()) filter += L"*." + ext + L'\0' + L"*." + ext + L'\0';
-        filter += std::wstring(L"*.*") + L'\0' + L"*.*" + L'\0';
-        std::vector<wchar_t> file(32768, L'\0');
-        const std::wstring name = Text_Latin1ToWide(proposedName);
-        if (name.size() < file.size()) name.copy(file.data(), name.size());
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = owner();
-        ofn.lpstrFilter = filter.c_str();
-        ofn.lpstrFile = file.data();
-        ofn.nMaxFile = DWORD(file.size());
-        ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
-        ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
-        ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
-                    (mode == 1 ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-        modalStarts();
-        const BOOL chosen = mode == 1 ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-        // A path too long for the caller is no path: a shortened one would name another file.
-        return chosen && Utf8_CopyOut(Utf8_FromWide(file.data()), out, capacity);
+        if (!post(Part_File, [answer] { answer(nullptr); })) return (void)answer(nullptr);
+        mPart->show = [this, mode, ext = Text_Latin1ToWide(extension), dir = widePath(folder),
+                       name = Text_Latin1ToWide(proposedName),
+                       answer]() -> std::function<void()>
+        {
+            // "Bank (*.fxb)\0*.fxb\0", then all files.
+            std::wstring filter;
+            if (!ext.empty()) filter += L"*." + ext + L'\0' + L"*." + ext + L'\0';
+            filter += std::wstring(L"*.*") + L'\0' + L"*.*" + L'\0';
+            std::vector<wchar_t> file(32768, L'\0');
+            if (name.size() < file.size()) name.copy(file.data(), name.size());
+            OPENFILENAMEW ofn{};
+            ofn.lStructSize = sizeof ofn;
+            ofn.hwndOwner = owner();
+            ofn.lpstrFilter = filter.c_str();
+            ofn.lpstrFile = file.data();
+            ofn.nMaxFile = DWORD(file.size());
+            ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+            ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+            ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
+                        (mode == 1 ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+            const BOOL chosen = mode == 1 ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+            std::string path = chosen ? Utf8_FromWide(file.data()) : std::string();
+            return [answer, path] { answer(path.empty() ? nullptr : path.c_str()); };
+        };
     }
 
-    bool OpenPath(const char* path, char* why, int32_t capacity) override
+    void OpenPath(const char* path, OpenAnswer answer) override
     {
-        return Platform_OpenPath(path, why, capacity);
+        char why[256] = "";
+        const bool opened = Platform_OpenPath(path, why, sizeof why);
+        answer(opened, why);
     }
+
     bool HasInternetConnection() override { return Platform_HasInternetConnection(); }
     const char* GuiApiName() const override { return "Windows GDI"; }
 
@@ -321,29 +350,92 @@ class Win32Window : public WindowBackend
     }
 
     void mouse(UINT msg, WPARAM w, LPARAM l);
-    // A menu or dialog takes the mouse from here on: the capture a press took is given up, or
-    // the modal part's own clicks would come to this window.
-    void modalStarts()
+
+    enum PartKind
     {
-        mModalRan = true;
-        if (mHwnd && GetCapture() == mHwnd) ReleaseCapture();
+        Part_Menu,
+        Part_Message,
+        Part_Question,
+        Part_File
+    };
+    // The part asked for: posted, then shown by the system's call, whose return gives the
+    // answer to hand over; or cancelled by the window closing first.
+    struct Part
+    {
+        PartKind kind;
+        std::function<std::function<void()>()> show;
+        std::function<void()> cancel;
+        bool showing = false;
+        bool cancelled = false;
+    };
+
+    // Takes the part and posts its showing; false when the window cannot show one.
+    bool post(PartKind kind, std::function<void()> cancel)
+    {
+        if (!mHwnd || mPart) return false;
+        mPart = std::make_shared<Part>(Part{kind, nullptr, std::move(cancel)});
+        // A menu or dialog takes the mouse from here on: the capture a press took is given up, or
+        // the part's own clicks would come to this window.
+        if (GetCapture() == mHwnd) ReleaseCapture();
+        PostMessageW(mHwnd, kShowPartMessage, 0, 0);
+        return true;
     }
-    void releaseIfUp(bool left, int32_t x, int32_t y);
+
+    void showPart()
+    {
+        const std::shared_ptr<Part> part = mPart;
+        if (!part || part->showing || !part->show) return;
+        part->showing = true;
+        const std::shared_ptr<bool> alive = mAlive;
+        // The system's own loop runs here; the window may close, or go, meanwhile.
+        const std::function<void()> answer = part->show();
+        if (!*alive || part->cancelled) return;
+        mPart.reset();
+        answer();
+    }
+
+    void cancelPart()
+    {
+        const std::shared_ptr<Part> part = std::move(mPart);
+        if (!part) return;
+        part->cancelled = true;
+        if (part->showing) endSystemPart(part->kind);
+        part->cancel();
+    }
+
+    // The system's menu or dialog of this editor ends as its cancel would.
+    void endSystemPart(PartKind kind)
+    {
+        if (kind == Part_Menu)
+        {
+            EndMenu();
+            return;
+        }
+        struct Search
+        {
+            HWND owner;
+            WPARAM command;
+        } s{owner(), WPARAM(kind == Part_Question ? IDNO : kind == Part_Message ? IDOK : IDCANCEL)};
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND h, LPARAM p) -> BOOL
+            {
+                const auto* s = reinterpret_cast<const Search*>(p);
+                wchar_t name[16] = {};
+                GetClassNameW(h, name, 16);
+                if (std::wstring(name) == L"#32770" && GetWindow(h, GW_OWNER) == s->owner)
+                    PostMessageW(h, WM_COMMAND, s->command, 0);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+    }
 
     HWND mFocusBefore = nullptr;
     bool mTracking = false; // asked for WM_MOUSELEAVE
-    bool mModalRan = false; // during the press being handled
-    UINT mReleaseGiven = 0; // the button-up message a modal part's end stood in for
+    std::shared_ptr<Part> mPart;
+    // False once the object is gone: a system call that returns after that touches nothing.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
-
-void Win32Window::releaseIfUp(bool left, int32_t x, int32_t y)
-{
-    // The menu or dialog that the press opened took the button's release: the press's
-    // gesture ends here, as it would have with the release.
-    if (GetKeyState(left ? VK_LBUTTON : VK_RBUTTON) < 0 || !mGraphics) return;
-    mReleaseGiven = left ? WM_LBUTTONUP : WM_RBUTTONUP;
-    mGraphics->OnMouseUp(x, y, MouseMods{});
-}
 
 void Win32Window::mouse(UINT msg, WPARAM w, LPARAM l)
 {
@@ -363,24 +455,15 @@ void Win32Window::mouse(UINT msg, WPARAM w, LPARAM l)
         const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
         m.l = msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK;
         m.r = !m.l;
-        mReleaseGiven = 0;
-        mModalRan = false;
         if (dbl)
             g->OnMouseDblClick(x, y, m);
         else
             g->OnMouseDown(x, y, m);
-        if (mModalRan && mHwnd) releaseIfUp(m.l != 0, x, y);
-        mModalRan = false;
         break;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         if (GetCapture() == mHwnd) ReleaseCapture();
-        if (msg == mReleaseGiven)
-        {
-            mReleaseGiven = 0;
-            break;
-        }
         m.l = msg == WM_LBUTTONUP;
         m.r = msg == WM_RBUTTONUP;
         g->OnMouseUp(x, y, m);
@@ -405,6 +488,9 @@ LRESULT Win32Window::handle(UINT msg, WPARAM w, LPARAM l)
     {
     case WM_TIMER:
         if (w == kTimerId && g) g->OnTimer();
+        return 0;
+    case kShowPartMessage:
+        showPart();
         return 0;
     case WM_PAINT:
     {

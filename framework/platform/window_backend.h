@@ -8,6 +8,7 @@
 #include "framework/pixel_rect.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,28 +35,38 @@ class WindowBackend
         return false;
     }
 
-    // --- The modal parts of the window system. Each returns when the user is done; the
-    // editor keeps painting meanwhile and the audio thread never waits. UI thread. Texts
-    // (captions, messages, menu items, the proposed name) come in Latin-1, folders and paths
-    // in the system's bytes; each backend converts at its crossing (framework/text_encoding.h).
-    // Shows the menu with its top left corner at (x, y) of the editor window; sets mChosen
-    // of the record whose item was picked and returns that record, nullptr when dismissed.
-    virtual PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) = 0;
+    // --- The modal parts of the window system. Each returns at once and hands its answer
+    // over once, when the user gives it, from a later event or tick of the window (a part that
+    // cannot be shown answers as a cancel, possibly at once). One is open at a time; Close
+    // answers the one open as a cancel before the window goes, and nothing is answered after
+    // Close. The editor keeps painting meanwhile and the audio thread never waits. UI thread.
+    // Texts (captions, messages, menu items, the proposed name) come in Latin-1, folders and
+    // paths in the system's bytes; each backend converts at its crossing
+    // (framework/text_encoding.h).
+    using MenuAnswer = std::function<void(PopupMenuDef* chosen)>;
+    using MessageAnswer = std::function<void(bool yes)>;
+    using FileAnswer = std::function<void(const char* path)>;
+    using OpenAnswer = std::function<void(bool opened, const char* why)>;
+    // Shows the menu with its top left corner at (x, y) of the editor window; the answer is
+    // the record whose item was picked, its mChosen set, or nullptr when dismissed. The
+    // records stay alive until then.
+    virtual void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) = 0;
     // The part of the editor window the last menu covered, its submenus included (window
-    // coordinates; empty when none or where the system repaints it by itself). The context
-    // shows it again from the bitmap, and Flushes, before the chosen item's action runs.
+    // coordinates; empty when none or where the system repaints it by itself), known when
+    // the menu answers. The context shows it again from the bitmap, and Flushes, before the
+    // chosen item's action runs.
     virtual PixelRect MenuCoveredArea() const { return {}; }
     // Returns when what was presented is on the screen.
     virtual void Flush() {}
     // type 0: one OK button; type 1: yes and no. True for OK or yes.
-    virtual bool MessageDialog(const char* text, const char* caption, int32_t type) = 0;
+    virtual void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) = 0;
     // mode 0 opens, mode 1 saves; folder, proposed name and extension ("fxb") may be empty.
-    // The chosen full path goes to out; false when none was chosen.
-    virtual bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                            char* out, int32_t capacity) = 0;
+    // The answer is the chosen full path, nullptr when none was chosen.
+    virtual void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                            FileAnswer answer) = 0;
     // A file, folder or web address, opened with the desktop's opener; on failure why, as
-    // Platform_OpenPath says it.
-    virtual bool OpenPath(const char* path, char* why, int32_t capacity) = 0;
+    // Platform_OpenPath says it. Not a modal part of its own: it may answer at once.
+    virtual void OpenPath(const char* path, OpenAnswer answer) = 0;
     virtual bool HasInternetConnection() = 0;
     // The name of the drawing interface, for the editor's diagnostics.
     virtual const char* GuiApiName() const = 0;
@@ -65,6 +76,8 @@ class WindowBackend
     // The host's loop that services the window where the platform has no loop of its own
     // (X11): given before Open, taken back (nullptr) after Close. UI thread.
     virtual void SetRunLoop(PlatformRunLoop*) {}
+    // The context's tick has begun (a backend without a loop of its own answers here).
+    virtual void OnContextTimer() {}
 
     // The context the window feeds with its events and timer; set by the context that owns
     // the backend, for the backend's whole life.
@@ -80,6 +93,9 @@ struct HeadlessScript
     // Each answer is the chosen path; an empty one cancels. None left cancels.
     std::deque<std::string> fileAnswers;
     bool messageAnswer = true;
+    // The user answers nothing: what is shown stays open until the window closes (or
+    // HeadlessWindow::Answer is called).
+    bool leaveOpen = false;
     bool internet = true;
     bool openSucceeds = true;
     std::string openFailure = "the opener failed"; // why, when an open does not succeed
@@ -114,27 +130,33 @@ struct HeadlessScript
     std::vector<std::string> order;
 };
 
-// No window: records what was shown and answers the modal parts from its script, for tests
-// and the snapshot tool.
+// No window: records what was shown and answers the modal parts from its script at the
+// context's next tick, for tests and the snapshot tool.
 class HeadlessWindow : public WindowBackend
 {
   public:
     bool Open(void*, int32_t width, int32_t height) override;
-    void Close() override { mOpen = false; }
+    void Close() override;
     bool IsOpen() const override { return mOpen; }
     void Resize(int32_t width, int32_t height) override;
     void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override;
     bool PointerInWindow(int32_t* x, int32_t* y) const override;
-    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
+    void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) override;
     PixelRect MenuCoveredArea() const override { return mMenuCovered; }
     void Flush() override { note("flush"); }
-    bool MessageDialog(const char* text, const char* caption, int32_t type) override;
-    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                    char* out, int32_t capacity) override;
-    bool OpenPath(const char* path, char* why, int32_t capacity) override;
+    void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) override;
+    void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    FileAnswer answer) override;
+    void OpenPath(const char* path, OpenAnswer answer) override;
     bool HasInternetConnection() override { return mScript.internet; }
     const char* GuiApiName() const override { return "Headless bitmap"; }
     void TextEntryFocus(bool) override { ++mScript.focusChanges; }
+    // The script answers what is open, unless it leaves it open.
+    void OnContextTimer() override;
+    // Answers what is open from the script now, also when the script leaves it open.
+    void Answer();
+    // Whether a modal part is open, unanswered.
+    bool ModalShown() const { return bool(mPending); }
     // The window system asks for an area to be shown again (a menu or dialog over it has
     // gone), as a real window's exposure does.
     void Expose(const PixelRect& area);
@@ -150,6 +172,8 @@ class HeadlessWindow : public WindowBackend
 
   private:
     void note(std::string what);
+    // The open part's answer from the script (cancel: as the window closing answers).
+    std::function<void(bool cancel)> mPending;
     PixelRect mMenuCovered;
 };
 

@@ -1,28 +1,31 @@
 #include "framework/igraphics.h"
+#include "framework/tests/graphics_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
 
+// The tree the popup is given; bank and program point into it.
 struct Menus
 {
-    PopupMenuDef root, bank, program;
+    std::unique_ptr<PopupMenuDef> root = std::make_unique<PopupMenuDef>();
+    PopupMenuDef* bank = root->AddSubmenu("Bank");
+    PopupMenuDef* program = root->AddSubmenu("Program");
 
     Menus()
     {
-        root.AddItem("Bank", &bank);
-        root.AddItem("Program", &program);
-        root.AddSeparator();
-        root.AddItem("Website");
-        bank.AddItem("Load");
-        bank.AddSeparator();
-        bank.AddItem("Initialize");
-        program.AddItem("Copy");
+        root->AddSeparator();
+        root->AddItem("Website");
+        bank->AddItem("Load");
+        bank->AddSeparator();
+        bank->AddItem("Initialize");
+        program->AddItem("Copy");
     }
 };
 
@@ -30,6 +33,77 @@ struct Modal : ::testing::Test
 {
     IGraphics g{nullptr, 100, 100};
     HeadlessScript& script = g.Headless()->mScript;
+
+    // The ticks until what is open has answered and its answer has run.
+    void settle()
+    {
+        for (int i = 0; i < 8 && g.ModalOpen(); ++i)
+            g.OnTimer();
+    }
+    // The menu shown, answered at the next tick: what its answer was handed, and whether it
+    // came at all.
+    struct MenuResult
+    {
+        bool answered = false;
+        const PopupMenuDef* chosen = nullptr;
+        int32_t root = -2, bank = -2, program = -2; // the records' chosen indices as the answer saw them
+    };
+    MenuResult popup(Menus m, PixelRect anchor)
+    {
+        MenuResult r;
+        const PopupMenuDef *root = m.root.get(), *bank = m.bank, *program = m.program;
+        EXPECT_TRUE(g.PopupMenu(std::move(m.root), anchor,
+                                [&](const PopupMenuDef* chosen)
+                                {
+                                    r.answered = true;
+                                    r.chosen = chosen;
+                                    r.root = root->mChosen;
+                                    r.bank = bank->mChosen;
+                                    r.program = program->mChosen;
+                                }));
+        EXPECT_FALSE(r.answered) << "never inside the call that showed it";
+        settle();
+        return r;
+    }
+    // The box shown, answered at the next tick.
+    bool ask(const char* text, int32_t type)
+    {
+        bool answer = false, answered = false;
+        EXPECT_TRUE(g.MessageDialog(text, "Nimbrel", type,
+                                    [&](bool yes)
+                                    {
+                                        answer = yes;
+                                        answered = true;
+                                    }));
+        EXPECT_FALSE(answered);
+        settle();
+        EXPECT_TRUE(answered);
+        return answer;
+    }
+    // The address opened, with the answer the flow ends with.
+    bool open(const char* url, const char* confirmation, const char* errorText)
+    {
+        bool opened = true, answered = false;
+        EXPECT_TRUE(g.OpenUrl(url, "OpenURL", confirmation, errorText,
+                              [&](bool ok)
+                              {
+                                  opened = ok;
+                                  answered = true;
+                              }));
+        settle();
+        EXPECT_TRUE(answered) << url;
+        return opened;
+    }
+    // The file dialog's answer ("" for none).
+    std::string choose(int32_t mode, const char* folder, const char* name, const char* ext, int32_t capacity)
+    {
+        std::string path = "no answer";
+        EXPECT_TRUE(
+            g.FileDialog(mode, folder, name, ext, capacity, [&](const char* p) { path = p ? p : ""; }));
+        EXPECT_EQ(path, "no answer");
+        settle();
+        return path;
+    }
 };
 
 } // namespace
@@ -53,20 +127,20 @@ TEST_F(Modal, APickedItemIsChosenInTheMenuThatHoldsItAndEveryOtherRecordKeepsMin
     for (const Row& r : rows)
     {
         Menus m;
-        m.bank.mChosen = 5; // stale: the popup starts every record at -1
+        m.bank->mChosen = 5; // stale: the popup starts every record at -1
         script.menuPicks.push_back(r.pick);
-        PopupMenuDef* chosen = g.PopupMenu(&m.root, PixelRect{10, 20, 50, 36});
-        EXPECT_EQ(chosen == nullptr, r.dismissed);
-        EXPECT_EQ(m.root.mChosen, r.root);
-        EXPECT_EQ(m.bank.mChosen, r.bank);
-        EXPECT_EQ(m.program.mChosen, r.program);
+        const MenuResult got = popup(std::move(m), PixelRect{10, 20, 50, 36});
+        EXPECT_TRUE(got.answered);
+        EXPECT_EQ(got.chosen == nullptr, r.dismissed);
+        EXPECT_EQ(got.root, r.root);
+        EXPECT_EQ(got.bank, r.bank);
+        EXPECT_EQ(got.program, r.program);
     }
 }
 
 TEST_F(Modal, TheMenuOpensUnderTheAnchorAndIsRecordedItemByItem)
 {
-    Menus m;
-    EXPECT_EQ(g.PopupMenu(&m.root, PixelRect{10, 20, 50, 36}), nullptr); // no pick scripted: dismissed
+    EXPECT_EQ(popup(Menus{}, PixelRect{10, 20, 50, 36}).chosen, nullptr); // no pick scripted: dismissed
     ASSERT_EQ(script.menusShown.size(), 1u);
     EXPECT_EQ(script.menusShown[0].x, 10);
     EXPECT_EQ(script.menusShown[0].y, 36);
@@ -90,7 +164,7 @@ TEST_F(Modal, OnlyWebAddressesNeedAnInternetConnection)
     for (const Row& r : rows)
     {
         script.messages.clear();
-        EXPECT_EQ(g.OpenUrl(r.url, "OpenURL", nullptr, "Can't open"), r.opened) << r.url;
+        EXPECT_EQ(open(r.url, nullptr, "Can't open"), r.opened) << r.url;
         // A failure shows its error text under the title, once, with what failed.
         ASSERT_EQ(script.messages.size(), r.opened ? 0u : 1u) << r.url;
         if (!r.opened)
@@ -113,7 +187,7 @@ TEST_F(Modal, ARegressionAFailedOpenSaysWhatTheOpenerSaidNotThatTheInternetIsMis
     for (const char* url : {"https://example.org/manual.pdf", "/opt/Nimbrel_Manual.pdf"})
     {
         script.messages.clear();
-        EXPECT_FALSE(g.OpenUrl(url, "OpenURL", nullptr, "Can't open URL"));
+        EXPECT_FALSE(open(url, nullptr, "Can't open URL"));
         ASSERT_EQ(script.messages.size(), 1u) << url;
         EXPECT_EQ(script.messages[0].text, "Can't open URL: xdg-open is not installed") << url;
     }
@@ -123,12 +197,12 @@ TEST_F(Modal, ARegressionAFailedOpenSaysWhatTheOpenerSaidNotThatTheInternetIsMis
 TEST_F(Modal, AFailedOpenWithoutAnErrorTextShowsNothingAndADeclinedConfirmationOpensNothing)
 {
     script.openSucceeds = false;
-    EXPECT_FALSE(g.OpenUrl("file.pdf", "t", nullptr, nullptr));
+    EXPECT_FALSE(open("file.pdf", nullptr, nullptr));
     EXPECT_TRUE(script.messages.empty());
 
     script.openSucceeds = true;
     script.messageAnswer = false;
-    EXPECT_FALSE(g.OpenUrl("file.pdf", "t", "Open it?", nullptr));
+    EXPECT_FALSE(open("file.pdf", "Open it?", nullptr));
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].type, 1);
     EXPECT_EQ(script.opened.size(), 1u); // only the first call reached the opener
@@ -136,15 +210,12 @@ TEST_F(Modal, AFailedOpenWithoutAnErrorTextShowsNothingAndADeclinedConfirmationO
 
 TEST_F(Modal, AFileDialogHandsBackTheChosenPathAndACancelOrAnOverlongOneAsNone)
 {
-    script.fileAnswers = {"/tmp/a.fxb", "", std::string(300, 'x')};
-    char path[256] = "stale";
-    EXPECT_TRUE(g.FileDialog(1, "/tmp/", "Nimbrel_Bank", "fxb", path, sizeof path));
-    EXPECT_STREQ(path, "/tmp/a.fxb");
-    EXPECT_FALSE(g.FileDialog(0, "", nullptr, "fxp", path, sizeof path));
-    EXPECT_STREQ(path, "");
-    EXPECT_FALSE(g.FileDialog(0, "", nullptr, "fxp", path, sizeof path));
-    EXPECT_STREQ(path, "");
-    ASSERT_EQ(script.fileRequests.size(), 3u);
+    script.fileAnswers = {"/tmp/a.fxb", "", std::string(255, 'x'), std::string(256, 'x')};
+    EXPECT_EQ(choose(1, "/tmp/", "Nimbrel_Bank", "fxb", 256), "/tmp/a.fxb");
+    EXPECT_EQ(choose(0, "", nullptr, "fxp", 256), "");
+    EXPECT_EQ(choose(0, "", nullptr, "fxp", 256), std::string(255, 'x')) << "fits with its terminator";
+    EXPECT_EQ(choose(0, "", nullptr, "fxp", 256), "") << "would not fit: refused, not cut";
+    ASSERT_EQ(script.fileRequests.size(), 4u);
     EXPECT_EQ(script.fileRequests[0].mode, 1);
     EXPECT_EQ(script.fileRequests[0].folder, "/tmp/");
     EXPECT_EQ(script.fileRequests[0].proposedName, "Nimbrel_Bank");
@@ -213,20 +284,16 @@ TEST_F(Modal, ARegressionAHoverAModalPartTookEndsWhenItClosesAndWhatThePointerRe
         std::vector<std::string> log;
     } rows[] = {
         {"a file dialog, the pointer gone",
-         [&]
-         {
-             char path[64];
-             g.FileDialog(0, "", "", "fxb", path, sizeof path);
-         },
+         [&] { g.FileDialog(0, "", "", "fxb", 64, nullptr); },
          {},
          {"button:Over", "button:Out"}},
         {"a menu, then a message box inside the menu's action, the pointer on another control",
          [&]
          {
-             PopupMenuDef menu;
-             menu.AddItem("Copy");
-             g.PopupMenu(&menu, {0, 0, 50, 20});
-             g.MessageDialog("Nothing copied", "Nimbrel", 0);
+             auto menu = std::make_unique<PopupMenuDef>();
+             menu->AddItem("Copy");
+             g.PopupMenu(std::move(menu), {0, 0, 50, 20},
+                         [&](const PopupMenuDef*) { g.MessageDialog("Nothing copied", "Nimbrel", 0); });
          },
          {10, 60},
          {"button:Over", "button:Out", "other:Over"}},
@@ -246,6 +313,7 @@ TEST_F(Modal, ARegressionAHoverAModalPartTookEndsWhenItClosesAndWhatThePointerRe
         g.OnMouseMove(10, 10, MouseMods{});
         g.OnMouseDown(10, 10, MouseMods{1, 0, 0, 0, 0});
         g.OnMouseUp(10, 10, MouseMods{});
+        settle();
         EXPECT_EQ(log, r.log);
     }
 }
@@ -253,7 +321,7 @@ TEST_F(Modal, ARegressionAHoverAModalPartTookEndsWhenItClosesAndWhatThePointerRe
 // Regression: the area a menu covered stayed black on the screen until the next tick, so for
 // as long as the chosen item's action took (a program started, a dialog) the window showed
 // a hole where the menu had been. It is shown again from the bitmap, and flushed, before
-// the popup returns; a menu past the window's edge is shown only where it covered it.
+// the answer runs; a menu past the window's edge is shown only where it covered it.
 TEST_F(Modal, ARegressionWhatAMenuCoveredIsShownAgainBeforeThePopupReturns)
 {
     struct Row
@@ -277,13 +345,197 @@ TEST_F(Modal, ARegressionWhatAMenuCoveredIsShownAgainBeforeThePopupReturns)
     };
     for (const Row& r : rows)
     {
-        Menus m;
         script.order.clear();
         script.recordOrder = true;
         script.menuWidth = r.width;
         script.menuHeight = r.height;
         script.menuPicks.push_back(r.pick);
-        g.PopupMenu(&m.root, r.anchor);
-        EXPECT_EQ(script.order, r.after) << r.what;
+        Menus m;
+        ASSERT_TRUE(g.PopupMenu(std::move(m.root), r.anchor,
+                                [&](const PopupMenuDef*) { script.order.push_back("answer"); }));
+        settle();
+        std::vector<std::string> after = r.after;
+        after.push_back("answer");
+        EXPECT_EQ(script.order, after) << r.what;
+    }
+}
+
+namespace
+{
+
+// A context with a recording host and two controls; the first, with parameter 7, opens a
+// part from its press when told to.
+struct OpenPart : ::testing::Test, GraphicsFixture
+{
+    HeadlessScript& script = g.Headless()->mScript;
+    RecordingControl* a = add("a", {0, 0, 50, 50}, 7);
+    RecordingControl* b = add("b", {50, 0, 100, 50});
+    std::vector<std::string> answers;
+
+    // A yes/no box whose answer is noted.
+    bool ask(const char* what)
+    {
+        const std::string name = what;
+        return g.MessageDialog(what, "Nimbrel", 1,
+                               [this, name](bool yes)
+                               { answers.push_back(name + (yes ? ": yes" : ": no")); });
+    }
+    // A one-item menu whose answer is noted.
+    bool menu(const char* what)
+    {
+        auto m = std::make_unique<PopupMenuDef>();
+        m->AddItem("Copy");
+        const std::string name = what;
+        return g.PopupMenu(std::move(m), {0, 0, 50, 20},
+                           [this, name](const PopupMenuDef* chosen)
+                           { answers.push_back(name + (chosen ? ": Copy" : ": dismissed")); });
+    }
+};
+
+} // namespace
+
+TEST_F(OpenPart, ThePressThatOpensAPartEndsAtOnceAndItsReleaseGoesNowhere)
+{
+    paintAll();
+    script.leaveOpen = true;
+    g.OnMouseDown(10, 10, Left());
+    EXPECT_TRUE(ask("Replace?"));
+    // The press ends inside the call that opened the part: the control loses the capture
+    // and the host's edit ends; the release then goes nowhere.
+    EXPECT_EQ(take(), (std::vector<std::string>{"Begin(7)", "End(7)", "a:Down(10,10)", "a:CaptureLost"}));
+    EXPECT_EQ(g.Captured(), nullptr);
+    g.OnMouseUp(10, 10, Left());
+    g.Headless()->Answer();
+    g.OnTimer();
+    EXPECT_EQ(answers, (std::vector<std::string>{"Replace?: yes"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"Idle", "a:Out", "b:Out"})) << "the hover settles";
+
+    // A release that comes only after the part has answered still goes nowhere.
+    script.leaveOpen = false;
+    g.OnMouseDown(10, 10, Left());
+    ask("Again?");
+    g.OnTimer();
+    take();
+    g.OnMouseUp(10, 10, Left());
+    EXPECT_EQ(take(), (std::vector<std::string>{}));
+    g.OnMouseDown(60, 10, Left());
+    g.OnMouseUp(60, 10, Left());
+    EXPECT_EQ(take(), (std::vector<std::string>{"b:Down(60,10)", "b:Up(60,10)"}))
+        << "the next press is a press";
+}
+
+TEST_F(OpenPart, WhileAPartIsOpenNoControlTakesInputButTheEditorTicksAndPaints)
+{
+    paintAll();
+    script.leaveOpen = true;
+    ASSERT_TRUE(menu("menu"));
+    b->SetDirty();
+    g.OnMouseDown(60, 10, Left());
+    g.OnMouseMove(65, 12, Left());
+    g.OnMouseUp(60, 10, Left());
+    g.OnMouseDblClick(60, 10, Left());
+    g.OnMouseUp(60, 10, Left());
+    g.OnMouseWheel(60, 10, MouseMods{}, 120);
+    EXPECT_FALSE(g.OnKeyDown(60, 10, 'a'));
+    g.OnMouseMove(60, 10, MouseMods{});
+    g.OnTimer();
+    EXPECT_EQ(take(), (std::vector<std::string>{"Idle", "b:Draw"}));
+    EXPECT_TRUE(g.ModalOpen());
+    // A press begun while the part was open has no release after it either.
+    g.OnMouseDown(60, 10, Left());
+    g.Headless()->Answer();
+    g.OnTimer();
+    take();
+    g.OnMouseUp(60, 10, Left());
+    EXPECT_EQ(take(), (std::vector<std::string>{}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"menu: dismissed"}));
+}
+
+TEST_F(OpenPart, OnePartAtATimeAnotherIsRefusedAndItsAnswerNeverComes)
+{
+    ASSERT_TRUE(menu("first"));
+    EXPECT_FALSE(ask("second"));
+    EXPECT_FALSE(menu("third"));
+    g.OnTimer();
+    g.OnTimer();
+    EXPECT_EQ(answers, (std::vector<std::string>{"first: dismissed"}));
+    // The answer of one part may open the next.
+    script.menuPicks.push_back({0});
+    auto m = std::make_unique<PopupMenuDef>();
+    m->AddItem("Delete");
+    ASSERT_TRUE(g.PopupMenu(std::move(m), {0, 0, 10, 10},
+                            [this](const PopupMenuDef*) { EXPECT_TRUE(ask("Sure?")); }));
+    g.OnTimer();
+    EXPECT_TRUE(g.ModalOpen());
+    g.OnTimer();
+    EXPECT_EQ(answers, (std::vector<std::string>{"first: dismissed", "Sure?: yes"}));
+    EXPECT_FALSE(g.ModalOpen());
+}
+
+TEST_F(OpenPart, ClosingTheWindowAnswersWhatIsOpenAsACancelAndRunsEveryAnswerOnce)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<bool(OpenPart&)> open;
+        bool answerFirst; // the user answered, the tick has not come yet
+        std::vector<std::string> answers;
+    } rows[] = {
+        {"an unanswered question is no",
+         [](OpenPart& f) { return f.ask("Delete?"); },
+         false,
+         {"Delete?: no"}},
+        {"an unanswered menu is dismissed",
+         [](OpenPart& f) { return f.menu("menu"); },
+         false,
+         {"menu: dismissed"}},
+        {"an answered question runs once",
+         [](OpenPart& f) { return f.ask("Delete?"); },
+         true,
+         {"Delete?: yes"}},
+        {"an answered menu runs once", [](OpenPart& f) { return f.menu("menu"); }, true, {"menu: Copy"}},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        answers.clear();
+        script.leaveOpen = true;
+        script.menuPicks = {{0}};
+        ASSERT_TRUE(r.open(*this));
+        if (r.answerFirst) g.Headless()->Answer();
+        EXPECT_TRUE(answers.empty());
+        g.CloseEditorWindow();
+        EXPECT_EQ(answers, r.answers);
+        EXPECT_FALSE(g.ModalOpen());
+        g.OnTimer();
+        g.OnTimer();
+        EXPECT_EQ(answers, r.answers) << "nothing runs twice";
+    }
+    // What an answer run at the closing would open next is refused.
+    script.leaveOpen = true;
+    auto m = std::make_unique<PopupMenuDef>();
+    m->AddItem("Delete");
+    bool asked = true;
+    g.PopupMenu(std::move(m), {0, 0, 10, 10}, [&](const PopupMenuDef*) { asked = ask("Sure?"); });
+    g.CloseEditorWindow();
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(g.ModalOpen());
+    EXPECT_TRUE(ask("later")) << "and the editor asks again once it is closed";
+}
+
+TEST(OpenPartGone, AContextDestroyedWithAPartOpenOrAnsweredRunsNothingOfIt)
+{
+    for (bool answered : {false, true})
+    {
+        int ran = 0;
+        {
+            IGraphics g(nullptr, 10, 10);
+            g.Headless()->mScript.leaveOpen = true;
+            auto m = std::make_unique<PopupMenuDef>();
+            m->AddItem("Delete");
+            ASSERT_TRUE(g.PopupMenu(std::move(m), {0, 0, 10, 10}, [&](const PopupMenuDef*) { ++ran; }));
+            if (answered) g.Headless()->Answer();
+        }
+        EXPECT_EQ(ran, 0) << (answered ? "answered" : "open");
     }
 }

@@ -3,6 +3,7 @@
 // the answers scripted.
 #include "editor_requests_fixture.h"
 
+#include "core/bank/program_defaults.h"
 #include "core/bank/program_edit.h"
 #include "core/bank/tests/edit_test_support.h"
 #include "core/engine/program.h"
@@ -36,6 +37,7 @@ struct ConfirmedActions : EditorRequests
     {
         script().menuPicks.push_back(std::move(path));
         MainMenu_Popup(control);
+        Settle();
     }
     std::vector<std::string> boxes() const
     {
@@ -282,6 +284,7 @@ TEST_F(ConfirmedActions, TheLaneMenusInitializeAsksFirstAndNoKeepsTheLaneWhileYe
         script().messageAnswer = yes;
         script().menuPicks.push_back({0});
         menu->MouseDown(203, 203, &left);
+        Settle();
         EXPECT_EQ(boxes(),
                   std::vector<std::string>{
                       "Initialize lane (yes/no): Initialize lane VELOCITY of program P006 \"Program 06\"?"
@@ -291,4 +294,87 @@ TEST_F(ConfirmedActions, TheLaneMenusInitializeAsksFirstAndNoKeepsTheLaneWhileYe
     EXPECT_EQ(*step, 96);
     EXPECT_EQ(lockedWhileAsked, 0) << "the box is open without the plug-in's lock";
     window->whileOpen = nullptr;
+}
+
+// The answer acts on what the question named: a playing chain that makes another program
+// current while the menu or its question is open moves nothing of the flow.
+TEST_F(ConfirmedActions, YesInitializesTheProgramTheQuestionNamedEvenWhenAnotherBecameCurrentMeanwhile)
+{
+    for (bool duringQuestion : {false, true})
+    {
+        SCOPED_TRACE(duringQuestion ? "while the question is open" : "while the menu is open");
+        ::Bank_Init(engine(), 0);
+        ::Program_Select(engine(), 5, 0);
+        Name(engine()->ProgNames[5], "Asked");
+        Name(engine()->ProgNames[8], "Playing");
+        int32_t shown = 0;
+        window->whileOpen = [&]
+        {
+            if (shown++ == (duringQuestion ? 1 : 0))
+            {
+                EngineLock hold(plug);
+                ::Program_Select(engine(), 8, 0);
+            }
+        };
+        script().messages.clear();
+        script().messageAnswer = true;
+        pick({1, 9});
+        window->whileOpen = nullptr;
+        EXPECT_EQ(boxes(),
+                  std::vector<std::string>{"Initialize program (yes/no): Initialize program P006 "
+                                           "\"Asked\"?\n\nIts values, steps and name will be lost."});
+        EXPECT_TRUE(Program_IsInitial(engine(), 5)) << "the program asked about";
+        EXPECT_STREQ(engine()->ProgNames[8], "Playing") << "the current one is left alone";
+        EXPECT_EQ(engine()->ActiveProgram, 8);
+    }
+}
+
+// The editor closing with the question open answers it as no; an answer given but not yet
+// carried out runs once as it closes; a context destroyed with one answered runs nothing.
+TEST_F(ConfirmedActions, AnEditorClosedOrDestroyedWithTheQuestionOpenRunsItsAnswerOnceOrNotAtAll)
+{
+    struct Row
+    {
+        const char* what;
+        bool answered; // yes given, not yet carried out
+        bool destroy;  // the plug-in's editor context goes instead of closing its window
+        bool initialized;
+    } rows[] = {
+        {"closed unanswered: no", false, false, false},
+        {"answered yes, then closed: runs once", true, false, true},
+        {"answered yes, then destroyed: runs nothing", true, true, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        ::Bank_Init(engine(), 0);
+        ::Program_Select(engine(), 5, 0);
+        Name(engine()->ProgNames[5], "Keep Me");
+        plug->notes.clear();
+        script().messages.clear();
+        script().leaveOpen = true;
+        script().messageAnswer = true;
+        script().menuPicks.push_back({1, 9}); // Program > Initialize
+        MainMenu_Popup(control);
+        window->Answer(); // the menu
+        graphics->OnTimer();
+        ASSERT_EQ(script().messages.size(), 1u);
+        ASSERT_TRUE(window->ModalShown()) << "the question waits";
+        if (r.answered) window->Answer();
+        if (r.destroy)
+        {
+            plug->mGraphics = nullptr;
+            graphics.reset();
+        }
+        else
+            graphics->CloseEditorWindow();
+        EXPECT_EQ(Program_IsInitial(engine(), 5), r.initialized);
+        EXPECT_EQ(plug->what("GUI_ShowMessageTimed").size(), r.initialized ? 1u : 0u);
+        if (r.destroy) break;
+        graphics->OnTimer();
+        graphics->OnTimer();
+        EXPECT_EQ(plug->what("GUI_ShowMessageTimed").size(), r.initialized ? 1u : 0u) << "nothing runs twice";
+        EXPECT_FALSE(graphics->ModalOpen());
+        script().leaveOpen = false;
+    }
 }

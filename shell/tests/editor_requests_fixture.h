@@ -83,27 +83,27 @@ class EditorNimbrel : public Nimbrel
     }
 };
 
-// The headless backend, with code to run while a menu, a box or a file dialog is open.
+// The headless backend, with code to run when a menu, a box or a file dialog opens.
 class ModalWindow : public HeadlessWindow
 {
   public:
     std::function<void()> whileOpen;
 
-    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override
+    void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) override
     {
         if (whileOpen) whileOpen();
-        return HeadlessWindow::PopupMenu(root, x, y);
+        HeadlessWindow::PopupMenu(root, x, y, std::move(answer));
     }
-    bool MessageDialog(const char* text, const char* caption, int32_t type) override
+    void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) override
     {
         if (whileOpen) whileOpen();
-        return HeadlessWindow::MessageDialog(text, caption, type);
+        HeadlessWindow::MessageDialog(text, caption, type, std::move(answer));
     }
-    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                    char* out, int32_t capacity) override
+    void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    FileAnswer answer) override
     {
         if (whileOpen) whileOpen();
-        return HeadlessWindow::FileDialog(mode, folder, proposedName, extension, out, capacity);
+        HeadlessWindow::FileDialog(mode, folder, proposedName, extension, std::move(answer));
     }
 };
 
@@ -223,9 +223,20 @@ struct EditorRequests : ::testing::Test
         for (const char* file : {"a.fxb", "a.fxb", "a.fxp", "a.fxp"})
             script().fileAnswers.push_back(path(file));
         plug->Bank_SaveFxb();
+        Settle();
         plug->Bank_LoadFxb();
+        Settle();
         plug->Program_SaveFxp();
+        Settle();
         plug->Program_LoadFxp();
+        Settle();
+    }
+    // The editor's ticks until what a request opened (a menu, its question, a dialog) has
+    // answered from the script and the answers have run.
+    void Settle()
+    {
+        for (int32_t tick = 0; tick < 16 && graphics->ModalOpen(); ++tick)
+            graphics->OnTimer();
     }
 
     ::ArpEngine* engine() const { return plug->ArpEngine; }

@@ -70,6 +70,7 @@ TEST_F(EditorBesideAudio, AChainPlaysWithHeldKeysWhileTheEditorEditsPastesImport
                                 .string();
     g->Headless()->mScript.fileAnswers.push_back(fxp);
     plug->Program_SaveFxp();
+    g->OnTimer(); // the dialog answers at the tick
     {
         // The first factory chain, as the chain box would choose it.
         EngineLock hold(plug);
@@ -138,6 +139,7 @@ TEST_F(EditorBesideAudio, AChainPlaysWithHeldKeysWhileTheEditorEditsPastesImport
         plug->Chain_Paste(3, 0);
         g->Headless()->mScript.fileAnswers.push_back(fxp);
         plug->Program_LoadFxp();
+        g->OnTimer(); // the dialog answers at the tick
         for (int32_t tick = 0; tick < 3; ++tick)
             g->OnTimer();
         if (round > 2000) break;

@@ -5,11 +5,14 @@
 #include "shell_fixture.h"
 
 #include "core/engine/chain.h"
+#include "core/engine/lane.h"
 #include "core/params/param_def.h"
 #include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "core/params/settings.h"
 #include "editor/controls/control_edit.h"
+#include "editor/controls/lane_mark.h"
+#include "editor/controls/lane_row.h"
 #include "editor/controls/matrix_editor.h"
 #include "editor/controls/value_box.h"
 #include "editor/infra/edit_sequence.h"
@@ -18,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -94,12 +98,14 @@ struct HostNews : ::testing::Test
         Param_ApplyGuiEdit(e, Par::Gate, 77, 0);
         script.fileAnswers.push_back((folder / name).string());
         (n->*save)();
+        graphics()->OnTimer(); // the dialog answers
         Param_ApplyGuiEdit(e, Par::Gate, 50, 0);
         n->Lane_SetAll(Lane_Velocity, 0, 0, 32);
         ReadAll();
         Forget();
         script.fileAnswers.push_back((folder / name).string());
         (n->*load)();
+        graphics()->OnTimer();
         EXPECT_EQ(Param_Get(e, Par::Gate, e->ActiveProgram, 1), 77);
     }
 };
@@ -335,4 +341,91 @@ TEST_F(HostNews, TheEditorsTickTellsTheHostWhatOthersLeftAsItsTimerWouldAndAQuie
         EXPECT_TRUE(handler.restarts.empty());
         EXPECT_EQ(handler.dirtyMarks, 0);
     }
+}
+
+// The GATE lane's mode chosen in the editor: another mode clears the lane's steps, so the
+// user is asked first where the lane holds more than its defaults; the host hears of the mode
+// as an edit and of the cleared steps. A host's own write of the mode clears without asking.
+TEST_F(HostNews, ChangingTheGateLanesModeInTheEditorAsksFirstAndTheHostHearsOfTheClearedSteps)
+{
+    INimbMark* mark = controls().mLaneRows[Lane_Gate]->mGateMark;
+    ASSERT_NE(mark, nullptr);
+    HeadlessScript& script = graphics()->Headless()->mScript;
+    const int32_t program = e->ActiveProgram;
+    const int32_t step3 = Lane_StepIndex(Lane_Gate, 3);
+    auto fillLane = [&]
+    {
+        EngineLock hold(p.plug);
+        Param_Set(e, step3, program, 2, 0);
+    };
+    auto chooseMode = [&](int32_t mode, bool yes)
+    {
+        script.messages.clear();
+        script.messageAnswer = yes;
+        script.menuPicks.push_back({mode});
+        Click(graphics(), mark);
+        for (int32_t tick = 0; tick < 8 && graphics()->ModalOpen(); ++tick)
+            graphics()->OnTimer();
+        HostCalls();
+    };
+    const std::string question = "Change lane mode (yes/no): Change lane GATE TIME of program P001 \"";
+
+    // No: the lane and the mode stay, and the host hears of nothing.
+    fillLane();
+    ReadAll();
+    Forget();
+    chooseMode(1, false);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].caption, "Change lane mode");
+    EXPECT_EQ(script.messages[0].type, 1);
+    EXPECT_NE(script.messages[0].text.find("to CHANNEL / STEP?\n\nIts 64 steps will be lost."),
+              std::string::npos)
+        << script.messages[0].text;
+    EXPECT_EQ(script.messages[0].text.rfind("Change lane GATE TIME of program P001 \"", 0), 0u);
+    EXPECT_EQ(Param_Get(e, Par::GateLaneMode, program, 0), 0);
+    EXPECT_EQ(Param_Get(e, step3, program, 0), 2);
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_TRUE(handler.restarts.empty());
+
+    // Yes: the mode is an edit of its own, the steps are cleared and the host reads them again.
+    chooseMode(1, true);
+    EXPECT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(Param_Get(e, Par::GateLaneMode, program, 0), 1);
+    EXPECT_EQ(Param_Get(e, step3, program, 0), 0);
+    const std::string mode = std::to_string(Par::GateLaneMode);
+    std::vector<std::string> modeCalls;
+    for (const std::string& c : Calls())
+        if (c.substr(c.find(' ') + 1) == mode) modeCalls.push_back(c);
+    EXPECT_EQ(modeCalls, (std::vector<std::string>{"begin " + mode, "perform " + mode, "end " + mode}));
+    const bool stepsTold = std::any_of(handler.restarts.begin(), handler.restarts.end(),
+                                       [](int32 flags) { return (flags & kParamValuesChanged) != 0; }) ||
+                           std::any_of(handler.calls.begin(), handler.calls.end(),
+                                       [&](const host::HandlerCall& c) { return int32_t(c.id) == step3; });
+    EXPECT_TRUE(stepsTold) << "the host must hear of the cleared steps";
+    EXPECT_DOUBLE_EQ(p.controller->getParamNormalized(step3),
+                     p.controller->plainParamToNormalized(step3, Param_Get(e, step3, program, 1)));
+
+    // A lane at its defaults, or the mode it already has: nothing is asked.
+    ReadAll();
+    Forget();
+    chooseMode(0, false);
+    EXPECT_TRUE(script.messages.empty()) << "the cleared lane holds its defaults";
+    EXPECT_EQ(Param_Get(e, Par::GateLaneMode, program, 0), 0);
+    fillLane();
+    chooseMode(0, false);
+    EXPECT_TRUE(script.messages.empty()) << "the same mode clears nothing";
+    EXPECT_EQ(Param_Get(e, step3, program, 0), 2);
+
+    // The host's write of the mode clears the lane as before, with no question.
+    ReadAll();
+    Forget();
+    host::ParamChanges changes;
+    changes.Add(Par::GateLaneMode, 0, p.controller->plainParamToNormalized(Par::GateLaneMode, 1));
+    p.Process(512, nullptr, nullptr, &changes);
+    for (int32_t tick = 0; tick < 3; ++tick)
+        graphics()->OnTimer();
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_FALSE(graphics()->ModalOpen());
+    EXPECT_EQ(Param_Get(e, Par::GateLaneMode, program, 0), 1);
+    EXPECT_EQ(Param_Get(e, step3, program, 0), 0);
 }

@@ -26,6 +26,8 @@ TEST(ManualMenu, EnglishOpensTheManualBesideTheModuleAndTheBundleHoldsIt)
     editor.script().menuPicks.push_back({7, 0}); // "Open Manual (pdf)" > "English (EN)"
     const MouseMods left{1, 0, 0, 0, 0};
     menu->MouseDown(menu->mDrawRect.L + 2, menu->mDrawRect.T + 2, &left);
+    EXPECT_TRUE(editor.script().opened.empty()) << "the choice runs at the tick";
+    editor.tick();
 
     const std::string manual = folder + "Nimbrel_Manual_v232_EN.pdf";
     EXPECT_EQ(editor.script().opened, std::vector<std::string>{manual});

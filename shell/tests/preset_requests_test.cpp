@@ -49,7 +49,10 @@ TEST_F(PresetRequests, ARegressionTheDialogsStartInTheUsersDocumentsWithTheirMod
     std::snprintf(engine()->ProgNames[6], kNameLength, "Lead");
     for (auto request : {&Nimbrel::Bank_LoadFxb, &Nimbrel::Bank_SaveFxb, &Nimbrel::Program_LoadFxp,
                          &Nimbrel::Program_SaveFxp})
+    {
         (plug->*request)(); // each one cancelled
+        Settle();
+    }
     std::vector<std::string> seen;
     for (const auto& r : script().fileRequests)
         seen.push_back(Describe(r));
@@ -67,8 +70,10 @@ TEST_F(PresetRequests, AProgramSaveProposesNoNameForAnUnnamedProgramAndAWholeNam
 {
     engine()->ProgNames[0][0] = 0;
     plug->Program_SaveFxp();
+    Settle();
     std::memset(engine()->ProgNames[0], 'n', kNameLength); // no terminator in the engine
     plug->Program_SaveFxp();
+    Settle();
     ASSERT_EQ(script().fileRequests.size(), 2u);
     EXPECT_EQ(script().fileRequests[0].proposedName, "");
     EXPECT_EQ(script().fileRequests[1].proposedName, std::string(kNameLength, 'n'));
@@ -81,6 +86,7 @@ TEST_F(PresetRequests, ABankSavedAndLoadedAgainGivesBackTheBankAndItsCurrentProg
     const std::string file = path("my.fxb");
     script().fileAnswers.push_back(file);
     plug->Bank_SaveFxb();
+    Settle();
     EXPECT_EQ(FileBytes(file).size(), 71494u);
     EXPECT_EQ(lastPath(), file);
     EXPECT_NE(settingsText().find("last_path=" + file), std::string::npos);
@@ -91,6 +97,7 @@ TEST_F(PresetRequests, ABankSavedAndLoadedAgainGivesBackTheBankAndItsCurrentProg
     plug->notes.clear();
     script().fileAnswers.push_back(file);
     plug->Bank_LoadFxb();
+    Settle();
     EXPECT_STREQ(engine()->ProgNames[9], "Kept");
     EXPECT_EQ(engine()->ActiveProgram, 9); // the file's current program
     EXPECT_EQ(plug->what(), (std::vector<std::string>{"GUI_UpdateParam(10)", "GUI_UpdateGlobals",
@@ -108,11 +115,13 @@ TEST_F(PresetRequests, AProgramFileLoadsIntoTheCurrentProgram)
     const std::string file = path("bass.fxp");
     script().fileAnswers.push_back(file);
     plug->Program_SaveFxp();
+    Settle();
     EXPECT_EQ(FileBytes(file).size(), 606u);
 
     ::Program_Select(engine(), 11, 0);
     script().fileAnswers.push_back(file);
     plug->Program_LoadFxp();
+    Settle();
     EXPECT_STREQ(engine()->ProgNames[11], "Bass");
     EXPECT_EQ(Param_Get(engine(), Par::Gate, 11, 0), 77);
     EXPECT_EQ(engine()->ActiveProgram, 11);
@@ -128,6 +137,7 @@ TEST_F(PresetRequests, ANonFxbFileSaysSoInWordsAndStillStoresThePath)
     script().fileAnswers.push_back(file);
     plug->notes.clear();
     plug->Bank_LoadFxb();
+    Settle();
     EXPECT_EQ(plug->what(), std::vector<std::string>{"GUI_ShowMessage(This file is not an FXB bank file.\n"
                                                      "(error: invalid FXB header))"});
     EXPECT_FALSE(plug->notes[0].locked);
@@ -152,6 +162,7 @@ TEST_F(PresetRequests, ABankFileWhoseChunkFailsToLoadLeavesTheBankAndTheCurrentP
     script().fileAnswers.push_back(file);
     plug->notes.clear();
     plug->Bank_LoadFxb();
+    Settle();
     const auto shown = plug->what("GUI_ShowMessage(");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("GUI_ShowMessage(The bank in this file is damaged", 0), 0u) << shown[0];
@@ -172,6 +183,7 @@ TEST_F(PresetRequests, ACancelledBankLoadLeavesTheCurrentProgramThePathAndTheSet
     {
         if (answer) script().fileAnswers.push_back(answer);
         plug->Bank_LoadFxb();
+        Settle();
         EXPECT_EQ(engine()->ActiveProgram, 5);
         EXPECT_EQ(engine()->CurProgParams, engine()->ProgParams[5]);
         EXPECT_EQ(Param_Get(engine(), Par::CurProgram, 0, 0), 5);
@@ -187,7 +199,9 @@ TEST_F(PresetRequests, TheNextDialogStartsInTheFolderOfTheFileChosenLast)
     const std::string file = path("banks/a.fxb");
     script().fileAnswers.push_back(file);
     plug->Bank_SaveFxb();
+    Settle();
     plug->Program_LoadFxp();
+    Settle();
     ASSERT_EQ(script().fileRequests.size(), 2u);
     EXPECT_EQ(script().fileRequests[1].folder, path("banks/"));
 }
@@ -197,7 +211,44 @@ TEST_F(PresetRequests, AFileThatCannotBeWrittenSaysSoAndStillStoresThePath)
     const std::string file = path("no-such-folder/a.fxp");
     script().fileAnswers.push_back(file);
     plug->Program_SaveFxp();
+    Settle();
     EXPECT_EQ(plug->what(),
               std::vector<std::string>{"GUI_ShowMessage(The file could not be created.\n(error: fopen()))"});
     EXPECT_EQ(lastPath(), file);
+}
+
+// A playing chain may make another program current while the dialog is open: the program
+// saved is the one whose name was proposed, and a load goes into the program current when
+// the dialog opened.
+TEST_F(PresetRequests, TheProgramFilesActOnTheProgramCurrentWhenTheDialogOpened)
+{
+    ::Program_Select(engine(), 2, 0);
+    std::snprintf(engine()->ProgNames[2], kNameLength, "Bass");
+    std::snprintf(engine()->ProgNames[7], kNameLength, "Playing");
+    Param_Set(engine(), Par::Gate, 2, 77, 0);
+    window->whileOpen = [&]
+    {
+        EngineLock hold(plug);
+        ::Program_Select(engine(), 7, 0);
+    };
+    const std::string file = path("bass.fxp");
+    script().fileAnswers.push_back(file);
+    plug->Program_SaveFxp();
+    Settle();
+    ASSERT_EQ(script().fileRequests.size(), 1u);
+    EXPECT_EQ(script().fileRequests[0].proposedName, "Bass");
+    const std::vector<uint8_t> bytes = FileBytes(file);
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 28, 4), "Bass")
+        << "the name in the header";
+
+    ::Program_Select(engine(), 11, 0);
+    script().fileAnswers.push_back(file);
+    plug->Program_LoadFxp();
+    Settle();
+    window->whileOpen = nullptr;
+    EXPECT_STREQ(engine()->ProgNames[11], "Bass") << "loaded into the program current at the dialog";
+    EXPECT_EQ(Param_Get(engine(), Par::Gate, 11, 0), 77);
+    EXPECT_STREQ(engine()->ProgNames[7], "Playing");
+    EXPECT_EQ(engine()->ActiveProgram, 7);
 }

@@ -162,7 +162,9 @@ TEST_F(EditorRequests, TheProgramMenuMakesTheChosenProgramCurrent)
         engine()->BankParams[Par::NumPrograms] = r.numPrograms;
         plug->notes.clear();
         script().menuPicks.push_back(r.pick);
-        EXPECT_EQ(plug->Menu_Programs(control, 1), r.chosen);
+        plug->Menu_Programs(control, 1);
+        EXPECT_EQ(engine()->ActiveProgram, 4) << "the choice runs at a later tick";
+        Settle();
         EXPECT_EQ(engine()->ActiveProgram, r.chosen < 0 ? 4 : r.chosen);
         size_t titles = 0;
         for (const std::string& item : script().menusShown.back().items)
@@ -175,7 +177,8 @@ TEST_F(EditorRequests, TheProgramMenuMakesTheChosenProgramCurrent)
     }
     engine()->BankParams[Par::NumPrograms] = 120;
     script().menuPicks.push_back({0, 2});
-    EXPECT_EQ(plug->Menu_Programs(control, 0), 2); // without load: only the answer
+    plug->Menu_Programs(control, 0); // without load: nothing but the menu
+    Settle();
     EXPECT_EQ(engine()->ActiveProgram, 4);
 }
 
@@ -187,7 +190,8 @@ TEST_F(EditorRequests, ChoosingAProgramWithAChainCurrentLeavesTheChainAndTheHost
     handler.calls.clear();
     plug->notes.clear();
     script().menuPicks.push_back({0, 9});
-    EXPECT_EQ(plug->Menu_Programs(control, 1), 9);
+    plug->Menu_Programs(control, 1);
+    Settle();
     EXPECT_EQ(Param_Get(e, Par::CurChain, 0, 0), -1);
     EXPECT_EQ(e->ActiveProgram, 9);
     EXPECT_EQ(plug->what(), (std::vector<std::string>{"GUI_UpdateParam(11)", "GUI_UpdateProgram"}));
@@ -201,6 +205,7 @@ TEST_F(EditorRequests, ChoosingAProgramWithAChainCurrentLeavesTheChainAndTheHost
     e->ActiveChain = -1;
     script().menuPicks.push_back({0, 3});
     plug->Menu_Programs(control, 1);
+    Settle();
     // No chain to leave: the host hears of the program alone.
     EXPECT_EQ(handler.calls,
               (std::vector<std::string>{"begin " + preset, "perform " + preset + " 0.027", "end " + preset}));
@@ -273,10 +278,12 @@ TEST_F(EditorRequests, TheLockIsFreeWhileAMenuOrABoxIsOpen)
     };
     script().menuPicks.push_back({0, 0});
     plug->Menu_Programs(control, 1);
+    Settle();
     for (std::vector<int32_t> pick : {std::vector<int32_t>{5, 4}, {5, 1}, {0, 3}, {2, 7}})
     {
         script().menuPicks.push_back(pick);
         MainMenu_Popup(control);
+        Settle();
     }
     SaveAndLoadBothFiles();
     window->whileOpen = nullptr;
@@ -321,12 +328,14 @@ TEST_F(EditorRequests, LoadsSavesAndMenusRunWhileAnAudioThreadPlays)
         SaveAndLoadBothFiles();
         script().menuPicks.push_back({round % 8, round % 16});
         plug->Menu_Programs(control, 1);
+        Settle();
         plug->Program_Copy(int8_t(round), 0);
         plug->Program_Paste(int8_t(round + 1), 0);
         plug->Program_ShuffleSteps();
         plug->Chain_InitAll(0);
         script().menuPicks.push_back({2, 6});
         MainMenu_Popup(control);
+        Settle();
     }
     stop = true;
     audio.join();

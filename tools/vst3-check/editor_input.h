@@ -34,3 +34,13 @@ bool EditorInput_Parse(const std::string& script, std::vector<InputAction>* out,
 // Plays the actions on the editor window (an X window id, or an HWND); false when a popup
 // menu that an action needed never came.
 bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow, std::string* error);
+
+// The top-level windows on the screen now, for EditorInput_CloseLeftOpen to tell what the
+// input opened.
+std::vector<uintptr_t> EditorInput_TopLevels();
+
+// What the input left open (not among before) is closed as Escape closes it: every level of
+// a popup menu, a message box (its cancel: no, or OK), the file chooser (cancelled). The
+// kinds closed, in order: "menu", "message box", "file chooser". The user's thread, while
+// the host's loop runs.
+std::vector<std::string> EditorInput_CloseLeftOpen(const std::vector<uintptr_t>& before);

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -130,4 +133,98 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
         Sleep(10);
     }
     return true;
+}
+
+namespace
+{
+
+// The visible top-level windows of this process (menus and dialogs among them).
+std::vector<HWND> ownTopLevels()
+{
+    std::vector<HWND> out;
+    EnumWindows(
+        [](HWND h, LPARAM p) -> BOOL
+        {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(h, &pid);
+            if (pid == GetCurrentProcessId() && IsWindowVisible(h))
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+std::wstring classOf(HWND h)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(h, name, 64);
+    return name;
+}
+
+// The file dialogs hold a field for the name; a message box holds only text and buttons.
+bool holdsEdit(HWND dialog)
+{
+    bool found = false;
+    EnumChildWindows(
+        dialog,
+        [](HWND h, LPARAM p) -> BOOL
+        {
+            const std::wstring c = classOf(h);
+            if (c == L"Edit" || c == L"ComboBox" || c == L"ComboBoxEx32") *reinterpret_cast<bool*>(p) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool waitGone(HWND h, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (!IsWindow(h) || !IsWindowVisible(h)) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<uintptr_t> EditorInput_TopLevels()
+{
+    std::vector<uintptr_t> out;
+    for (HWND h : ownTopLevels())
+        out.push_back(reinterpret_cast<uintptr_t>(h));
+    return out;
+}
+
+std::vector<std::string> EditorInput_CloseLeftOpen(const std::vector<uintptr_t>& before)
+{
+    std::vector<std::string> closed;
+    auto isNew = [&](HWND h)
+    { return std::find(before.begin(), before.end(), reinterpret_cast<uintptr_t>(h)) == before.end(); };
+    // Each Escape closes the deepest level of the menu.
+    bool menu = false;
+    for (int level = 0; level < 8; ++level)
+    {
+        HWND open = nullptr;
+        for (HWND h : ownTopLevels())
+            if (isNew(h) && classOf(h) == L"#32768") open = h;
+        if (!open) break;
+        menu = true;
+        PostMessageW(open, WM_KEYDOWN, VK_ESCAPE, 0);
+        waitGone(open, 500);
+    }
+    if (menu) closed.push_back("menu");
+    for (HWND h : ownTopLevels())
+    {
+        if (!isNew(h) || classOf(h) != L"#32770") continue;
+        const bool chooser = holdsEdit(h);
+        // Escape is the dialog's cancel; a yes/no box has none and takes no.
+        PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+        if (!waitGone(h, 1000)) PostMessageW(h, WM_COMMAND, IDNO, 0);
+        waitGone(h, 1000);
+        closed.push_back(chooser ? "file chooser" : "message box");
+    }
+    return closed;
 }

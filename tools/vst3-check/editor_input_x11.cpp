@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow, std::string* error)
 {
     XDesktop user;
@@ -60,4 +62,54 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
         }
     }
     return true;
+}
+
+std::vector<uintptr_t> EditorInput_TopLevels()
+{
+    XDesktop user;
+    std::vector<uintptr_t> out;
+    for (const XDesktop::Window& w : user.TopLevels())
+        if (w.mapped) out.push_back(w.id);
+    return out;
+}
+
+std::vector<std::string> EditorInput_CloseLeftOpen(const std::vector<uintptr_t>& before)
+{
+    XDesktop user;
+    std::vector<std::string> closed;
+    if (!user.Ok()) return closed;
+    auto isNew = [&](const XDesktop::Window& w)
+    { return w.mapped && std::find(before.begin(), before.end(), w.id) == before.end(); };
+    auto menuOpen = [&]
+    {
+        for (const XDesktop::Window& w : user.TopLevels())
+            if (isNew(w) && w.overrideRedirect) return true;
+        return false;
+    };
+    // A menu holds the keyboard: each Escape closes its deepest level.
+    if (menuOpen())
+    {
+        for (int level = 0; level < 8 && menuOpen(); ++level)
+        {
+            user.Key("Escape");
+            usleep(150000);
+        }
+        closed.push_back("menu");
+    }
+    for (const XDesktop::Window& w : user.TopLevels())
+    {
+        if (!isNew(w) || w.overrideRedirect) continue;
+        // Our message box stays above the host's window; the chooser is a program of its own.
+        const bool box = user.TransientFor(w.id) != 0;
+        user.Focus(w.id);
+        usleep(100000);
+        user.Key("Escape");
+        if (!user.WaitUntilGone(w.id, 2000))
+        {
+            user.AskToClose(w.id);
+            user.WaitUntilGone(w.id, 2000);
+        }
+        closed.push_back(box ? "message box" : "file chooser");
+    }
+    return closed;
 }

@@ -65,10 +65,15 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
     }
     std::atomic<bool> done{false};
     bool played = false;
+    std::vector<std::string> closed;
     std::thread user(
         [&]
         {
+            const std::vector<uintptr_t> before = EditorInput_TopLevels();
             played = EditorInput_Play(actions, editorWindow, &error);
+            // What the input left open would wait for a user who is gone: closed as Escape
+            // closes it, while the host's loop runs.
+            closed = EditorInput_CloseLeftOpen(before);
             done = true;
         });
     runUntil([&] { return done.load(); });
@@ -77,6 +82,8 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
         report->Fail(error);
     else
         std::printf("editor: input played (%zu actions)\n", actions.size());
+    for (const std::string& what : closed)
+        std::printf("editor: closed the %s the input left open\n", what.c_str());
 }
 
 void EditorReport_PrintParamsBeforeInput(IEditController* controller, host::MenuComponentHandler& handler,

@@ -78,7 +78,6 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-
 struct Options
 {
     bool play = false;
@@ -158,7 +157,8 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
                 BusInfo bus{};
                 component->getBusInfo(type, dir, i, bus);
                 std::fprintf(out, "  bus: %s %s \"%s\", %d channels\n", type == kAudio ? "audio" : "event",
-                             dir == kInput ? "input" : "output", HostText_Narrow(bus.name).c_str(), bus.channelCount);
+                             dir == kInput ? "input" : "output", HostText_Narrow(bus.name).c_str(),
+                             bus.channelCount);
             }
     IEditController* controller = nullptr;
     component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller));

@@ -24,8 +24,9 @@ bool ParamList_Print(IEditController* controller, std::FILE* out)
         const bool hasText =
             controller->getParamStringByValue(info.id, info.defaultNormalizedValue, text) == kResultOk;
         std::fprintf(out, "param %u \"%s\" default %s%s%s steps %d flags %d\n", unsigned(info.id),
-                     HostText_Narrow(info.title).c_str(), hasText ? "\"" : "", hasText ? HostText_Narrow(text).c_str() : "none",
-                     hasText ? "\"" : "", info.stepCount, info.flags);
+                     HostText_Narrow(info.title).c_str(), hasText ? "\"" : "",
+                     hasText ? HostText_Narrow(text).c_str() : "none", hasText ? "\"" : "", info.stepCount,
+                     info.flags);
     }
     return ok;
 }

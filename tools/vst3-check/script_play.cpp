@@ -18,7 +18,6 @@ struct ParamName
     std::string units;
 };
 
-
 std::map<ParamID, ParamName> ParamNames(IEditController* controller)
 {
     std::map<ParamID, ParamName> names;

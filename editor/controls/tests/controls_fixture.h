@@ -41,10 +41,13 @@ struct ControlsFixture : EditorFixture
 
     void press(int32_t x, int32_t y, MouseMods mods = kLeftButton) { graphics->OnMouseDown(x, y, mods); }
     void release(int32_t x, int32_t y, MouseMods mods = kLeftButton) { graphics->OnMouseUp(x, y, mods); }
+    // A press and its release; what they opened (a menu, its question) answers from the
+    // script at the ticks after.
     void click(int32_t x, int32_t y, MouseMods mods = kLeftButton)
     {
         press(x, y, mods);
         release(x, y, mods);
+        settle();
     }
     // A press at (x, y), a move to (x, y - up) with the button held, the release there.
     void dragUp(int32_t x, int32_t y, int32_t up)

@@ -55,6 +55,7 @@ TEST_F(EditorScreen, ARegressionAStatusMessageAfterAMainMenuActionIsShownWholeAt
         const int32_t x = (button.L + button.R) / 2, y = (button.T + button.B) / 2;
         e.graphics()->OnMouseDown(x, y, MouseMods{1, 0, 0, 0, 0});
         e.graphics()->OnMouseUp(x, y, MouseMods{});
+        e.tick(); // the menu answers, the copy runs
         ASSERT_EQ(e.script().menusShown.size(), 1u);
         // The menu and its submenu beside it covered the matrix editor's left part.
         const HeadlessScript::ShownMenu& shown = e.script().menusShown[0];

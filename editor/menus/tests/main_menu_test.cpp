@@ -48,6 +48,7 @@ struct MainMenuTest : ::testing::Test
     {
         fx.script().menuPicks.push_back(std::move(path));
         MainMenu_Popup(button);
+        fx.settle();
     }
     std::vector<std::string> requests() { return fx.plug.callNames(); }
 };
@@ -62,6 +63,7 @@ std::string Box(const HeadlessScript::Message& m)
 TEST_F(MainMenuTest, ShowsTheEightMenusWithTheirItemsInOrderAtTheButtonsBottomLeftCorner)
 {
     MainMenu_Popup(button); // dismissed
+    fx.settle();
     ASSERT_EQ(fx.script().menusShown.size(), 1u);
     const auto& shown = fx.script().menusShown[0];
     EXPECT_EQ(shown.x, 20);
@@ -119,6 +121,7 @@ TEST_F(MainMenuTest, ShowsTheEightMenusWithTheirItemsInOrderAtTheButtonsBottomLe
     EXPECT_TRUE(fx.script().messages.empty());
 
     MainMenu_Popup(button); // built afresh: the same menu again
+    fx.settle();
     ASSERT_EQ(fx.script().menusShown.size(), 2u);
     EXPECT_EQ(fx.script().menusShown[1].items, want);
 }

@@ -27,7 +27,11 @@ struct ProgramMenuTest : ::testing::Test
     int32_t pick(std::vector<int32_t> path)
     {
         fx.script().menuPicks.push_back(std::move(path));
-        return ProgramMenu_Popup(fx.graphics.get(), anchor, list);
+        int32_t chosen = -1;
+        EXPECT_TRUE(ProgramMenu_Popup(fx.graphics.get(), anchor, list, [&](int32_t p) { chosen = p; }));
+        EXPECT_FALSE(fx.graphics->Headless()->ModalShown() && chosen >= 0) << "no answer inside the call";
+        fx.settle();
+        return chosen;
     }
     const std::vector<std::string>& shown() { return fx.script().menusShown.back().items; }
     std::vector<std::string> titles()

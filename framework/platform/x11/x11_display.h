@@ -80,5 +80,5 @@ void X11_PutImage(xcb_connection_t* c, xcb_drawable_t d, xcb_gcontext_t gc, cons
                   const LICE_SysBitmap& bitmap, const PixelRect& area, int32_t x, int32_t y,
                   std::vector<uint32_t>* scratch);
 
-// The milliseconds of a monotonic clock, for timeouts of the modal loops.
+// The milliseconds of a monotonic clock, for the timeouts of uploads and of the opener.
 int64_t X11_Now();

@@ -4,6 +4,7 @@
 
 #include "framework/igraphics.h"
 #include "framework/platform/x11/x11_modal.h"
+#include "framework/platform/x11/x11_window.h"
 #include "framework/text.h"
 
 #include <algorithm>
@@ -45,15 +46,16 @@ void outline(LICE_SysBitmap* bm, const PixelRect& r, LICE_pixel color)
     Lice_DrawLine(bm, r.R - 1, r.T, r.R - 1, r.B - 1, color, 1.0f, LICE_BLIT_MODE_COPY, false);
 }
 
-class MessageSession
+class MessageSession : public X11ModalSession
 {
   public:
-    MessageSession(X11Window* owner, const char* text, const char* caption, int32_t type);
-    ~MessageSession();
-    bool Run();
+    MessageSession(X11Window* owner, const char* text, const char* caption, int32_t type,
+                   WindowBackend::MessageAnswer answer);
+    ~MessageSession() override { answer(mCancelAnswer); }
+    bool OnEvent(const xcb_generic_event_t* e) override;
+    void Cancel() override { answer(mCancelAnswer); }
 
   private:
-    bool handle(const xcb_generic_event_t* e);
     void draw();
     void answer(bool value);
     int32_t buttonAt(int32_t x, int32_t y) const;
@@ -71,12 +73,12 @@ class MessageSession
     xcb_window_t mPreviousFocus = 0;
     LICE_SysBitmap mBitmap;
     std::vector<uint32_t> mScratch;
-    bool mDone = false;
-    bool mAnswer = false;
+    WindowBackend::MessageAnswer mAnswer;
 };
 
-MessageSession::MessageSession(X11Window* owner, const char* text, const char* caption, int32_t type)
-    : mOwner(owner), mConn(owner->Connection()), mCancelAnswer(type != 1)
+MessageSession::MessageSession(X11Window* owner, const char* text, const char* caption, int32_t type,
+                               WindowBackend::MessageAnswer answer)
+    : mOwner(owner), mConn(owner->Connection()), mCancelAnswer(type != 1), mAnswer(std::move(answer))
 {
     mLayout = MessageBox_Layout(text, type);
     mAnswers = type == 1 ? std::vector<bool>{true, false} : std::vector<bool>{true};
@@ -94,7 +96,11 @@ MessageSession::MessageSession(X11Window* owner, const char* text, const char* c
     mPreviousFocus = X11_InputFocus(mConn);
 
     mWindow = X11_CreateWindow(mConn, screen->root, owner->Visual(), x, y, w, h, kBoxEvents, false);
-    if (!mWindow) return;
+    if (!mWindow)
+    {
+        mDone = true; // answered as a cancel by the window at once
+        return;
+    }
     X11_SetTitle(mConn, mWindow, caption && *caption ? caption : " ");
     X11_SetWindowType(mConn, mWindow, "_NET_WM_WINDOW_TYPE_DIALOG");
     if (const xcb_window_t top = owner->HostTopLevel())
@@ -122,27 +128,18 @@ MessageSession::MessageSession(X11Window* owner, const char* text, const char* c
     xcb_flush(mConn);
 }
 
-MessageSession::~MessageSession()
-{
-    if (!mWindow) return;
-    X11_GiveFocusBack(mConn, mWindow, mPreviousFocus);
-    xcb_free_gc(mConn, mGc);
-    xcb_destroy_window(mConn, mWindow);
-    xcb_flush(mConn);
-}
-
-bool MessageSession::Run()
-{
-    if (!mWindow) return mCancelAnswer;
-    const X11ModalHandler handler = [this](const xcb_generic_event_t* e) { return handle(e); };
-    X11Modal_Run(mOwner, handler, [this] { return mDone; });
-    return mDone ? mAnswer : mCancelAnswer;
-}
-
 void MessageSession::answer(bool value)
 {
-    mAnswer = value;
     mDone = true;
+    if (mWindow)
+    {
+        X11_GiveFocusBack(mConn, mWindow, mPreviousFocus);
+        xcb_free_gc(mConn, mGc);
+        xcb_destroy_window(mConn, mWindow);
+        xcb_flush(mConn);
+        mWindow = 0;
+    }
+    if (WindowBackend::MessageAnswer a = std::move(mAnswer)) a(value);
 }
 
 int32_t MessageSession::buttonAt(int32_t x, int32_t y) const
@@ -154,6 +151,7 @@ int32_t MessageSession::buttonAt(int32_t x, int32_t y) const
 
 void MessageSession::draw()
 {
+    if (!mWindow) return;
     LICE_SysBitmap* bm = &mBitmap;
     Lice_FillRectangle(bm, 0, 0, bm->getWidth(), bm->getHeight(), kBoxBack, 1.0f, LICE_BLIT_MODE_COPY);
     const TextStyle text = boxStyle(kAlignLeft);
@@ -179,8 +177,9 @@ void MessageSession::draw()
                  PixelRect{0, 0, bm->getWidth(), bm->getHeight()}, 0, 0, &mScratch);
 }
 
-bool MessageSession::handle(const xcb_generic_event_t* e)
+bool MessageSession::OnEvent(const xcb_generic_event_t* e)
 {
+    if (mDone || !mWindow) return false;
     switch (e->response_type & 0x7F)
     {
     case XCB_EXPOSE:
@@ -294,9 +293,20 @@ MessageBoxLayout MessageBox_Layout(const char* text, int32_t type)
     return out;
 }
 
-bool X11Window::MessageDialog(const char* text, const char* caption, int32_t type)
+std::unique_ptr<X11ModalSession> X11MessageBox_Start(X11Window* owner, const char* text, const char* caption,
+                                                     int32_t type, WindowBackend::MessageAnswer answer)
 {
-    if (!mConn || xcb_connection_has_error(mConn)) return type != 1;
-    MessageSession session(this, text, caption, type);
-    return session.Run();
+    auto session = std::make_unique<MessageSession>(owner, text, caption, type, std::move(answer));
+    if (session->Done()) session->Cancel();
+    return session;
+}
+
+void X11Window::MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer)
+{
+    if (!mConn || xcb_connection_has_error(mConn) || mModal)
+    {
+        answer(type != 1);
+        return;
+    }
+    startModal(X11MessageBox_Start(this, text, caption, type, std::move(answer)));
 }

@@ -1,14 +1,18 @@
 // Popup menus: one override-redirect window per open (sub)menu level, on the editor's
 // connection, with the pointer and keyboard grabbed so that a click anywhere else ends it.
+// The grabs are asked for without waiting for the answer: one refused (another client's
+// grab on its way out) is asked again at the next ticks, and the menu works without it.
 #include "framework/igraphics.h"
 #include "framework/platform/x11/x11_menu_layout.h"
 #include "framework/platform/x11/x11_modal.h"
+#include "framework/platform/x11/x11_window.h"
 #include "framework/text.h"
+
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 namespace
 {
@@ -39,18 +43,25 @@ struct MenuLevel
     int32_t hover = -1;
 };
 
-class PopupSession
+constexpr int32_t kGrabTries = 10;
+
+class PopupSession : public X11ModalSession
 {
   public:
-    explicit PopupSession(X11Window* owner) : mOwner(owner), mConn(owner->Connection()) {}
-    ~PopupSession();
+    PopupSession(X11Window* owner, X11MenuAnswer answer)
+        : mOwner(owner), mConn(owner->Connection()), mAnswer(std::move(answer))
+    {
+    }
+    ~PopupSession() override;
 
-    PopupMenuDef* Run(PopupMenuDef* root, int32_t rootX, int32_t rootY);
-    // Every level shown so far, on the root window.
-    PixelRect Covered() const { return mCovered; }
+    void Start(PopupMenuDef* root, int32_t rootX, int32_t rootY);
+    bool OnEvent(const xcb_generic_event_t* e) override;
+    void OnTick() override;
+    void Cancel() override { finish(nullptr); }
 
   private:
-    bool handle(const xcb_generic_event_t* e);
+    void finish(PopupMenuDef* result);
+    void askGrabs();
     void open(PopupMenuDef* menu, int32_t x, int32_t y, const PixelRect* besideRow);
     void closeFrom(size_t depth);
     void draw(MenuLevel& level);
@@ -61,56 +72,86 @@ class PopupSession
     void activate(size_t depth, int32_t row);
     void step(int32_t direction);
     void key(int32_t code);
-    void grab();
 
     X11Window* mOwner;
     xcb_connection_t* mConn;
+    X11MenuAnswer mAnswer;
     std::vector<std::unique_ptr<MenuLevel>> mLevels;
     std::vector<uint32_t> mScratch;
-    bool mDone = false;
     bool mArmed = false; // the pointer has been over the menu: a release there chooses
-    PopupMenuDef* mResult = nullptr;
-    PixelRect mCovered;
+    PixelRect mCovered;  // every level shown so far, on the root window
+    // The grabs asked for and not yet answered (sequence 0: none), and how often.
+    unsigned int mPointerGrab = 0, mKeyboardGrab = 0;
+    bool mPointerGrabbed = false, mKeyboardGrabbed = false;
+    int32_t mGrabTries = 0;
 };
 
 PopupSession::~PopupSession()
 {
+    finish(nullptr);
+}
+
+void PopupSession::Start(PopupMenuDef* root, int32_t rootX, int32_t rootY)
+{
+    open(root, rootX, rootY, nullptr);
+    askGrabs();
+}
+
+void PopupSession::finish(PopupMenuDef* result)
+{
+    if (mDone) return;
+    mDone = true;
     closeFrom(0);
     xcb_ungrab_pointer(mConn, XCB_CURRENT_TIME);
     xcb_ungrab_keyboard(mConn, XCB_CURRENT_TIME);
     xcb_flush(mConn);
+    // Replies still on their way are dropped by the connection.
+    if (mPointerGrab) xcb_discard_reply(mConn, mPointerGrab);
+    if (mKeyboardGrab) xcb_discard_reply(mConn, mKeyboardGrab);
+    mPointerGrab = mKeyboardGrab = 0;
+    if (X11MenuAnswer answer = std::move(mAnswer)) answer(result, mCovered);
 }
 
-PopupMenuDef* PopupSession::Run(PopupMenuDef* root, int32_t rootX, int32_t rootY)
+void PopupSession::askGrabs()
 {
-    open(root, rootX, rootY, nullptr);
-    grab();
-    const X11ModalHandler handler = [this](const xcb_generic_event_t* e) { return handle(e); };
-    X11Modal_Run(mOwner, handler, [this] { return mDone; });
-    return mResult;
-}
-
-void PopupSession::grab()
-{
+    if (mLevels.empty() || !mLevels.front()->window) return;
     const xcb_window_t w = mLevels.front()->window;
-    const uint16_t pointerEvents =
-        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
-    // Another client's grab may be on its way out; a few tries, then the menu works without.
-    for (int attempt = 0; attempt < 10; ++attempt)
+    ++mGrabTries;
+    if (!mPointerGrabbed && !mPointerGrab)
     {
-        std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> p(
-            xcb_grab_pointer_reply(mConn,
-                                   xcb_grab_pointer(mConn, 1, w, pointerEvents, XCB_GRAB_MODE_ASYNC,
-                                                    XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                                                    XCB_CURRENT_TIME),
-                                   nullptr),
-            &std::free);
-        if (p && p->status == XCB_GRAB_STATUS_SUCCESS) break;
-        usleep(10000);
+        const uint16_t pointerEvents =
+            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+        mPointerGrab = xcb_grab_pointer(mConn, 1, w, pointerEvents, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                        XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+                           .sequence;
     }
-    std::free(xcb_grab_keyboard_reply(
-        mConn, xcb_grab_keyboard(mConn, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr));
+    if (!mKeyboardGrabbed && !mKeyboardGrab)
+        mKeyboardGrab =
+            xcb_grab_keyboard(mConn, 1, w, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+                .sequence;
+    xcb_flush(mConn);
+}
+
+void PopupSession::OnTick()
+{
+    if (mDone) return;
+    // The grabs' answers, where they have come.
+    auto answered = [this](unsigned int* sequence, bool* grabbed)
+    {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!*sequence || !xcb_poll_for_reply(mConn, *sequence, &reply, &error)) return;
+        *sequence = 0;
+        // Both grab replies begin alike: the status follows the response type.
+        if (reply)
+            *grabbed = static_cast<xcb_grab_pointer_reply_t*>(reply)->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        std::free(error);
+    };
+    answered(&mPointerGrab, &mPointerGrabbed);
+    answered(&mKeyboardGrab, &mKeyboardGrabbed);
+    if ((!mPointerGrabbed || !mKeyboardGrabbed) && !mPointerGrab && !mKeyboardGrab && mGrabTries < kGrabTries)
+        askGrabs();
 }
 
 void PopupSession::open(PopupMenuDef* menu, int32_t x, int32_t y, const PixelRect* besideRow)
@@ -253,8 +294,7 @@ void PopupSession::activate(size_t depth, int32_t row)
         return;
     }
     level.menu->mChosen = row;
-    mResult = level.menu;
-    mDone = true;
+    finish(level.menu);
 }
 
 void PopupSession::step(int32_t direction)
@@ -307,15 +347,16 @@ void PopupSession::key(int32_t code)
         if (deepest > 0)
             closeFrom(deepest);
         else
-            mDone = true;
+            finish(nullptr);
         break;
     default:
         break;
     }
 }
 
-bool PopupSession::handle(const xcb_generic_event_t* e)
+bool PopupSession::OnEvent(const xcb_generic_event_t* e)
 {
+    if (mDone) return false;
     switch (e->response_type & 0x7F)
     {
     case XCB_EXPOSE:
@@ -348,7 +389,7 @@ bool PopupSession::handle(const xcb_generic_event_t* e)
         int32_t row = -1;
         const int32_t depth = levelAt(b->root_x, b->root_y, &row);
         if (depth < 0)
-            mDone = true; // a click outside every menu dismisses it
+            finish(nullptr); // a click outside every menu dismisses it
         else
         {
             mArmed = true;
@@ -385,21 +426,32 @@ bool PopupSession::handle(const xcb_generic_event_t* e)
 
 } // namespace
 
-PopupMenuDef* X11Window::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y)
+std::unique_ptr<X11ModalSession> X11PopupMenu_Start(X11Window* owner, PopupMenuDef* root, int32_t rootX,
+                                                    int32_t rootY, X11MenuAnswer answer)
+{
+    auto session = std::make_unique<PopupSession>(owner, std::move(answer));
+    session->Start(root, rootX, rootY);
+    return session;
+}
+
+void X11Window::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer)
 {
     mMenuCovered = PixelRect{};
-    if (!root || !mConn || mWindowGone || root->NItems() == 0) return nullptr;
     int32_t rootX = 0, rootY = 0;
-    if (!X11_RootPosition(mConn, mWindow, x, y, &rootX, &rootY)) return nullptr;
-    PopupMenuDef* chosen = nullptr;
-    PixelRect covered;
+    if (!root || !mConn || mWindowGone || mModal || root->NItems() == 0 ||
+        !X11_RootPosition(mConn, mWindow, x, y, &rootX, &rootY))
     {
-        PopupSession session(this);
-        chosen = session.Run(root, rootX, rootY);
-        covered = session.Covered();
-    } // the menu's windows are gone
+        answer(nullptr);
+        return;
+    }
     const int32_t dx = rootX - x, dy = rootY - y;
-    if (!covered.Empty())
-        mMenuCovered = PixelRect{covered.L - dx, covered.T - dy, covered.R - dx, covered.B - dy};
-    return chosen;
+    startModal(X11PopupMenu_Start(
+        this, root, rootX, rootY,
+        [this, dx, dy, answer = std::move(answer)](PopupMenuDef* chosen, const PixelRect& covered)
+        {
+            mMenuCovered = covered.Empty()
+                               ? PixelRect{}
+                               : PixelRect{covered.L - dx, covered.T - dy, covered.R - dx, covered.B - dy};
+            answer(chosen);
+        }));
 }

@@ -4,7 +4,9 @@
 #include "framework/platform/platform.h"
 #include "framework/platform/x11/x11_modal.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,8 @@ constexpr uint32_t kDoubleClickMs = 500;
 constexpr int32_t kDoubleClickDistance = 4;
 // About once a second.
 constexpr int32_t kTicksPerSocketRead = 30;
+// An opener that has not answered by then runs what it opened in the foreground.
+constexpr int64_t kOpenerAnswerMs = 3000;
 
 uint16_t buttonMask(uint8_t button)
 {
@@ -106,7 +110,6 @@ bool X11Window::Open(void* parent, int32_t width, int32_t height)
         Close();
         return false;
     }
-    X11Modal_Register(this);
     xcb_flush(c);
     return true;
 }
@@ -119,12 +122,19 @@ void X11Window::stopWatching()
 
 void X11Window::Close()
 {
+    // What is open answers as a cancel, and a chooser program ends, while the connection
+    // its windows live on is still there.
+    endModal(true);
+    if (mOpener.pid >= 0)
+    {
+        ChildProcess_Leave(&mOpener);
+        if (OpenAnswer answer = std::move(mOpenerAnswer)) answer(true, "");
+    }
     if (!mConn) return;
     giveFocusBack();
     stopWatching();
     if (mTicking && mLoop) mLoop->StopTimer(this);
     mTicking = false;
-    X11Modal_Unregister(this);
     mPresenter.Free();
     // With the host's window gone ours went with it; asking again would only earn an error.
     if (!mWindowGone) xcb_destroy_window(mConn, mWindow);
@@ -186,7 +196,7 @@ void X11Window::Sync()
     for (int i = 0; i < 200 && mPresenter.Busy() && !xcb_connection_has_error(mConn); ++i)
     {
         free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
-        ServiceEvents(nullptr);
+        serviceEvents(false);
     }
     free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
 }
@@ -196,11 +206,6 @@ void X11Window::Flush()
     if (!mConn || mWindowGone) return;
     mPresenter.SendPending();
     free(xcb_get_input_focus_reply(mConn, xcb_get_input_focus(mConn), nullptr));
-}
-
-bool X11Window::OpenPath(const char* path, char* why, int32_t capacity)
-{
-    return Platform_OpenPath(path, why, capacity);
 }
 
 bool X11Window::HasInternetConnection()
@@ -218,9 +223,67 @@ xcb_window_t X11Window::HostTopLevel() const
     return mConn && mParent ? X11_TopLevel(mConn, mParent) : 0;
 }
 
+void X11Window::OpenPath(const char* path, OpenAnswer answer)
+{
+    if (!path || !*path)
+    {
+        answer(false, "there is nothing to open");
+        return;
+    }
+    if (mOpener.pid >= 0)
+    {
+        answer(false, "another address is being opened");
+        return;
+    }
+    // The path goes to the opener as one argument: no shell sees it.
+    int error = 0;
+    if (!ChildProcess_Start(&mOpener, "xdg-open", {path}, false, &error))
+    {
+        const std::string why = error == ENOENT
+                                    ? std::string("xdg-open is not installed")
+                                    : std::string("xdg-open could not be started: ") + std::strerror(error);
+        answer(false, why.c_str());
+        return;
+    }
+    mOpenerAnswer = std::move(answer);
+    mOpenerStarted = X11_Now();
+}
+
+void X11Window::watchOpener()
+{
+    if (mOpener.pid < 0) return;
+    std::string why;
+    bool opened = true;
+    if (ChildProcess_Poll(&mOpener))
+    {
+        opened = ChildProcess_Succeeded(mOpener);
+        if (!opened) why = Opener_Failure(mOpener.status);
+        mOpener = ChildProcess{};
+    }
+    else if (X11_Now() - mOpenerStarted >= kOpenerAnswerMs)
+        ChildProcess_Leave(&mOpener);
+    else
+        return;
+    if (OpenAnswer answer = std::move(mOpenerAnswer)) answer(opened, why.c_str());
+}
+
+void X11Window::startModal(std::unique_ptr<X11ModalSession> session)
+{
+    mModal = std::move(session);
+    // One that could not be shown has answered already.
+    if (mModal && mModal->Done()) mModal.reset();
+}
+
+void X11Window::endModal(bool cancel)
+{
+    if (!mModal) return;
+    if (cancel && !mModal->Done()) mModal->Cancel();
+    if (mModal->Done()) mModal.reset();
+}
+
 void X11Window::OnReadable(int)
 {
-    ServiceEvents(nullptr);
+    serviceEvents(false);
 }
 
 void X11Window::OnTick()
@@ -229,25 +292,32 @@ void X11Window::OnTick()
     // left queued, and reads the socket itself only now and then, for a host whose loop
     // missed a wake-up.
     const bool read = !mWatching || ++mTicksUnread >= kTicksPerSocketRead;
-    ServiceEvents(nullptr, !read);
-    Tick();
+    serviceEvents(!read);
+    tick();
     // The paint's round trips may have taken events off the socket; what came since makes
     // the socket readable and arrives through OnReadable.
-    ServiceEvents(nullptr, true);
+    serviceEvents(true);
 }
 
-void X11Window::Tick()
+void X11Window::tick()
 {
     if (!mConn) return;
+    if (mModal)
+    {
+        // A connection that broke shows nothing more: what is open ends as a cancel.
+        if (xcb_connection_has_error(mConn)) endModal(true);
+        if (mModal) mModal->OnTick();
+        endModal(false);
+    }
+    watchOpener();
     mPresenter.Expire();
     if (mGraphics) mGraphics->OnTimer();
     if (mConn) xcb_flush(mConn);
 }
 
-void X11Window::ServiceEvents(const X11ModalHandler* modal, bool queuedOnly)
+void X11Window::serviceEvents(bool queuedOnly)
 {
     if (!mConn) return;
-    const bool input = !modal && !X11Modal_Active();
     std::vector<xcb_generic_event_t*> events;
     // The socket is read once; a handler's round trip can queue events that the socket no
     // longer announces, so the queue is read again until it stays empty.
@@ -268,8 +338,14 @@ void X11Window::ServiceEvents(const X11ModalHandler* modal, bool queuedOnly)
             // Of a run of pointer moves only the last matters.
             const bool superseded = typeOf(e) == XCB_MOTION_NOTIFY && i + 1 < events.size() &&
                                     typeOf(events[i + 1]) == XCB_MOTION_NOTIFY;
-            // The window may close while an event is handled; what is left goes unread.
-            if (mConn && !superseded && !(modal && (*modal)(e))) dispatch(e, input);
+            // The window may close while an event is handled; what is left goes unread. An
+            // open session sees every event first, and the editor takes no input meanwhile.
+            if (mConn && !superseded)
+            {
+                const bool taken = mModal && mModal->OnEvent(e);
+                endModal(false);
+                if (!taken) dispatch(e, !mModal);
+            }
             std::free(events[i]);
         }
     }
@@ -345,16 +421,9 @@ void X11Window::onButton(const xcb_button_press_event_t* e, bool press)
     const MouseMods mods = modsOf(e->state, b, press);
     if (!press)
     {
-        // The release a modal part's end stood in for, read before the modal part ran.
-        if (b == mReleaseGiven)
-        {
-            mReleaseGiven = 0;
-            return;
-        }
         mGraphics->OnMouseUp(x, y, mods);
         return;
     }
-    mReleaseGiven = 0;
     const bool doubleClick = b != 2 && b == mLastButton && e->time - mLastTime <= kDoubleClickMs &&
                              std::abs(x - mLastX) <= kDoubleClickDistance &&
                              std::abs(y - mLastY) <= kDoubleClickDistance;
@@ -362,23 +431,10 @@ void X11Window::onButton(const xcb_button_press_event_t* e, bool press)
     mLastTime = e->time;
     mLastX = x;
     mLastY = y;
-    mModalRan = false;
     if (doubleClick)
         mGraphics->OnMouseDblClick(x, y, mods);
     else
         mGraphics->OnMouseDown(x, y, mods);
-    if (mModalRan && mConn) releaseIfUp(b, x, y);
-}
-
-void X11Window::releaseIfUp(uint8_t button, int32_t x, int32_t y)
-{
-    // A menu or dialog opened by the press took the button's release: the press's gesture
-    // ends here, as it would have with the release.
-    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
-        xcb_query_pointer_reply(mConn, xcb_query_pointer(mConn, mWindow), nullptr), &std::free);
-    if (!p || (p->mask & buttonMask(button)) || !mGraphics) return;
-    mReleaseGiven = button;
-    mGraphics->OnMouseUp(x, y, modsOf(p->mask, 0, false));
 }
 
 void X11Window::onMotion(const xcb_motion_notify_event_t* e)

@@ -5,20 +5,22 @@
 // destroyed under it) come back to it alone as events, and the X library's process-wide
 // state that a host relies on, its error handlers among it, is never touched.
 //
-// Popup menus, message boxes and the file chooser are modal: they run a loop on the
-// window's connection that keeps every open editor window of the process exposing and
-// ticking, while the editors take no input. UI thread only.
+// Popup menus, message boxes and the file chooser are sessions the window owns
+// (x11_modal.h), fed from the same two calls of the host's loop: they never loop or wait,
+// so the host's loop and every other editor keep turning. While one is open this window
+// takes no input; the answer is handed to the graphics context, which carries it out at
+// its next tick. Closing the window answers an open one as a cancel and ends the chooser
+// program. UI thread only.
 #pragma once
 
 #include "framework/platform/run_loop.h"
 #include "framework/platform/window_backend.h"
+#include "framework/platform/x11/child_process.h"
 #include "framework/platform/x11/x11_display.h"
+#include "framework/platform/x11/x11_modal.h"
 #include "framework/platform/x11/x11_presenter.h"
 
-#include <functional>
-
-// A modal part's own events; true when it took the event.
-using X11ModalHandler = std::function<bool(const xcb_generic_event_t*)>;
+#include <memory>
 
 class X11Window : public WindowBackend, public RunLoopClient
 {
@@ -35,14 +37,16 @@ class X11Window : public WindowBackend, public RunLoopClient
     void Resize(int32_t width, int32_t height) override;
     void Present(const LICE_SysBitmap& bitmap, const DirtyRegion& areas) override;
     bool PointerInWindow(int32_t* x, int32_t* y) const override;
-    PopupMenuDef* PopupMenu(PopupMenuDef* root, int32_t x, int32_t y) override;
+    void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) override;
     PixelRect MenuCoveredArea() const override { return mMenuCovered; }
     // What was presented is sent and carried out (a round trip); no event is handled.
     void Flush() override;
-    bool MessageDialog(const char* text, const char* caption, int32_t type) override;
-    bool FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
-                    char* out, int32_t capacity) override;
-    bool OpenPath(const char* path, char* why, int32_t capacity) override;
+    void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) override;
+    void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
+                    FileAnswer answer) override;
+    // The opener (xdg-open) is watched from the ticks; one that has not answered within a
+    // few seconds runs the program in the foreground and counts as opened.
+    void OpenPath(const char* path, OpenAnswer answer) override;
     bool HasInternetConnection() override;
     const char* GuiApiName() const override;
     void TextEntryFocus(bool open) override;
@@ -65,15 +69,8 @@ class X11Window : public WindowBackend, public RunLoopClient
     int32_t mWholePictures = 0;
     int64_t mPixelsShown = 0;
 
-    // --- The modal loops.
+    // --- What the sessions use.
     xcb_connection_t* Connection() const { return mConn; }
-    // Handles what has arrived; modal, when given, sees every event first. queuedOnly takes
-    // only what the connection has already read (the socket, when readable, calls again).
-    void ServiceEvents(const X11ModalHandler* modal, bool queuedOnly = false);
-    // The 33 ms tick: the graphics context's timer (idle call and paint).
-    void Tick();
-    // A modal part ran for this window while an event of its was being handled.
-    void NoteModalRan() { mModalRan = true; }
     // The host's top-level window, for dialogs that stay above it.
     xcb_window_t HostTopLevel() const;
     xcb_screen_t* Screen() const { return mScreen; }
@@ -81,6 +78,14 @@ class X11Window : public WindowBackend, public RunLoopClient
     const X11Keyboard& Keyboard() const { return mKeyboard; }
 
   private:
+    // Handles what has arrived; an open session sees every event first. queuedOnly takes
+    // only what the connection has already read (the socket, when readable, calls again).
+    void serviceEvents(bool queuedOnly);
+    // The 33 ms tick: the sessions' and the graphics context's (idle call and paint).
+    void tick();
+    void startModal(std::unique_ptr<X11ModalSession> session);
+    void endModal(bool cancel);
+    void watchOpener();
     void dispatch(const xcb_generic_event_t* event, bool input);
     void onButton(const xcb_button_press_event_t* e, bool press);
     void onMotion(const xcb_motion_notify_event_t* e);
@@ -88,7 +93,6 @@ class X11Window : public WindowBackend, public RunLoopClient
     void onKey(const xcb_key_press_event_t* e);
     void onFocusOut(const xcb_focus_out_event_t* e);
     void onExpose(const xcb_expose_event_t* e);
-    void releaseIfUp(uint8_t button, int32_t x, int32_t y);
     void giveFocusBack();
     void stopWatching();
 
@@ -111,8 +115,12 @@ class X11Window : public WindowBackend, public RunLoopClient
     uint8_t mLastButton = 0;
     uint32_t mLastTime = 0;
     int32_t mLastX = 0, mLastY = 0;
-    bool mModalRan = false;
-    uint8_t mReleaseGiven = 0; // a button whose release was given when a modal part ended
+
+    std::unique_ptr<X11ModalSession> mModal;
+    // The opener started for OpenPath and its answer, until it has ended.
+    ChildProcess mOpener;
+    OpenAnswer mOpenerAnswer;
+    int64_t mOpenerStarted = 0;
 
     bool mFocusTaken = false;
     xcb_window_t mPreviousFocus = 0;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -247,68 +248,96 @@ TEST_F(Win32Window, TheEntrysEditingKeysComeAsKeysAndTheCharactersGoInAtTheCaret
 
 TEST_F(Win32Window, APickInASubmenuIsChosenInTheRecordThatHoldsIt)
 {
-    PopupMenuDef root, sub;
-    sub.AddItem("Load & go");
-    sub.AddSeparator();
-    sub.AddItem("Initialize");
-    root.AddItem("Bank", &sub);
-    root.AddItem("Program");
-    // Into "Bank", down past the separator to "Initialize", pick it.
-    AnswerModal(
-        []
+    for (bool dismiss : {false, true})
+    {
+        auto root = std::make_unique<PopupMenuDef>();
+        PopupMenuDef* sub = root->AddSubmenu("Bank");
+        sub->AddItem("Load & go");
+        sub->AddSeparator();
+        sub->AddItem("Initialize");
+        root->AddItem("Program");
+        const PopupMenuDef* rootRecord = root.get();
+        // Into "Bank", down past the separator to "Initialize", pick it; or Escape.
+        AnswerModal(
+            [dismiss]
+            {
+                HWND menu = FindOwnWindow(L"#32768");
+                if (!menu) return false;
+                if (dismiss)
+                    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                else
+                    for (WPARAM key : {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN})
+                        PostMessageW(menu, WM_KEYDOWN, key, 0);
+                return true;
+            });
+        bool answered = false;
+        const PopupMenuDef* chosen = nullptr;
+        int32_t subChosen = -2, rootChosen = -2;
+        ASSERT_TRUE(g->PopupMenu(std::move(root), {10, 10, 60, 30},
+                                 [&](const PopupMenuDef* c)
+                                 {
+                                     answered = true;
+                                     chosen = c;
+                                     subChosen = sub->mChosen;
+                                     rootChosen = rootRecord->mChosen;
+                                 }));
+        EXPECT_FALSE(answered) << "the menu is shown after the call returns";
+        Pump(3000, [&] { return answered; });
+        ASSERT_TRUE(answered);
+        if (dismiss)
         {
-            HWND menu = FindOwnWindow(L"#32768");
-            if (!menu) return false;
-            for (WPARAM key : {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN})
-                PostMessageW(menu, WM_KEYDOWN, key, 0);
-            return true;
-        });
-    PopupMenuDef* chosen = g->PopupMenu(&root, {10, 10, 60, 30});
-    ASSERT_EQ(chosen, &sub);
-    EXPECT_EQ(sub.mChosen, 2);
-    EXPECT_EQ(root.mChosen, -1);
-
-    AnswerModal(
-        []
-        {
-            HWND menu = FindOwnWindow(L"#32768");
-            if (menu) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-            return menu != nullptr;
-        });
-    EXPECT_EQ(g->PopupMenu(&root, {10, 10, 60, 30}), nullptr) << "dismissed";
+            EXPECT_EQ(chosen, nullptr);
+            continue;
+        }
+        EXPECT_EQ(chosen, sub);
+        EXPECT_EQ(subChosen, 2);
+        EXPECT_EQ(rootChosen, -1);
+    }
 }
 
 TEST_F(Win32Window, AMessageBoxAnswersWithItsButton)
 {
-    AnswerModal(
-        []
-        {
-            HWND box = FindOwnWindow(L"#32770");
-            if (box) PostMessageW(box, WM_COMMAND, IDNO, 0);
-            return box != nullptr;
-        });
-    EXPECT_FALSE(g->MessageDialog("Replace?", "Question", 1));
-    AnswerModal(
-        []
-        {
-            HWND box = FindOwnWindow(L"#32770");
-            if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
-            return box != nullptr;
-        });
-    EXPECT_TRUE(g->MessageDialog("Windows GDI", "GUI API request", 0));
+    struct Row
+    {
+        int32_t type;
+        WPARAM button;
+        bool answer;
+    } rows[] = {{1, IDNO, false}, {1, IDYES, true}, {0, IDOK, true}};
+    for (const Row& r : rows)
+    {
+        const WPARAM button = r.button;
+        AnswerModal(
+            [button]
+            {
+                HWND box = FindOwnWindow(L"#32770");
+                if (box) PostMessageW(box, WM_COMMAND, button, 0);
+                return box != nullptr;
+            });
+        bool answered = false, yes = !r.answer;
+        ASSERT_TRUE(g->MessageDialog("Replace?", "Question", r.type,
+                                     [&](bool y)
+                                     {
+                                         answered = true;
+                                         yes = y;
+                                     }));
+        Pump(3000, [&] { return answered; });
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(yes, r.answer);
+    }
 }
 
-// Regression: a dialog opened by a press took the button's release, so the press's control
-// never heard it and the host's edit stayed open.
-TEST_F(Win32Window, ARegressionAPressWhoseReleaseADialogTookEndsItsGestureOnceWhenTheDialogCloses)
+// The press that opens a dialog ends there: its control loses the capture, the host's edit
+// ends, and the release that follows goes nowhere, however late it comes.
+TEST_F(Win32Window, APressThatOpensADialogEndsItsGestureAtOnceAndItsReleaseGoesNowhere)
 {
     auto* a = static_cast<FilledControl*>(g->GetControl(0));
     for (bool lateRelease : {false, true})
     {
-        SCOPED_TRACE(lateRelease ? "a release that comes late after all is not a second one" : "");
+        SCOPED_TRACE(lateRelease ? "a release that comes after the dialog closed" : "");
         log.clear();
         host.calls.clear();
-        a->onDown = [&] { g->MessageDialog("Replace?", "Question", 1); };
+        bool answered = false;
+        a->onDown = [&] { g->MessageDialog("Replace?", "Question", 1, [&](bool) { answered = true; }); };
         AnswerModal(
             []
             {
@@ -317,11 +346,14 @@ TEST_F(Win32Window, ARegressionAPressWhoseReleaseADialogTookEndsItsGestureOnceWh
                 return box != nullptr;
             });
         PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
-        Pump(300, [&] { return Logged("a:Up(10,20)"); });
+        if (!lateRelease) PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+        Pump(3000, [&] { return answered && !g->ModalOpen(); });
         if (lateRelease) PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
         Pump(100);
         a->onDown = nullptr;
-        EXPECT_EQ(std::count(log.begin(), log.end(), "a:Up(10,20)"), 1);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "a:Up(10,20)"), 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "a:CaptureLost"), 1);
         std::vector<std::string> edits;
         for (const std::string& c : host.calls)
             if (c != "Idle") edits.push_back(c);
@@ -368,7 +400,7 @@ TEST_F(Win32Window, TheHoverADialogTookEndsWhenItClosesAndWhatThePointerRestsOnI
             });
         log.clear();
         PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 50));
-        Pump(300, [&] { return Logged("b:Out"); });
+        Pump(3000, [&] { return Logged("b:Out") && !g->ModalOpen(); });
         b->onDown = nullptr;
         EXPECT_TRUE(Logged("b:Out"));
         EXPECT_EQ(g->Hovered(), r.hovered ? g->GetControl(0) : nullptr);
@@ -385,9 +417,129 @@ TEST_F(Win32Window, ACancelledFileDialogChoosesNothing)
             if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
             return dialog != nullptr;
         });
-    char out[260] = "x";
-    EXPECT_FALSE(g->FileDialog(0, "", "", "fxb", out, sizeof out));
-    EXPECT_STREQ(out, "");
+    std::string out = "no answer";
+    ASSERT_TRUE(g->FileDialog(0, "", "", "fxb", 260, [&](const char* p) { out = p ? p : ""; }));
+    Pump(5000, [&] { return out != "no answer"; });
+    EXPECT_EQ(out, "");
+}
+
+namespace
+{
+
+// The host's own timer on its window: when it fired, and how long each of its calls took.
+std::vector<ULONGLONG> g_HostFired;
+ULONGLONG g_HostLongestCall = 0;
+void CALLBACK HostTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    const ULONGLONG start = GetTickCount64();
+    g_HostFired.push_back(start);
+    g_HostLongestCall = std::max(g_HostLongestCall, GetTickCount64() - start);
+}
+
+// The longest time between two of the host's timer calls from..to; Wine's own making and
+// taking down of a top-level window (seconds without a window manager) lies outside.
+ULONGLONG LongestGap(ULONGLONG from, ULONGLONG to)
+{
+    ULONGLONG gap = 0, last = from;
+    for (ULONGLONG t : g_HostFired)
+    {
+        if (t < from || t > to) continue;
+        gap = std::max(gap, t - last);
+        last = t;
+    }
+    return std::max(gap, to - last);
+}
+
+} // namespace
+
+// Regression: a menu, question or file dialog ran inside the caller's stack. Now the host's
+// own timer keeps firing on time while each is open and answered, and none of its calls is
+// held up by ours.
+TEST_F(Win32Window, ARegressionTheHostsTimerKeepsFiringWhileAMenuAQuestionOrAFileDialogIsOpen)
+{
+    struct Row
+    {
+        const char* what;
+        const wchar_t* windowClass;
+        std::function<void(HWND)> answer;
+        std::function<bool(std::function<void()>)> open;
+    };
+    const Row rows[] = {
+        {"a menu answered by the keys", L"#32768",
+         [](HWND menu)
+         {
+             PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+             PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+         },
+         [&](std::function<void()> done)
+         {
+             auto m = std::make_unique<PopupMenuDef>();
+             m->AddItem("Copy");
+             return g->PopupMenu(std::move(m), {10, 10, 60, 30}, [done](const PopupMenuDef*) { done(); });
+         }},
+        {"a question answered by its button", L"#32770",
+         [](HWND box) { PostMessageW(box, WM_COMMAND, IDNO, 0); },
+         [&](std::function<void()> done)
+         { return g->MessageDialog("Delete it?", "Nimbrel", 1, [done](bool) { done(); }); }},
+        {"a file dialog cancelled", L"#32770",
+         [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); },
+         [&](std::function<void()> done)
+         { return g->FileDialog(0, "", "", "fxb", 260, [done](const char*) { done(); }); }},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        bool answered = false;
+        // The user looks at it for half a second once it is there, then answers.
+        const wchar_t* cls = r.windowClass;
+        const auto answer = r.answer;
+        static ULONGLONG shownAt, answeredAt;
+        shownAt = answeredAt = 0;
+        AnswerModal(
+            [cls, answer]
+            {
+                HWND w = FindOwnWindow(cls);
+                if (!w) return false;
+                if (!shownAt) shownAt = GetTickCount64();
+                if (GetTickCount64() - shownAt < 500) return false;
+                answeredAt = GetTickCount64();
+                answer(w);
+                return true;
+            });
+        g_HostFired.clear();
+        g_HostLongestCall = 0;
+        const UINT_PTR timer = SetTimer(parent, 77, 20, HostTimer);
+        ASSERT_TRUE(r.open([&] { answered = true; }));
+        Pump(8000, [&] { return answered; });
+        KillTimer(parent, timer);
+        EXPECT_TRUE(answered);
+        ASSERT_GT(answeredAt, shownAt);
+        EXPECT_GT(g_HostFired.size(), 10u) << "the host's timer fired meanwhile";
+        EXPECT_LT(LongestGap(shownAt, answeredAt), 100u)
+            << "ms between two of the host's timer calls while open";
+        EXPECT_LE(g_HostLongestCall, 5u) << "ms in one of the host's timer calls";
+    }
+}
+
+// Closing the editor while the system's box is open answers it as a cancel, once, and the
+// box goes.
+TEST_F(Win32Window, ClosingTheWindowWithAQuestionOpenAnswersNoAndEndsTheBox)
+{
+    std::vector<std::string> answers;
+    AnswerModal(
+        [&]
+        {
+            if (!FindOwnWindow(L"#32770")) return false;
+            g->CloseEditorWindow(); // the host removes the view while the box is open
+            return true;
+        });
+    ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1,
+                                 [&](bool yes) { answers.push_back(yes ? "yes" : "no"); }));
+    Pump(3000, [&] { return !answers.empty() && !FindOwnWindow(L"#32770"); });
+    Pump(200);
+    EXPECT_EQ(answers, (std::vector<std::string>{"no"}));
+    EXPECT_EQ(FindOwnWindow(L"#32770"), nullptr);
+    EXPECT_FALSE(g->ModalOpen());
 }
 
 namespace

@@ -1,5 +1,6 @@
 // A file chooser program of the test's, put first on $PATH under the name of zenity or
-// kdialog: it records its arguments and its environment, one a line, and answers as told.
+// kdialog: it records its process id (file "pid" in dir), its arguments and its environment,
+// one a line, and answers as told.
 // One test thread.
 #pragma once
 
@@ -25,7 +26,7 @@ struct FakeChooser
         if (program)
         {
             std::ofstream f(dir + "/" + program);
-            f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\n";
+            f << "#!/bin/sh\necho $$ > '" << dir << "/pid'\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\n";
             f << "/usr/bin/env > '" << envFile << "'\n";
             if (seconds > 0) f << "/bin/sleep " << seconds << "\n";
             f << "printf '%s\\n' '" << answer << "'\nexit " << exitCode << "\n";

@@ -490,3 +490,31 @@ void XDesktop::FocusPointerRoot()
     XSetInputFocus(mDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(mDisplay, False);
 }
+
+unsigned long XDesktop::TransientFor(unsigned long window)
+{
+    ::Window owner = 0;
+    if (!mDisplay || !XGetTransientForHint(mDisplay, window, &owner)) return 0;
+    return owner;
+}
+
+void XDesktop::Focus(unsigned long window)
+{
+    if (!mDisplay) return;
+    XSetInputFocus(mDisplay, window, RevertToPointerRoot, CurrentTime);
+    XSync(mDisplay, False);
+}
+
+void XDesktop::AskToClose(unsigned long window)
+{
+    if (!mDisplay) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(mDisplay, window, False, NoEventMask, &e);
+    XSync(mDisplay, False);
+}

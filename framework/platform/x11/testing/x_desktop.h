@@ -76,6 +76,12 @@ class XDesktop
     std::string TextProperty(unsigned long window, const char* name, std::string* type);
     // The focus to wherever the pointer is, as a user clicking elsewhere would move it.
     void FocusPointerRoot();
+    // The window a dialog is transient for (WM_TRANSIENT_FOR); 0 when none.
+    unsigned long TransientFor(unsigned long window);
+    // The keyboard focus to the window, as a click into it would move it.
+    void Focus(unsigned long window);
+    // The window asked to close, as a window manager's close button asks (WM_DELETE_WINDOW).
+    void AskToClose(unsigned long window);
 
     // --- The user, at root coordinates.
     void MoveTo(int32_t x, int32_t y);

@@ -1,6 +1,6 @@
 // An editor's graphics context on a real X11 window inside a host window of the test's,
 // serviced by a test run loop on the test's thread; the user's mouse and keys come from a
-// thread of their own, so they can answer the modal loops.
+// thread of their own, while the loop runs.
 #pragma once
 
 #include "framework/igraphics.h"
@@ -40,6 +40,7 @@ class SwatchControl : public IControl
         if (onDown) onDown();
     }
     void MouseUp(int32_t x, int32_t y, const MouseMods* m) override { rec("Up", x, y, m); }
+    void CaptureLost() override { mLog->push_back("CaptureLost"); }
     void MouseDrag(int32_t x, int32_t y, int32_t, int32_t, const MouseMods* m) override
     {
         rec("Drag", x, y, m);

@@ -4,6 +4,7 @@
 #include "framework/platform/x11/x11_menu_layout.h"
 #include "framework/platform/x11/x11_message_box.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,19 +23,30 @@ int idleCalls(const RecordingHost& host)
     return int(std::count(host.calls.begin(), host.calls.end(), "Idle"));
 }
 
-// The menu of the tests: "Bank" leads to a submenu, a separator, two items.
+// The menu of the tests: "Bank" leads to a submenu, a separator, two items. The tree goes
+// to the popup; root and bank stay readable until its answer has run.
 struct Menus
 {
-    PopupMenuDef root, bank;
+    std::unique_ptr<PopupMenuDef> tree = std::make_unique<PopupMenuDef>();
+    PopupMenuDef& root = *tree;
+    PopupMenuDef& bank = *tree->AddSubmenu("Bank");
     Menus()
     {
-        root.AddItem("Bank", &bank);
         root.AddSeparator();
         root.AddItem("Copy");
         root.AddItem("Paste");
         bank.AddItem("Load");
         bank.AddItem("Save");
     }
+};
+
+// What a menu's answer saw: the record chosen and the chosen indices of both records.
+struct MenuAnswer
+{
+    bool answered = false;
+    const PopupMenuDef* chosen = nullptr;
+    int32_t root = -2, bank = -2;
+    int idleAtAnswer = 0;
 };
 
 // The centre of a row of a menu window on the screen.
@@ -143,15 +155,17 @@ TEST_F(ModalEditor, APopupMenuOpensUnderItsAnchorAndAnsWersWhatTheMouseOrTheKeys
     {
         SCOPED_TRACE(r.what);
         Menus menus;
-        PopupMenuDef* chosen = nullptr;
-        bool returned = false;
-        int idleDuring = 0;
+        const PopupMenuDef *root = &menus.root, *bank = &menus.bank;
+        MenuAnswer got;
+        int idleAtOpen = 0;
         button->onDown = [&]
         {
-            const int before = idleCalls(host);
-            chosen = g->PopupMenu(&menus.root, button->mDrawRect);
-            idleDuring = idleCalls(host) - before;
-            returned = true;
+            idleAtOpen = idleCalls(host);
+            EXPECT_TRUE(g->PopupMenu(std::move(menus.tree), button->mDrawRect,
+                                     [&](const PopupMenuDef* chosen) {
+                                         got = {true, chosen, root->mChosen, bank->mChosen, idleCalls(host)};
+                                     }));
+            EXPECT_FALSE(got.answered);
         };
         XDesktop::Window shown{};
         pressButtonThen(
@@ -163,29 +177,31 @@ TEST_F(ModalEditor, APopupMenuOpensUnderItsAnchorAndAnsWersWhatTheMouseOrTheKeys
                 r.act(u, shown, menus);
                 u.WaitUntilGone(shown.id, 3000);
             });
-        EXPECT_TRUE(returned);
+        ASSERT_TRUE(got.answered);
         // The menu's top left corner lies at the anchor's bottom left corner.
         EXPECT_EQ(shown.onRoot.L, rootX(button->mDrawRect.L));
         EXPECT_EQ(shown.onRoot.T, rootY(button->mDrawRect.B));
-        EXPECT_EQ(menus.root.mChosen, r.root);
-        EXPECT_EQ(menus.bank.mChosen, r.bank);
-        EXPECT_EQ(chosen, r.root >= 0 ? &menus.root : r.bank >= 0 ? &menus.bank : nullptr);
-        EXPECT_GT(idleDuring, 0); // the editor kept ticking meanwhile
+        EXPECT_EQ(got.root, r.root);
+        EXPECT_EQ(got.bank, r.bank);
+        EXPECT_EQ(got.chosen, r.root >= 0 ? root : r.bank >= 0 ? bank : nullptr);
+        EXPECT_GT(got.idleAtAnswer - idleAtOpen, 0); // the editor kept ticking meanwhile
         EXPECT_TRUE(desk.WaitUntilGone(shown.id, 1000));
     }
 }
 
 // Regression: the area a menu covered stayed as the server left it (black, or the menu's own
 // pixels) until the editor handled the exposure, after the chosen item's action had run.
-// The window shows its picture there again by the time the popup returns.
+// The window shows its picture there again by the time the answer runs.
 TEST_F(ModalEditor, ARegressionWhatAMenuCoveredShowsTheEditorsPictureAgainWhenThePopupReturns)
 {
     Menus menus;
     int32_t wrong = -1, checked = 0;
     PixelRect covered;
-    button->onDown = [&]
+    const PopupMenuDef* bank = &menus.bank;
+    int32_t bankChosen = -2;
+    auto check = [&](const PopupMenuDef*)
     {
-        g->PopupMenu(&menus.root, button->mDrawRect);
+        bankChosen = bank->mChosen;
         covered = window->MenuCoveredArea();
         LICE_SysBitmap bm; // what the server shows now, before anything else is handled
         desk.Capture(parent, &bm);
@@ -198,6 +214,7 @@ TEST_F(ModalEditor, ARegressionWhatAMenuCoveredShowsTheEditorsPictureAgainWhenTh
                 wrong += Lice_GetPixel(&bm, x, y) != kGrey;
             }
     };
+    button->onDown = [&] { g->PopupMenu(std::move(menus.tree), button->mDrawRect, check); };
     pressButtonThen(
         [&](XDesktop& u)
         {
@@ -213,19 +230,20 @@ TEST_F(ModalEditor, ARegressionWhatAMenuCoveredShowsTheEditorsPictureAgainWhenTh
             u.ClickAt(sx, sy);
             u.WaitUntilGone(shown.id, 3000);
         });
+    pump(100); // the answer runs at a tick
     EXPECT_EQ(covered.L, button->mDrawRect.L);
     EXPECT_EQ(covered.T, button->mDrawRect.B);
     EXPECT_GT(covered.W(), 0);
     EXPECT_GT(checked, 0);
     EXPECT_EQ(wrong, 0) << "of " << checked << " pixels the menus covered";
-    EXPECT_EQ(menus.bank.mChosen, 1);
+    EXPECT_EQ(bankChosen, 1);
 }
 
-TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureWhenTheMenuHasTakenTheRelease)
+TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureAtOnceAndTheMenuTakesTheRelease)
 {
     Menus menus;
     SwatchControl* param = add(PixelRect{200, 30, 300, 60}, kGrey, 9);
-    param->onDown = [&] { g->PopupMenu(&menus.root, param->mDrawRect); };
+    param->onDown = [&] { g->PopupMenu(std::move(menus.tree), param->mDrawRect, nullptr); };
     host.calls.clear();
     asUser(
         [&](XDesktop& u)
@@ -242,9 +260,10 @@ TEST_F(ModalEditor, ThePressThatOpenedAMenuEndsItsGestureWhenTheMenuHasTakenTheR
         if (c != "Idle") calls.push_back(c);
     EXPECT_EQ(calls, (std::vector<std::string>{"Begin(9)", "End(9)"}));
     EXPECT_EQ(g->Captured(), nullptr);
+    EXPECT_EQ(take(), (std::vector<std::string>{"Down(250,45,l)", "CaptureLost"}));
 }
 
-TEST_F(ModalEditor, AReleaseReadWithThePressThatOpenedADialogReachesTheControlOnce)
+TEST_F(ModalEditor, AReleaseReadWithThePressThatOpenedADialogGoesNowhere)
 {
     button->onDown = [&] { g->MessageDialog("Sure?", "Nimbrel", 0); };
     // Both wait on the socket until the loop runs, so the editor reads them together.
@@ -258,7 +277,7 @@ TEST_F(ModalEditor, AReleaseReadWithThePressThatOpenedADialogReachesTheControlOn
             u.Key("Return");
             u.WaitUntilGone(box.id, 3000);
         });
-    EXPECT_EQ(take(), (std::vector<std::string>{"Down(60,45,l)", "Up(60,45,)"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"Down(60,45,l)", "CaptureLost"}));
 }
 
 // Regression: the window takes no input while a modal part runs, so the pointer leaving it
@@ -340,8 +359,16 @@ TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
     for (const Row& r : rows)
     {
         SCOPED_TRACE(r.what);
-        bool answer = !r.answer;
-        button->onDown = [&] { answer = g->MessageDialog(text, "Nimbrel", r.type); };
+        bool answer = !r.answer, answered = false;
+        button->onDown = [&]
+        {
+            g->MessageDialog(text, "Nimbrel", r.type,
+                             [&](bool yes)
+                             {
+                                 answer = yes;
+                                 answered = true;
+                             });
+        };
         const MessageBoxLayout layout = MessageBox_Layout(text, r.type);
         pressButtonThen(
             [&](XDesktop& u)
@@ -356,6 +383,8 @@ TEST_F(ModalEditor, AMessageBoxShowsItsButtonsAndAnswersByMouseOrKeys)
                 r.act(u, box, layout);
                 u.WaitUntilGone(box.id, 3000);
             });
+        run.loop.RunUntil([&] { return answered; }, 2000);
+        EXPECT_TRUE(answered);
         EXPECT_EQ(answer, r.answer);
     }
 }
@@ -390,10 +419,10 @@ class QuietWindow : public X11Window
 {
   public:
     std::vector<std::string> messages;
-    bool MessageDialog(const char* text, const char*, int32_t) override
+    void MessageDialog(const char* text, const char*, int32_t, MessageAnswer answer) override
     {
         messages.emplace_back(text);
-        return true;
+        answer(true);
     }
 };
 
@@ -471,12 +500,13 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
     {
         SCOPED_TRACE(r.what);
         FakeChooser chooser(r.program, "/chosen/a file.fxb", r.exitCode, 0.3);
-        char out[256] = "stale";
+        std::string out = "no answer";
         const int before = idleCalls(host);
-        const bool chosen = g->FileDialog(r.mode, r.folder.c_str(), r.name, "fxb", out, sizeof out);
+        ASSERT_TRUE(g->FileDialog(r.mode, r.folder.c_str(), r.name, "fxb", 256,
+                                  [&](const char* path) { out = path ? path : ""; }));
+        run.loop.RunUntil([&] { return out != "no answer"; }, 5000);
         EXPECT_GT(idleCalls(host) - before, 3); // the editor kept ticking for 0.3 s
-        EXPECT_EQ(chosen, r.chosen);
-        EXPECT_STREQ(out, r.chosen ? "/chosen/a file.fxb" : "");
+        EXPECT_EQ(out, r.chosen ? "/chosen/a file.fxb" : "");
         if (!r.args.empty())
         {
             EXPECT_EQ(chooser.args(), r.args);
@@ -493,9 +523,10 @@ TEST_F(X11Editor, TheChoosersAnswerIsThePathAsTheSystemGaveItWhetherUtf8OrNot)
     {
         SCOPED_TRACE(answer);
         FakeChooser chooser("zenity", answer, 0);
-        char out[64] = "stale";
-        EXPECT_TRUE(g->FileDialog(0, "", "", "fxp", out, sizeof out));
-        EXPECT_STREQ(out, answer);
+        std::string out = "no answer";
+        ASSERT_TRUE(g->FileDialog(0, "", "", "fxp", 64, [&](const char* path) { out = path ? path : ""; }));
+        run.loop.RunUntil([&] { return out != "no answer"; }, 5000);
+        EXPECT_EQ(out, answer);
     }
 }
 
@@ -536,13 +567,14 @@ TEST_F(X11Editor, ARegressionAHostInTheCLocaleStartsTheChooserInAUtf8One)
     const std::string saved = was ? was : "";
     setenv("LC_ALL", "C", 1);
     FakeChooser chooser("zenity", "/tmp/Caf\xC3\xA9.fxp", 0);
-    char out[64] = "";
-    const bool chosen = g->FileDialog(0, "", "", "fxp", out, sizeof out);
+    std::string out = "no answer";
+    const bool shown = g->FileDialog(0, "", "", "fxp", 64, [&](const char* path) { out = path ? path : ""; });
+    if (shown) run.loop.RunUntil([&] { return out != "no answer"; }, 5000);
     if (was)
         setenv("LC_ALL", saved.c_str(), 1);
     else
         unsetenv("LC_ALL");
-    EXPECT_TRUE(chosen);
+    EXPECT_EQ(out, "/tmp/Caf\xC3\xA9.fxp");
     const std::vector<std::string> env = chooser.environment();
     EXPECT_NE(std::find(env.begin(), env.end(), "LC_ALL=C.UTF-8"), env.end());
     EXPECT_EQ(std::find(env.begin(), env.end(), "LC_ALL=C"), env.end());
@@ -554,9 +586,10 @@ TEST_F(X11Editor, WithoutAChooserAMessageSaysWhatToInstall)
     auto* quiet = static_cast<QuietWindow*>(window);
     ASSERT_TRUE(open());
     FakeChooser none(nullptr, "", 0);
-    char out[64] = "stale";
-    EXPECT_FALSE(g->FileDialog(0, "/tmp", "", "fxp", out, sizeof out));
-    EXPECT_STREQ(out, "");
+    std::string out = "no answer";
+    ASSERT_TRUE(g->FileDialog(0, "/tmp", "", "fxp", 64, [&](const char* path) { out = path ? path : ""; }));
+    run.loop.RunUntil([&] { return out != "no answer"; }, 2000);
+    EXPECT_EQ(out, "");
     ASSERT_EQ(quiet->messages.size(), 1u);
     EXPECT_NE(quiet->messages[0].find("install zenity"), std::string::npos);
 }
@@ -565,9 +598,10 @@ TEST_F(X11Editor, AnAnswerTooLongForTheCallersBufferIsRefusedNotCut)
 {
     ASSERT_TRUE(open());
     FakeChooser chooser("zenity", "/a/very/long/path/that/does/not/fit.fxb", 0);
-    char out[16] = "stale";
-    EXPECT_FALSE(g->FileDialog(0, "", "", "", out, sizeof out));
-    EXPECT_STREQ(out, "");
+    std::string out = "no answer";
+    ASSERT_TRUE(g->FileDialog(0, "", "", "", 16, [&](const char* path) { out = path ? path : ""; }));
+    run.loop.RunUntil([&] { return out != "no answer"; }, 5000);
+    EXPECT_EQ(out, "");
     EXPECT_EQ(chooser.args(), (std::vector<std::string>{"--file-selection", "--title=Open file"}));
 }
 
@@ -594,4 +628,236 @@ TEST(MenuLayout, RowsStackWithSeparatorsAndAMenuTallerThanTheScreenTakesMoreColu
     EXPECT_LE(t.height, 600);
     EXPECT_GT(t.rows.back().L, t.rows.front().L);
     EXPECT_EQ(MenuLayout_RowAt(t, t.rows[127].L + 5, t.rows[127].T + 5), 127);
+}
+
+namespace
+{
+
+// The longest call the host's loop made into the window while act ran, in milliseconds.
+double LongestCallMs(TestRunLoop& run, const std::function<void()>& act)
+{
+    run.ResetCallTimes();
+    act();
+    return double(run.longestCallUs) / 1000.0;
+}
+
+constexpr double kShortCallMs = 10.0; // a paint of the window, a menu's picture: under a ms here
+
+bool isBox(const XDesktop::Window& w, unsigned long parent)
+{
+    return w.mapped && !w.overrideRedirect && w.id != parent;
+}
+
+} // namespace
+
+// Regression: every menu, question and file dialog ran a loop of its own inside the host's
+// call, so the host's whole window froze while one was open. Each returns at once now: no
+// call the host's loop makes into the window lasts longer than a paint.
+TEST_F(ModalEditor, ARegressionTheHostsLoopKeepsTurningWhileAMenuAQuestionOrAFileDialogIsOpenAndAnswered)
+{
+    // The faces the menus and boxes draw with are loaded once, before anything is timed.
+    button->onDown = [&] { g->MessageDialog("Warm up", "Nimbrel", 0); };
+    pressButtonThen(
+        [&](XDesktop& u)
+        {
+            const XDesktop::Window box =
+                u.WaitForTopLevel([&](const XDesktop::Window& w) { return isBox(w, parent); }, 3000);
+            u.Key("Return");
+            u.WaitUntilGone(box.id, 3000);
+        });
+    struct Row
+    {
+        const char* what;
+        std::function<void(std::function<void()> answered)> open;
+        std::function<void(XDesktop&)> answer;
+    };
+    auto menu = [&](std::function<void()> answered)
+    {
+        Menus m;
+        g->PopupMenu(std::move(m.tree), button->mDrawRect, [answered](const PopupMenuDef*) { answered(); });
+    };
+    auto question = [&](std::function<void()> answered)
+    { g->MessageDialog("Delete it?", "Nimbrel", 1, [answered](bool) { answered(); }); };
+    // The user reads what opened for a few of the editor's ticks, then acts and waits for it
+    // to go.
+    auto onMenu = [&](std::function<void(XDesktop&, const XDesktop::Window&)> act)
+    {
+        return [act](XDesktop& u)
+        {
+            const XDesktop::Window shown = u.WaitForTopLevel(isPopup, 3000);
+            usleep(150000);
+            act(u, shown);
+            u.WaitUntilGone(shown.id, 3000);
+        };
+    };
+    auto onBox = [&](std::function<void(XDesktop&, const XDesktop::Window&)> act)
+    {
+        return [this, act](XDesktop& u)
+        {
+            const XDesktop::Window box =
+                u.WaitForTopLevel([&](const XDesktop::Window& w) { return isBox(w, parent); }, 3000);
+            usleep(150000);
+            act(u, box);
+            u.WaitUntilGone(box.id, 3000);
+        };
+    };
+    const Row rows[] = {
+        {"a menu answered by the mouse", menu,
+         onMenu(
+             [](XDesktop& u, const XDesktop::Window& shown)
+             {
+                 Menus layout;
+                 auto [x, y] = rowCentre(shown, layout.root, 2);
+                 u.ClickAt(x, y);
+             })},
+        {"a menu answered by the keys", menu,
+         onMenu(
+             [](XDesktop& u, const XDesktop::Window&)
+             {
+                 u.Key("Down");
+                 u.Key("Down");
+                 u.Key("Return");
+             })},
+        {"a question answered by the mouse", question,
+         onBox(
+             [](XDesktop& u, const XDesktop::Window& box)
+             {
+                 const PixelRect b = MessageBox_Layout("Delete it?", 1).buttons[1];
+                 u.ClickAt(box.onRoot.L + (b.L + b.R) / 2, box.onRoot.T + (b.T + b.B) / 2);
+             })},
+        {"a question answered by the keys", question,
+         onBox([](XDesktop& u, const XDesktop::Window&) { u.Key("Escape"); })},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        bool answered = false;
+        button->onDown = [&] { r.open([&] { answered = true; }); };
+        const double longest = LongestCallMs(run,
+                                             [&]
+                                             {
+                                                 pressButtonThen(r.answer);
+                                                 run.loop.RunUntil([&] { return answered; }, 2000);
+                                             });
+        EXPECT_TRUE(answered);
+        EXPECT_LT(longest, kShortCallMs) << "ms in one call of the host's loop";
+        EXPECT_GT(run.calls, 10);
+    }
+    // The file dialog: a chooser of the test's that answers after a while.
+    FakeChooser chooser("zenity", "/chosen/bank.fxb", 0, 0.4);
+    std::string chosen;
+    const double longest = LongestCallMs(run,
+                                         [&]
+                                         {
+                                             g->FileDialog(0, "/tmp", "", "fxb", 256,
+                                                           [&](const char* p) { chosen = p ? p : "none"; });
+                                             run.loop.RunUntil([&] { return !chosen.empty(); }, 5000);
+                                         });
+    EXPECT_EQ(chosen, "/chosen/bank.fxb");
+    EXPECT_LT(longest, kShortCallMs) << "ms in one call of the host's loop";
+}
+
+TEST_F(ModalEditor, ClosingTheWindowWithAPartOpenAnswersItAsACancelAndEndsTheChooser)
+{
+    // A question and a menu: their windows go and the answer is the cancel, once.
+    std::vector<std::string> answers;
+    g->MessageDialog("Delete it?", "Nimbrel", 1, [&](bool yes) { answers.push_back(yes ? "yes" : "no"); });
+    pump(100);
+    g->CloseEditorWindow();
+    ASSERT_TRUE(open());
+    Menus m;
+    g->PopupMenu(std::move(m.tree), button->mDrawRect,
+                 [&](const PopupMenuDef* c) { answers.push_back(c ? "chosen" : "dismissed"); });
+    pump(100);
+    g->CloseEditorWindow();
+    EXPECT_EQ(answers, (std::vector<std::string>{"no", "dismissed"}));
+    for (const XDesktop::Window& w : desk.TopLevels())
+        EXPECT_FALSE(w.mapped && w.overrideRedirect) << "a menu window stayed";
+
+    // The chooser: a program that would answer only much later is ended.
+    ASSERT_TRUE(open());
+    FakeChooser slow("zenity", "/too/late.fxb", 0, 30);
+    std::string chosen;
+    g->FileDialog(0, "/tmp", "", "fxb", 256, [&](const char* p) { chosen = p ? p : "none"; });
+    pump(300);
+    const auto started = PollLoop::Now();
+    g->CloseEditorWindow();
+    EXPECT_EQ(chosen, "none");
+    EXPECT_LT(PollLoop::Now() - started, 100) << "closing waits for nothing";
+    // The chooser program itself has ended (gone, or a zombie not yet reaped).
+    usleep(200000);
+    std::ifstream pidFile(slow.dir + "/pid");
+    int pid = 0;
+    pidFile >> pid;
+    ASSERT_GT(pid, 0);
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string statLine;
+    std::getline(stat, statLine);
+    const size_t paren = statLine.rfind(')');
+    EXPECT_TRUE(statLine.empty() || (paren != std::string::npos && statLine.substr(paren + 2, 1) == "Z"))
+        << statLine;
+}
+
+// A host that ignores SIGCHLD has its children reaped for it: the answer still comes, from
+// the chooser's output alone.
+TEST_F(ModalEditor, AHostThatIgnoresItsChildrensEndsStillGetsTheChoosersAnswer)
+{
+    struct sigaction ignore
+    {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &before);
+    FakeChooser chooser("zenity", "/chosen/prog.fxp", 0, 0.2);
+    std::string chosen;
+    g->FileDialog(0, "/tmp", "", "fxp", 256, [&](const char* p) { chosen = p ? p : "none"; });
+    run.loop.RunUntil([&] { return !chosen.empty(); }, 5000);
+    sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_EQ(chosen, "/chosen/prog.fxp");
+}
+
+// One editor's box keeps that editor from taking input, not another instance's editor.
+TEST_F(ModalEditor, ABoxOpenInOneEditorLeavesAnotherEditorOfTheProcessTakingInput)
+{
+    const unsigned long parent2 = desk.CreateTopLevel(400, 0, kEditorW, kEditorH, "host 2");
+    TestRunLoop run2;
+    RecordingHost host2;
+    std::vector<std::string> log2;
+    auto w2 = std::make_unique<X11Window>();
+    X11Window* window2 = w2.get();
+    window2->SetRunLoop(&run2);
+    IGraphics g2(&host2, kEditorW, kEditorH, std::move(w2));
+    g2.AddControl(new SwatchControl(&g2, &log2, PixelRect{0, 0, kEditorW, kEditorH}, kGrey));
+    ASSERT_TRUE(g2.OpenEditorWindow(reinterpret_cast<void*>(uintptr_t(parent2))));
+    bool answered = false;
+    g->MessageDialog("Delete it?", "Nimbrel", 1, [&](bool) { answered = true; });
+    std::atomic<bool> done{false};
+    PixelRect second;
+    desk.RootRect(window2->WindowId(), &second);
+    std::thread user(
+        [&]
+        {
+            XDesktop u;
+            const XDesktop::Window box = u.WaitForTopLevel(
+                [&](const XDesktop::Window& w) { return isBox(w, parent) && w.id != parent2; }, 3000);
+            u.ClickAt(second.L + 50, second.T + 50);
+            usleep(200000);
+            u.ClickAt(rootX(60), rootY(45)); // the first editor, under its box: nothing
+            usleep(200000);
+            u.Focus(box.id);
+            u.Key("Escape");
+            u.WaitUntilGone(box.id, 3000);
+            done = true;
+        });
+    for (int64_t end = PollLoop::Now() + 10000; !(done && answered) && PollLoop::Now() < end;)
+    {
+        run.loop.RunOnce(5);
+        run2.loop.RunOnce(5);
+    }
+    user.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(log2, (std::vector<std::string>{"Down(50,50,l)", "Up(50,50,)"}))
+        << "the other editor took the click";
+    EXPECT_EQ(take(), (std::vector<std::string>{})) << "the first editor took nothing";
+    g2.CloseEditorWindow();
+    desk.Destroy(parent2);
 }

@@ -15,6 +15,14 @@ namespace
 
 struct EditorRun : ToolRun
 {
+    // Every line, for a failure's message.
+    std::string all() const
+    {
+        std::string out;
+        for (const std::string& l : lines)
+            out += l + "\n";
+        return out;
+    }
     bool has(const std::string& line) const
     {
         for (const std::string& l : lines)
@@ -358,4 +366,45 @@ TEST(EditorBundle, ARegressionAStatusMessageAfterAMainMenuActionIsShownWholeAtEv
         EXPECT_GT(text, 100) << "pixels of the text's colour inside the box";
         EXPECT_EQ(run.exitCode, 0) << run.errors;
     }
+}
+
+// Regression: the tool waited for ever on a menu or a question its input left open (a list
+// box's menu, the main menu, the bank's Initialize). Whatever the input leaves open is closed
+// as Escape closes it, and the tool says so.
+TEST(EditorBundle, ARegressionWhatTheInputLeftOpenIsClosedAsEscapeClosesItAndTheToolSaysSo)
+{
+    NEED_DISPLAY();
+    const std::string menu = "click 406 133; wait 300; key Down; key Right; "; // MENU > Bank
+    struct Row
+    {
+        const char* what;
+        std::string input;
+        const char* closed;
+    } rows[] = {
+        {"a list box's menu", "click 167 270; wait 500", "menu"},
+        {"the main menu with its submenu open", menu + "wait 300", "menu"},
+        {"the bank's Initialize question", menu + "key Down; key Down; key Return; wait 500", "message box"},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        const EditorRun run = Editor("--gui-size 0 --skin 0 --program-name 1 --input '" + r.input + "'");
+        EXPECT_TRUE(run.has(std::string("editor: closed the ") + r.closed + " the input left open"))
+            << run.all();
+        EXPECT_EQ(Matching(run.lines, "editor: closed the ").size(), 1u) << run.all();
+        // Escape is no: the factory bank keeps its programs.
+        EXPECT_FALSE(run.has("editor: program 1 name \"Program 02\"")) << run.all();
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+    }
+}
+
+TEST(EditorBundle, AFileChooserTheInputLeftOpenIsCancelledAndTheToolSaysSo)
+{
+    NEED_DISPLAY();
+    if (std::system("command -v zenity > /dev/null") != 0) GTEST_SKIP() << "no zenity";
+    // MENU > Bank > Load from file (*.fxb): the desktop's chooser, left open.
+    const EditorRun run = Editor("--gui-size 0 --skin 0 --input 'click 406 133; wait 300; key Down; key "
+                                 "Right; key Return; wait 3000'");
+    EXPECT_TRUE(run.has("editor: closed the file chooser the input left open")) << run.all();
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
 }

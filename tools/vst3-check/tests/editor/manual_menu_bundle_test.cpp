@@ -25,11 +25,13 @@ TEST(EditorBundleManual, EnglishManualOfTheMainMenuOpensThePdfBesideTheModule)
     // Chain, Page, Debug info, Open Manual (pdf); then its first item.
     const std::string input = "click 406 133; wait 300; key Down; key Down; key Down; key Down; key Down; "
                               "key Down; key Right; key Return; wait 300";
-    const ToolRun run = ::Run("env", "PATH=\"" + bin + ":$PATH\" '" VST3_CHECK_EXE "' --editor --gui-size 0 --input '" +
-                                       input + "' '" NIMBREL_BUNDLE "'");
+    const ToolRun run =
+        ::Run("env", "PATH=\"" + bin + ":$PATH\" '" VST3_CHECK_EXE "' --editor --gui-size 0 --input '" +
+                         input + "' '" NIMBREL_BUNDLE "'");
     EXPECT_EQ(run.exitCode, 0) << run.errors;
 
-    const std::string manual = std::string(NIMBREL_BUNDLE) + "/Contents/x86_64-linux/Nimbrel_Manual_v232_EN.pdf";
+    const std::string manual =
+        std::string(NIMBREL_BUNDLE) + "/Contents/x86_64-linux/Nimbrel_Manual_v232_EN.pdf";
     EXPECT_EQ(ReadText(opened), manual + "\n");
     EXPECT_EQ(ReadText(manual).substr(0, 5), "%PDF-");
     std::remove(opened.c_str());
