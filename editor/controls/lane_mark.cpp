@@ -69,7 +69,7 @@ void INimbMark::MouseDown(int32_t, int32_t, const MouseMods*)
 {
     if (mMode == Mark_Toggle)
     {
-        Control_ApplyEdit(mPlugin, mParamIndex, 1 - Control_ReadParam(mPlugin, mParamIndex, 0), 0);
+        Control_ApplyEdit(this, mParamIndex, 1 - Control_ReadParam(mPlugin, mParamIndex, 0), 0);
         return;
     }
     if (mMode != Mark_Selector || !mGraphics) return;
@@ -78,7 +78,7 @@ void INimbMark::MouseDown(int32_t, int32_t, const MouseMods*)
     menu.AddItem("2: CHANNEL / STEP");
     const PixelRect& r = mDrawRect;
     if (PopupMenuDef* chosen = mGraphics->PopupMenu(&menu, PixelRect{r.L, r.T + 1, r.R, r.B}))
-        Control_ApplyEdit(mPlugin, mParamIndex, chosen->mChosen, 0);
+        Control_ApplyGestureEdit(this, mParamIndex, chosen->mChosen, 0);
 }
 
 // The frame is lit while hovered.
