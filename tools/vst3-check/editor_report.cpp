@@ -54,7 +54,7 @@ IPlugView* EditorReport_MakeView(IEditController* controller, const char* ourTyp
 
 void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
                             const std::function<void(const std::function<bool()>&)>& runUntil,
-                            EditorReport* report)
+                            host::MenuComponentHandler& handler, EditorReport* report)
 {
     std::vector<InputAction> actions;
     std::string error;
@@ -68,7 +68,10 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
     std::thread user(
         [&]
         {
-            played = EditorInput_Play(actions, editorWindow, &error);
+            played = EditorInput_Play(
+                actions, editorWindow,
+                [&](const InputAction& a) { handler.NoteInput(InputAction_Kind(a), InputAction_Text(a)); },
+                &error);
             done = true;
         });
     runUntil([&] { return done.load(); });
@@ -114,7 +117,7 @@ void EditorReport_PrintAfterInput(IComponent* component, IEditController* contro
         std::printf("editor: parameter %d = %.6f\n", id, controller->getParamNormalized(ParamID(id)));
     if (options.printHostCalls)
         for (const std::string& c : handler.calls)
-            std::printf("editor: host call %s\n", c.c_str());
+            std::printf("editor: %s%s\n", c.rfind("input ", 0) == 0 ? "" : "host call ", c.c_str());
     if (options.checkGestures)
     {
         // What the input brought; the reads here must bring nothing more.

@@ -36,10 +36,12 @@
 //                       there is one (repeatable)
 //     --pixel X,Y       prints the picture's colour at (X, Y) after the input (repeatable)
 //     --program-name N  prints program N's name after the input (repeatable)
-//     --print-host-calls  prints the host edits and context menus the plug-in asked for
+//     --print-host-calls  prints the input's actions and the host edits and context menus the
+//                       plug-in asked for, in the order they came
 //     --expect-gestures IDS  the host edits the input brought must be one complete gesture of
 //                       each id listed (320, 9,9 for two, none for no edit), with the value read
-//                       back the last one performed, none of them inside a call of the host's
+//                       back the last one performed, none of them inside a call of the host's,
+//                       and none begun while a press held the button ending before its release
 //                       (tools/vst3-check/gesture_check.h)
 //     --cycles N        removed and attached N times while the audio thread plays
 //     --cpu-seconds S   the process's CPU time with the editor open and the transport playing
@@ -77,7 +79,6 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-
 
 struct Options
 {
@@ -158,7 +159,8 @@ int CheckClass(IPluginFactory* factory, const PClassInfo& info, const Options& o
                 BusInfo bus{};
                 component->getBusInfo(type, dir, i, bus);
                 std::fprintf(out, "  bus: %s %s \"%s\", %d channels\n", type == kAudio ? "audio" : "event",
-                             dir == kInput ? "input" : "output", HostText_Narrow(bus.name).c_str(), bus.channelCount);
+                             dir == kInput ? "input" : "output", HostText_Narrow(bus.name).c_str(),
+                             bus.channelCount);
             }
     IEditController* controller = nullptr;
     component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller));
