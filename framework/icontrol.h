@@ -61,8 +61,8 @@ class IControl
     virtual bool KeyDown(int32_t, int32_t, int32_t) { return false; }
     virtual void MouseOver(int32_t, int32_t, const MouseMods*) {}
     virtual void MouseOut() {}
-    // The press that gave this control the mouse capture has ended without its release (a
-    // modal part it opened took the pointer, or the window closed): no release will come.
+    // This control's press ended without its release: the window closed under it, another
+    // press or a modal part took the pointer. No release will come.
     virtual void CaptureLost() {}
     virtual bool Draw(IGraphics* graphics) = 0;
     virtual void TextFromEntry(const char*) {}

@@ -70,7 +70,7 @@ IGraphics::~IGraphics()
     closeEntry();
     // The plug-in object is being destroyed: nothing more goes to it.
     mCaptured = nullptr;
-    mEditParam = -1;
+    mPressEditCount = 0;
     CloseEditorWindow();
     mModal = Modal{};
     // Nothing is drawn again: the queue goes first, so the deletions need not leave it.
@@ -215,28 +215,16 @@ void IGraphics::CloseEditorWindow()
     carryOutAnswer();
     if (ModalOpen()) mModal = Modal{}; // a window that gave no answer: there will be none
     mModalRefused = refused;
-    // A press whose release the closed window will never bring ends its gestures now.
-    endPress();
-    mSwallowRelease = false;
     mHovered = nullptr;
-}
-
-void IGraphics::endPress()
-{
-    // The control loses the capture, the host's edit of the press ends, and the release that
-    // the window may still bring goes nowhere.
-    IControl* captured = mCaptured;
-    if (mMouseCapture) mSwallowRelease = true;
-    mCaptured = nullptr;
-    mMouseCapture = false;
-    if (captured) captured->CaptureLost();
-    endHostEdit();
+    // A press whose release the closed window will never bring ends now.
+    endPress(true);
+    mSwallowRelease = false;
 }
 
 bool IGraphics::beginModal()
 {
     if (mModalRefused || ModalOpen()) return false;
-    endPress();
+    endPress(true);
     mModal = Modal{};
     mModal.serial = ++mModalSerial;
     mModal.shown = true;
@@ -491,37 +479,64 @@ void IGraphics::OnMouseDown(int32_t x, int32_t y, const MouseMods& mods)
         if (!mEntry.rect.Contains(x, y) && (mods.l || mods.r)) leaveEntry();
         return;
     }
+    // A press while another button still holds one ends that one first.
+    endPress(true);
     mMouseCapture = true;
     mSwallowRelease = false;
     mLastX = x;
     mLastY = y;
-    // A press while another button still holds a gesture open ends that gesture first.
-    endHostEdit();
     IControl* c = hitSearch(x, y, false);
-    mCaptured = c;
     if (!c) return;
     if (mods.r && c->mParamIndex >= 0)
     {
-        mCaptured = nullptr;
         mSwallowRelease = true;
         if (mHost) mHost->ShowHostParamMenu(c->mParamIndex, x, y);
         return;
     }
-    if (c->mParamIndex >= 0 && mHost)
-    {
-        mHost->BeginHostParamEdit(c->mParamIndex);
-        mEditParam = c->mParamIndex;
-    }
+    press(c, x, y, mods);
+}
+
+void IGraphics::press(IControl* c, int32_t x, int32_t y, const MouseMods& mods)
+{
+    mCaptured = c;
+    if (c->mParamIndex >= 0) HoldHostEdit(c->mParamIndex);
     c->MouseDown(x, y, &mods);
 }
 
-void IGraphics::endHostEdit()
+bool IGraphics::HoldsHostEdit(int32_t id) const
 {
-    // The host hears the end of exactly the gesture it heard begin: not one after a double
-    // click (which begins none), nor another index when the control's parameter moved on.
-    const int32_t index = mEditParam;
-    mEditParam = -1;
-    if (index >= 0 && mHost) mHost->EndHostParamEdit(index);
+    return std::find(mPressEdits, mPressEdits + mPressEditCount, id) != mPressEdits + mPressEditCount;
+}
+
+bool IGraphics::HoldHostEdit(int32_t id)
+{
+    if (!mCaptured || id < 0 || !mHost) return false;
+    if (HoldsHostEdit(id)) return true;
+    if (mPressEditCount == kPressEditCapacity) return false;
+    mPressEdits[mPressEditCount++] = id;
+    mHost->BeginHostParamEdit(id);
+    return true;
+}
+
+void IGraphics::endPress(bool lost)
+{
+    IControl* captured = mCaptured;
+    // The state is left first: the host may call back into the plug-in from an end.
+    mCaptured = nullptr;
+    if (lost)
+    {
+        mSwallowRelease = mSwallowRelease || mMouseCapture;
+        mMouseCapture = false;
+    }
+    int32_t ends[kPressEditCapacity];
+    const int32_t n = mPressEditCount;
+    std::copy(mPressEdits, mPressEdits + n, ends);
+    mPressEditCount = 0;
+    if (lost && captured) captured->CaptureLost();
+    // The host hears the end of exactly the gestures it heard begin, also when the control's
+    // parameter moved on meanwhile (a lane cell following the page).
+    for (int32_t k = n - 1; k >= 0; --k)
+        if (mHost) mHost->EndHostParamEdit(ends[k]);
 }
 
 void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMods& mods)
@@ -536,9 +551,8 @@ void IGraphics::OnMouseUp(int32_t x, int32_t y, const MouseMods& mods)
     // While an entry is open a press elsewhere only ended it, so its release goes nowhere;
     // the press that opened the entry still gets its release and gives up the capture.
     IControl* c = mCaptured ? mCaptured : mEntry.open ? nullptr : hitSearch(x, y, false);
-    mCaptured = nullptr;
     if (c) c->MouseUp(x, y, &mods);
-    endHostEdit();
+    endPress(false);
 }
 
 void IGraphics::OnMouseMove(int32_t x, int32_t y, const MouseMods& mods)
@@ -588,13 +602,12 @@ void IGraphics::OnMouseDblClick(int32_t x, int32_t y, const MouseMods& mods)
     if (!c) return;
     if (c->mDoubleClickAsDown)
     {
+        endPress(true);
         mMouseCapture = true;
         mSwallowRelease = false;
-        endHostEdit();
-        mCaptured = c;
         mLastX = x;
         mLastY = y;
-        c->MouseDown(x, y, &mods);
+        press(c, x, y, mods);
     }
     else
         c->MouseDblClick(x, y, &mods);

@@ -6,19 +6,24 @@
 //   not grayed, has mAcceptsMouse and answers IsHit.
 // - Press (no text entry open): the found control is captured. A right press on a control
 //   with a parameter opens the host's parameter menu instead and the control sees neither
-//   the press nor its release. Otherwise a control with a parameter begins a host edit,
-//   then gets MouseDown.
+//   the press nor its release. Otherwise the press is under way: it holds the host's edit of
+//   the control's parameter, if it has one, and the control gets MouseDown.
+// - The press under way holds every host edit it makes (HoldHostEdit), each one gesture from
+//   the press to the release; the host hears a begin only with the first change, so a press
+//   that changes nothing sends nothing.
 // - Release: the captured control (else the one hit; none while an entry is open) gets
-//   MouseUp, then the host edit its press began, if any, ends; the capture is cleared.
+//   MouseUp, then the press ends: the capture is cleared and its host edits end.
 // - Move with a button down: the captured control gets MouseDrag when the point moved,
 //   wherever the pointer is. Move without a button (mMouseOverEnabled): the control hit
 //   gets MouseOver and the one hovered before, if another, MouseOut; nothing hit changes
 //   nothing. Leaving the window: every control gets MouseOut.
 // - Double click (left button; a right one is a press): a control with mDoubleClickAsDown
-//   is captured and gets MouseDown (no begin-edit); otherwise MouseDblClick.
+//   is pressed as by a press (quick clicks on an arrow are presses too); otherwise it gets
+//   MouseDblClick.
 // - Wheel (no text entry open): delta / 120 toward zero to the captured control, else the
-//   one hit. Keys (letters, digits, space, arrows) are offered to the control under the
-//   pointer; false means the key goes on to the host.
+//   one hit; a notch is a host gesture of its own unless the press holds its edit.
+// - Keys (letters, digits, space, arrows) are offered to the control under the pointer;
+//   false means the key goes on to the host.
 // - Text entry: one at a time, limited to the control's mEntryLength, with a caret and the
 //   editing keys of EntryEdit. Only Esc cancels; Enter, losing the focus, a press elsewhere
 //   and the wheel commit what was typed. Each takes effect at the next tick: a commit hands
@@ -191,6 +196,16 @@ class IGraphics
     IControl* Captured() const { return mCaptured; }
     IControl* Hovered() const { return mHovered; }
 
+    // --- The press under way: from a press that reached a control to its release, or until
+    // the window closes under it, another press takes the pointer or a modal part opens.
+    // Makes the host's edit of id (a parameter index or another host id) one gesture of the
+    // press: begun at the host now, once per press, ended with the press. False when no press
+    // is under way or it holds no more: the caller's edit is then a gesture of its own. The
+    // caller may hold the plug-in's lock (see IGraphicsHost::BeginHostParamEdit).
+    bool HoldHostEdit(int32_t id);
+    // Whether the press under way holds the host's edit of id.
+    bool HoldsHostEdit(int32_t id) const;
+
     uint8_t mMouseOverEnabled = 0;
 
   private:
@@ -201,9 +216,14 @@ class IGraphics
     void openPath(const std::string& url, const std::string& title, const std::string& errorText,
                   OpenAnswer answer);
     void modalEnded();
-    void endPress();
     void dropUndrawable();
-    void endHostEdit();
+    void press(IControl* control, int32_t x, int32_t y, const MouseMods& mods);
+    // The one way a press ends: the capture is dropped; with lost (its release will not reach
+    // it: the window closed, another press, a modal part) the captured control is told
+    // CaptureLost and a release still to come goes nowhere; then every host edit the press
+    // held ends, the last held first. Nothing when no press is under way. Never under the
+    // plug-in's lock.
+    void endPress(bool lost);
     void closeEntry();
     void commitEntry();
     void leaveEntry();
@@ -220,10 +240,13 @@ class IGraphics
     bool mPluginPathSet = false;
 
     bool mMouseCapture = false;
-    bool mSwallowRelease = false; // the press went to the host's parameter menu
+    bool mSwallowRelease = false; // the coming release has no press: the host's menu took it, or it ended
     IControl* mCaptured = nullptr;
     IControl* mHovered = nullptr;
-    int32_t mEditParam = -1; // the index whose host edit the last press began, -1 none
+    // The host edits the press under way holds, in the order held.
+    static constexpr int32_t kPressEditCapacity = 512;
+    int32_t mPressEdits[kPressEditCapacity] = {};
+    int32_t mPressEditCount = 0;
     int32_t mLastX = 0, mLastY = 0;
 
     // The one modal part of the editor: shown, then answered, then its answer carried out.

@@ -9,7 +9,10 @@ class IGraphicsHost
   public:
     virtual ~IGraphicsHost() = default;
 
-    // A press on a control with a parameter begins a host edit gesture; its release ends it.
+    // The host's edit gesture of an id (a parameter index or another host id) that a press
+    // holds (IGraphics::HoldHostEdit): begun when the press holds it, ended when the press
+    // ends. A begin may come while the plug-in's lock is held, since the host hears it only
+    // with the first change; an end never does.
     virtual void BeginHostParamEdit(int32_t index) = 0;
     virtual void EndHostParamEdit(int32_t index) = 0;
     // The host's context menu for a parameter, at a position in the editor window.

@@ -33,8 +33,8 @@ void closeEditorWindow(IPlugVST3View* view)
         graphics->Window()->SetRunLoop(nullptr);
     }
     // A drag the window closed under ends at the host too (inside the host's call: later).
-    for (int32_t index = 0; index < kHostParamFlagCount; ++index)
-        if (EditBits_Test(plug->mOpenEdits, index)) plug->EndHostParamEdit(index);
+    for (int32_t bit = 0; bit < kHostParamFlagCount; ++bit)
+        if (EditBits_Test(plug->mOpenEdits, bit)) plug->EndHostParamEdit(int32_t(HostEdit_Id(bit)));
     view->mRunLoop.Disconnect();
     plug->mEditorView = nullptr;
 }

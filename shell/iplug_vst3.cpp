@@ -12,10 +12,12 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-// A gesture's edit reaches the host for registered ids it may change.
-bool IsEditable(int32_t index)
+// The gesture bit of an id the host takes edits of: a registered parameter it may change, or
+// "Preset"; -1 for any other.
+int32_t EditableBit(uint32_t id)
 {
-    return HostParam_IsRegistered(uint32_t(index)) && !HostParam_IsReadOnly(uint32_t(index));
+    const int32_t bit = HostEdit_Bit(id);
+    return bit == kPresetEditBit || !HostParam_IsReadOnly(id) ? bit : -1;
 }
 
 } // namespace
@@ -128,43 +130,46 @@ void IPlugVST3::DeliverHostNotifications()
 
 void IPlugVST3::BeginHostParamEdit(int32_t index)
 {
-    if (!IsEditable(index)) return;
-    EditBits_Put(mOpenEdits, index, true);
+    const int32_t bit = EditableBit(uint32_t(index));
+    if (bit >= 0) EditBits_Put(mOpenEdits, bit, true);
 }
 
 void IPlugVST3::EndHostParamEdit(int32_t index)
 {
-    if (!IsEditable(index)) return;
-    const bool begun = EditBits_Test(mSentEdits, index);
-    EditBits_Put(mOpenEdits, index, false);
-    EditBits_Put(mSentEdits, index, false);
+    const int32_t bit = EditableBit(uint32_t(index));
+    if (bit < 0) return;
+    // What the gesture changed while the UI thread was inside a host's call goes inside it.
+    if (EditBits_Test(mOpenEdits, bit)) PluginShell_DeliverHostNotifications(this);
+    const bool begun = EditBits_Test(mSentEdits, bit);
+    EditBits_Put(mOpenEdits, bit, false);
+    EditBits_Put(mSentEdits, bit, false);
     if (!begun || !componentHandler) return;
     if (HostCalls_Inside())
-        EditBits_Put(mDueEnds, index, true);
+        EditBits_Put(mDueEnds, bit, true);
     else
-        componentHandler->endEdit(ParamID(index));
+        componentHandler->endEdit(HostEdit_Id(bit));
 }
 
 void IPlugVST3::SendHostEdit(ParamID id, ParamValue value)
 {
     IComponentHandler* handler = componentHandler;
     if (!handler) return;
-    const int32_t index = id <= uint32_t(Par::HostLast) ? int32_t(id) : -1;
-    if (index >= 0 && !IsEditable(index)) return;
+    const int32_t bit = EditableBit(id);
+    if (bit < 0) return;
     if (HostCalls_Inside())
     {
-        if (index >= 0)
-            EditBits_Put(mDueEdits, index, true);
-        else if (id == kPresetParamId)
+        if (bit == kPresetEditBit)
             mDuePreset = true;
+        else
+            EditBits_Put(mDueEdits, bit, true);
         return;
     }
-    if (EditBits_Test(mOpenEdits, index))
+    if (EditBits_Test(mOpenEdits, bit))
     {
-        if (!EditBits_Test(mSentEdits, index))
+        if (!EditBits_Test(mSentEdits, bit))
         {
             handler->beginEdit(id);
-            EditBits_Put(mSentEdits, index, true);
+            EditBits_Put(mSentEdits, bit, true);
         }
         handler->performEdit(id, value);
         return;

@@ -3,6 +3,7 @@
 // MIDI output and host-notification slots.
 #pragma once
 
+#include "core/params/param_host.h"
 #include "shell/host_param_flags.h"
 #include "shell/host_timer.h"
 #include "shell/host_view.h"
@@ -24,6 +25,21 @@ class IPlugVST3View;
 
 // What a delivery must look at besides the recorded parameters.
 constexpr uint32_t kHostNewsCheck = 1; // values, infos, the program or the bank may have changed
+
+// The gesture records (mOpenEdits...) hold a bit per parameter index and one for "Preset".
+constexpr int32_t kPresetEditBit = kHostParamFlagCount - 1;
+static_assert(Par::HostLast < kPresetEditBit);
+// The bit of a host id: its index for a registered parameter, kPresetEditBit for "Preset",
+// -1 for any other id. Any thread.
+inline int32_t HostEdit_Bit(uint32_t id)
+{
+    if (id == kPresetParamId) return kPresetEditBit;
+    return HostParam_IsRegistered(id) ? int32_t(id) : -1;
+}
+inline uint32_t HostEdit_Id(int32_t bit)
+{
+    return bit == kPresetEditBit ? kPresetParamId : uint32_t(bit);
+}
 
 class IPlugVST3 : public IPlugBase, public SingleComponentEffect
 {
@@ -70,10 +86,12 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // event, the plug-in's or the editor's tick. Nothing for an id that is no host parameter,
     // nor for a value the host holds; a read-only one reaches the host as values changed.
     void NotifyHostParam(int32_t index) override;
-    // A control's gesture: begun at the host only with its first change, so a press that
-    // changes nothing sends nothing, and ended only when begun; an end asked for inside a
-    // call from the host (a view removed mid-drag) reaches it at the next delivery. Nothing
-    // for a read-only parameter. UI thread.
+    // A control's gesture of a parameter index or "Preset" (kPresetParamId): begun at the host
+    // only with its first change, so a press that changes nothing sends nothing, and ended
+    // only when begun, after every edit of it still waiting for a delivery; an end asked for
+    // inside a call from the host (a view removed mid-drag) reaches it at the next delivery.
+    // Nothing for a read-only parameter or any other id. UI thread; a begin may come under
+    // the lock, an end never does.
     void BeginHostParamEdit(int32_t index) override;
     void EndHostParamEdit(int32_t index) override;
     // The editor's hold of the plug-in's lock ended. While it is held the UI thread counts
@@ -184,9 +202,10 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     // Cross-thread traffic of the engine's slots (see QueueMidiOut, NotifyHostParam).
     MidiOutInbox mInbox;
     HostParamFlags mPendingHostParams{};
-    HostView mHostView;                                          // under the lock
-    std::atomic<uint32_t> mHostNews{0};                          // kHostNews* for the next delivery
-    uint64_t mOpenEdits[kHostParamFlagCount / 64] = {};          // UI thread: gestures begun, not yet ended
+    HostView mHostView;                 // under the lock
+    std::atomic<uint32_t> mHostNews{0}; // kHostNews* for the next delivery
+    // The gestures, by HostEdit_Bit.
+    uint64_t mOpenEdits[kHostParamFlagCount / 64] = {}; // UI thread: gestures begun, not yet ended
     uint64_t mSentEdits[kHostParamFlagCount / 64] = {}; // UI thread: ... whose begin reached the host
     uint64_t mDueEdits[kHostParamFlagCount / 64] = {};  // UI thread: edits waiting for a delivery
     uint64_t mDueEnds[kHostParamFlagCount / 64] = {};   // UI thread: ends of gestures waiting for it

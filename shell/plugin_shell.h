@@ -2,6 +2,7 @@
 // on is the host's, as VST3 gives it; each says which.
 #pragma once
 
+#include "core/params/param_host.h"
 #include "core/persist/bank_chunk.h"
 #include "shell/iplug_vst3.h"
 
@@ -11,9 +12,9 @@
 
 #include <cstdint>
 
-// The program-list parameter and the bypass id the host may send.
-constexpr uint32_t kPresetParamId = FourCC('p', 'r', 's', 't');
+// The bypass id the host may send.
 constexpr uint32_t kBypassParamId = FourCC('b', 'p', 'a', 's');
+static_assert(kPresetParamId == FourCC('p', 'r', 's', 't'));
 
 // --- Processing. Audio thread; holds the plug-in's lock throughout. Always ok.
 Steinberg::tresult PluginShell_Process(IPlugVST3* plug, Steinberg::Vst::ProcessData& data);

@@ -87,18 +87,20 @@ void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
     // performs of that gesture, closed by the end.
     uint64_t endsDue[kHostParamFlagCount / 64];
     std::memcpy(endsDue, plug->mDueEnds, sizeof endsDue);
-    EditBits_Take(plug->mDueEnds, [&](int32_t id) { ends.push_back(ParamID(id)); });
+    EditBits_Take(plug->mDueEnds, [&](int32_t bit) { ends.push_back(HostEdit_Id(bit)); });
     const bool preset = found.program || plug->mDuePreset;
     plug->mDuePreset = false;
 
-    for (const HostEdit& e : edits)
+    auto send = [&](ParamID id, ParamValue value)
     {
-        if (EditBits_Test(endsDue, int32_t(e.id)))
-            handler->performEdit(e.id, e.value);
+        if (EditBits_Test(endsDue, HostEdit_Bit(id)))
+            handler->performEdit(id, value);
         else
-            plug->SendHostEdit(e.id, e.value);
-    }
-    if (preset) plug->SendHostEdit(kPresetParamId, program);
+            plug->SendHostEdit(id, value);
+    };
+    for (const HostEdit& e : edits)
+        send(e.id, e.value);
+    if (preset) send(kPresetParamId, program);
     // The host may have changed its handler meanwhile.
     handler = plug->ComponentHandler();
     if (!handler) return;

@@ -17,6 +17,9 @@
 
 struct ArpEngine;
 
+// "Preset", the host's program-list parameter ('prst'): the only host id that is no index.
+constexpr uint32_t kPresetParamId = 0x70727374;
+
 // The values of one parameter as the host sees them.
 struct HostRange
 {

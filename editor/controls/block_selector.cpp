@@ -4,6 +4,7 @@
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
+#include "editor/controls/control_edit.h"
 #include "editor/controls/led.h"
 #include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
@@ -102,13 +103,13 @@ void INimbBlockSelector::SelectBlock(int32_t i)
 {
     ShowBlock(i);
     if (!mPlugin || !mPlugin->Engine) return;
-    mPlugin->BeginHostParamEdit(Par::SelectedLayer);
+    const bool own = Control_BeginPressEdit(this, Par::SelectedLayer);
     {
         EngineLock hold(mPlugin);
         Param_Set(mPlugin->Engine, Par::SelectedLayer, mPlugin->Engine->ActiveProgram, i, 0);
         Param_CommitGuiEdit(hold, mPlugin->Engine, Par::SelectedLayer);
     }
-    mPlugin->EndHostParamEdit(Par::SelectedLayer);
+    if (own) mPlugin->EndHostParamEdit(Par::SelectedLayer);
 }
 
 void INimbBlockSelector::ShowBlock(int32_t i)

@@ -3,8 +3,10 @@
 #include "core/engine/arp_engine.h"
 #include "core/engine/chain.h"
 #include "core/engine/program.h"
+#include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
+#include "editor/controls/control_edit.h"
 #include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
 
@@ -15,28 +17,42 @@ namespace
 
 constexpr PixelRect kPlaceholder{0, 0, 1, 1};
 
-// The previous or next program; none past the first or the last.
-void stepProgram(EditorPlug* plug, int32_t delta)
+// The previous or next program; none past the first or the last. False when there is none.
+bool selectProgram(EditorPlug* plug, int32_t delta)
 {
     ArpEngine* engine = plug->Engine;
+    // The current program and chain move with a playing chain: read and change them at once.
+    EngineLock hold(plug);
+    const int32_t target = engine->ActiveProgram + delta;
+    if (target < 0 || target > kProgramCount - 1) return false;
+    // Choosing a program by hand leaves the chain that chose it.
+    if (engine->ActiveChain >= 0)
     {
-        // The current program and chain move with a playing chain: read and change them at once.
-        EngineLock hold(plug);
-        const int32_t target = engine->ActiveProgram + delta;
-        if (target < 0 || target > kProgramCount - 1) return;
-        // Choosing a program by hand leaves the chain that chose it.
-        if (engine->ActiveChain >= 0)
-        {
-            Param_Set(engine, Par::CurChain, engine->ActiveProgram, -1, 0);
-            Chain_OnSelect(engine);
-            plug->GUI_UpdateParam(Par::CurChain);
-            Param_CommitGuiEdit(hold, engine, Par::CurChain);
-        }
-        Program_Select(engine, int16_t(target), 0);
+        Param_Set(engine, Par::CurChain, engine->ActiveProgram, -1, 0);
+        Chain_OnSelect(engine);
+        plug->GUI_UpdateParam(Par::CurChain);
+        Param_CommitGuiEdit(hold, engine, Par::CurChain);
     }
-    // The refresh and the hook Program_Select would run, once the lock is released.
-    plug->GUI_UpdateProgram();
-    plug->ProgramSelectedHook();
+    Program_Select(engine, int16_t(target), 0);
+    return true;
+}
+
+void stepProgram(IControl* button, int32_t delta)
+{
+    EditorPlug* plug = button->mPlugin;
+    // The host's program and a chain left are the press's edits.
+    const int32_t ids[] = {int32_t(kPresetParamId), Par::CurChain};
+    bool own[2];
+    for (int32_t k = 0; k < 2; ++k)
+        own[k] = Control_BeginPressEdit(button, ids[k]);
+    if (selectProgram(plug, delta))
+    {
+        // The refresh and the hook Program_Select would run, once the lock is released.
+        plug->GUI_UpdateProgram();
+        plug->ProgramSelectedHook();
+    }
+    for (int32_t k = 1; k >= 0; --k)
+        if (own[k]) plug->EndHostParamEdit(ids[k]);
 }
 
 } // namespace
@@ -103,19 +119,23 @@ void INimbButton::MouseDown(int32_t, int32_t, const MouseMods*)
     switch (mAction)
     {
     case ButtonAction_PageStep:
-    {
-        EngineLock hold(mPlugin);
-        Page_Step(engine, step);
-        break;
-    }
     case ButtonAction_PatternShift:
     {
-        EngineLock hold(mPlugin);
-        Program_PatternShift(engine, step);
+        // The page or the shift the press steps is its edit for the host.
+        const int32_t id = mAction == ButtonAction_PageStep ? Par::PageSelected : Par::PatternShift;
+        const bool own = Control_BeginPressEdit(this, id);
+        {
+            EngineLock hold(mPlugin);
+            if (mAction == ButtonAction_PageStep)
+                Page_Step(engine, step);
+            else
+                Program_PatternShift(engine, step);
+        }
+        if (own) mPlugin->EndHostParamEdit(id);
         break;
     }
     case ButtonAction_ProgramStep:
-        if (mGlyph == ButtonGlyph_Left || mGlyph == ButtonGlyph_Right) stepProgram(mPlugin, step);
+        if (mGlyph == ButtonGlyph_Left || mGlyph == ButtonGlyph_Right) stepProgram(this, step);
         break;
     case ButtonAction_ProgramMenu:
         mPlugin->Menu_Programs(this, 1);

@@ -38,7 +38,7 @@ void INimbCheckBox::MouseDown(int32_t, int32_t, const MouseMods* mods)
 {
     const ArpEngine* engine = mPlugin ? mPlugin->Engine : nullptr;
     if (!mods || !mods->l || !engine) return;
-    Control_ApplyEdit(mPlugin, mParamIndex, 1 - Control_ReadParam(mPlugin, mParamIndex, 0), 0);
+    Control_ApplyEdit(this, mParamIndex, 1 - Control_ReadParam(mPlugin, mParamIndex, 0), 0);
 }
 
 void INimbCheckBox::MouseOver(int32_t, int32_t, const MouseMods*)

@@ -2,40 +2,35 @@
 // stored for the current program and the engine reacts while the plug-in's lock is held;
 // the host hears of the change, and the settings file is written, once it is released. The
 // settings (950 and up) live outside the engine, and their reactions load skins and resize
-// the window, so they take no lock. UI thread.
+// the window, so they take no lock.
+//
+// The host hears each edit inside a gesture of its id: a press's edits (a click, a drag
+// step, an arrow) inside the press's gesture, which lasts from the press to the release
+// (IGraphics::HoldHostEdit), so that a host's touch automation writes while the button is
+// held; a wheel notch and a menu's choice in a gesture of their own. UI thread.
 #pragma once
 
 #include <cstdint>
 
 class EditorPlug;
+class IControl;
 
-// Inside a press, which began the host's edit gesture for the control's parameter.
-void Control_ApplyEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit);
+// A press's edit; with no press under way (a control driven by code) a gesture of its own.
+void Control_ApplyEdit(IControl* control, int32_t index, int32_t value, int32_t indexToBit);
 
-// Outside one (a wheel step, an arrow, a list choice): the change is reported to the host
-// inside a begin-edit / end-edit pair of its own.
+// A wheel notch's or a menu choice's edit: a gesture of its own, unless the press under way
+// holds the index already (a wheel turned while the box itself is held).
+void Control_ApplyGestureEdit(IControl* control, int32_t index, int32_t value, int32_t indexToBit);
+// The same from outside any control: always a gesture of its own.
 void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit);
 
-class IGraphicsHost;
-
-// The host edits of one gesture of a control without a parameter of its own (the matrix
-// editor): each index begins once, at its first change, and all end together at the release.
-class HostEditGesture
-{
-  public:
-    // Begins the host edit of index unless the gesture already has; false when it cannot
-    // hold another (the host's edit is then a single change of its own).
-    bool Touch(IGraphicsHost* host, int32_t index);
-    bool IsOpen(int32_t index) const;
-    // Ends every edit begun, the last begun first.
-    void End(IGraphicsHost* host);
-    int32_t Count() const { return mCount; }
-
-  private:
-    static constexpr int32_t kCapacity = 384; // every lane step
-    int16_t mOpen[kCapacity] = {};
-    int32_t mCount = 0;
-};
+// For an edit a control makes itself, under a hold of the lock it may already have taken:
+// the host's gesture of id (a parameter index or "Preset") begins. Press: inside the press
+// under way. Own: a gesture of its own unless the press holds id already. True when the
+// gesture is the edit's own: the caller ends it (EditorPlug::EndHostParamEdit) once its hold
+// is released.
+bool Control_BeginPressEdit(IControl* control, int32_t id);
+bool Control_BeginOwnEdit(IControl* control, int32_t id);
 
 // A parameter's value for the current program, read under the plug-in's lock: the audio
 // thread may be changing it. For the reads a press or a wheel step makes before its edit;

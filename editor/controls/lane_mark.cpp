@@ -108,7 +108,7 @@ void INimbMark::MouseDown(int32_t, int32_t, const MouseMods*)
 {
     if (mMode == Mark_Toggle)
     {
-        Control_ApplyEdit(mPlugin, mParamIndex, 1 - Control_ReadParam(mPlugin, mParamIndex, 0), 0);
+        Control_ApplyEdit(this, mParamIndex, 1 - Control_ReadParam(mPlugin, mParamIndex, 0), 0);
         return;
     }
     if (mMode != Mark_Selector || !mGraphics) return;

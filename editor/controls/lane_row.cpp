@@ -4,6 +4,7 @@
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
+#include "editor/controls/control_edit.h"
 #include "editor/controls/label.h"
 #include "editor/controls/lane_mark.h"
 #include "editor/controls/led.h"
@@ -122,17 +123,17 @@ void INimbBarLabel::MouseDown(int32_t, int32_t, const MouseMods*)
 {
     if (!mRow || !mPlugin || !mPlugin->Engine) return;
     ArpEngine* engine = mPlugin->Engine;
+    // The title has no parameter of its own: the press's edit is this one change.
+    const bool own = Control_BeginPressEdit(this, Par::SelectedBar);
     {
         EngineLock hold(mPlugin);
         Param_Set(engine, Par::SelectedBar, engine->ActiveProgram, mRow->mLane, 0);
         mPlugin->GUI_UpdateParam(Par::SelectedBar);
         mPlugin->GUI_ShowParamInfo(Par::SelectedBar);
         mPlugin->GUI_SelectLane(Param_Get(engine, Par::SelectedBar, engine->ActiveProgram, 0));
-        // The title has no parameter of its own: the host's edit is this one change.
-        mPlugin->BeginHostParamEdit(Par::SelectedBar);
         Param_CommitGuiEdit(hold, engine, Par::SelectedBar);
     }
-    mPlugin->EndHostParamEdit(Par::SelectedBar);
+    if (own) mPlugin->EndHostParamEdit(Par::SelectedBar);
 }
 
 void INimbBarLabel::MouseOver(int32_t, int32_t, const MouseMods*)

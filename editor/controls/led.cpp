@@ -5,6 +5,7 @@
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
+#include "editor/controls/control_edit.h"
 #include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
 #include "editor/infra/skin_slots.h"
@@ -184,6 +185,7 @@ void INimbLEDBar::swapSteps(int32_t a, int32_t b)
     ArpEngine* engine = mPlugin->Engine;
     // Each step of each lane that changed is an edit of its own for the host.
     int32_t changed[2 * Lane_Count];
+    bool own[2 * Lane_Count];
     int32_t n = 0;
     {
         EngineLock hold(mPlugin);
@@ -196,14 +198,14 @@ void INimbLEDBar::swapSteps(int32_t a, int32_t b)
                 changed[n++] = Lane_StepIndex(lane, b);
             }
         for (int32_t k = 0; k < n; ++k)
-            mPlugin->BeginHostParamEdit(changed[k]);
+            own[k] = Control_BeginPressEdit(this, changed[k]);
         Program_SwapSteps(engine, int8_t(a), int8_t(b));
         mPlugin->GUI_UpdateProgram();
         for (int32_t k = 0; k < n; ++k)
             Param_CommitGuiEdit(hold, engine, changed[k]);
     }
     for (int32_t k = n - 1; k >= 0; --k)
-        mPlugin->EndHostParamEdit(changed[k]);
+        if (own[k]) mPlugin->EndHostParamEdit(changed[k]);
 }
 
 bool INimbLEDBar::BlinkTick()

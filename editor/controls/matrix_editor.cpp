@@ -6,6 +6,7 @@
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
 #include "editor/controls/control_draw.h"
+#include "editor/controls/control_edit.h"
 #include "editor/infra/edit_sequence.h"
 #include "editor/infra/editor_plug.h"
 
@@ -59,8 +60,6 @@ bool INimbMatrixEditor::shownLane() const
 
 void INimbMatrixEditor::MouseDown(int32_t x, int32_t y, const MouseMods* mods)
 {
-    // A gesture whose release never came (the window closed under it) ends here.
-    mGesture.End(mPlugin);
     mPaintBit = -1;
     mGestureClosed = false;
     if (mOverlayMode != 0)
@@ -73,16 +72,6 @@ void INimbMatrixEditor::MouseDown(int32_t x, int32_t y, const MouseMods* mods)
     }
     // A press the grid does not take must not leave a stale column for the next drag to fill from.
     if (!pressColumn(x, y, mods)) mLastStep = -1;
-}
-
-void INimbMatrixEditor::MouseUp(int32_t, int32_t, const MouseMods*)
-{
-    mGesture.End(mPlugin);
-}
-
-void INimbMatrixEditor::CaptureLost()
-{
-    mGesture.End(mPlugin);
 }
 
 bool INimbMatrixEditor::pressColumn(int32_t x, int32_t y, const MouseMods* mods)
@@ -126,7 +115,7 @@ void INimbMatrixEditor::setRow(int32_t index, int32_t row)
 {
     ArpEngine* engine = mPlugin->Engine;
     // Begun before the change, so the hold's release hands the host this gesture's edit.
-    mGesture.Touch(mPlugin, index);
+    const bool own = Control_BeginPressEdit(this, index);
     {
         EngineLock hold(mPlugin);
         const int32_t program = engine->ActiveProgram;
@@ -145,6 +134,7 @@ void INimbMatrixEditor::setRow(int32_t index, int32_t row)
         ArpEngine_OnParamChange(engine, index, 1);
         Param_CommitGuiEdit(hold, engine, index);
     }
+    if (own) mPlugin->EndHostParamEdit(index);
 }
 
 void INimbMatrixEditor::MouseDrag(int32_t x, int32_t y, int32_t, int32_t, const MouseMods* mods)
@@ -195,9 +185,8 @@ void INimbMatrixEditor::MouseWheel(int32_t x, int32_t, const MouseMods*, int32_t
         const int32_t v = Param_Get(engine, index, engine->ActiveProgram, 1);
         const int32_t w = coarseVelocity(engine, b) ? ((v + 8) / 16 + delta) * 16 : v + delta;
         if (w == v) return;
-        // A notch is a gesture of its own, unless a press's gesture holds the step already.
-        own = !mGesture.IsOpen(index);
-        if (own) mPlugin->BeginHostParamEdit(index);
+        // A notch is a gesture of its own, unless the press holds the step already.
+        own = Control_BeginOwnEdit(this, index);
         Param_Set(engine, index, engine->ActiveProgram, w, 1);
         ArpEngine_OnParamChange(engine, index, 1);
         Param_CommitGuiEdit(hold, engine, index);

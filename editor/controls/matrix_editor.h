@@ -7,12 +7,10 @@
 // use that one reading, so a click lands in the row drawn under it. The grid geometry is
 // that of the last drawing; before the first every mouse event is ignored.
 //
-// The editor has no parameter, so the graphics context begins no host edit for its press:
-// each gesture begins the host edit of a step at the step's first change and ends them all
-// at the release. UI thread only.
+// The editor has no parameter of its own: its press holds the host edit of each step it
+// sets, and the release ends them all. UI thread only.
 #pragma once
 
-#include "editor/controls/control_edit.h"
 #include "framework/icontrol.h"
 
 #include <cstdint>
@@ -31,11 +29,8 @@ class INimbMatrixEditor : public IControl
 
     // A press while the message box shows only closes it; otherwise a left press in the grid
     // sets the value of the row under it in its column.
+    // Each step the press or its drag sets is one host gesture from the press to the release.
     void MouseDown(int32_t x, int32_t y, const MouseMods* mods) override;
-    // Ends the gesture's host edits.
-    void MouseUp(int32_t x, int32_t y, const MouseMods* mods) override;
-    // The window closed under a press: its host edits end as a release would end them.
-    void CaptureLost() override;
     // Sets each column the pointer passed since the last handled one, at the pointer's height.
     void MouseDrag(int32_t x, int32_t y, int32_t dX, int32_t dY, const MouseMods* mods) override;
     // Steps the value of the column under the pointer by d.
@@ -79,7 +74,6 @@ class INimbMatrixEditor : public IControl
     void setRow(int32_t index, int32_t row);
     bool shownLane() const;
 
-    HostEditGesture mGesture;
     int8_t mPaintBit = -1;       // on a polyphonic lane, the state the gesture's press gave its row
     bool mGestureClosed = false; // the press closed the message box: its drags do nothing
 };

@@ -127,7 +127,7 @@ void INimbDragBox::MouseDrag(int32_t, int32_t y, int32_t, int32_t, const MouseMo
     if (mListMode) delta = -delta;
     if (coarse) delta *= 3.0f;
     const int32_t n = mDragStartValue + int32_t(double(delta) + 0.5);
-    if (n != mLastValue) Control_ApplyEdit(mPlugin, mParamIndex, n, 1);
+    if (n != mLastValue) Control_ApplyEdit(this, mParamIndex, n, 1);
     mLastValue = n;
 }
 
@@ -144,12 +144,7 @@ void INimbDragBox::MouseWheel(int32_t, int32_t, const MouseMods*, int32_t d)
         coarse = coarseVelocity(this, engine);
     }
     const int32_t n = coarse ? ((c + 8) / 16 + step) * 16 : c + step;
-    if (n == c) return;
-    // A wheel turned during this box's own press is inside that press's host gesture.
-    if (mGraphics && mGraphics->Captured() == this)
-        Control_ApplyEdit(mPlugin, mParamIndex, n, 1);
-    else
-        Control_ApplyGestureEdit(mPlugin, mParamIndex, n, 1);
+    if (n != c) Control_ApplyGestureEdit(this, mParamIndex, n, 1);
 }
 
 void INimbDragBox::MouseOver(int32_t, int32_t, const MouseMods*)
@@ -288,7 +283,7 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
             if (delta < 1) return;
             c = -1;
         }
-        Control_ApplyGestureEdit(mPlugin, i, c + delta, 0);
+        Control_ApplyEdit(this, i, c + delta, 0);
         return;
     }
     // The items and the value stored come from one definition, the engine's, so a box

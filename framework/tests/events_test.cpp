@@ -117,13 +117,14 @@ TEST(MouseHover, AGrayedControlIsHoveredOnlyWhenItAsksForIt)
     EXPECT_EQ(f.take(), (Events{"below:Over", "top:Over", "below:Out"}));
 }
 
-TEST(MouseDoubleClick, ArrivesAsAPressWithoutBeginEditUnlessTheControlAsksOtherwise)
+TEST(MouseDoubleClick, ArrivesAsAPressUnlessTheControlAsksOtherwise)
 {
     GraphicsFixture f;
     RecordingControl* box = f.add("box", {0, 0, 10, 10}, 7);
     f.g.OnMouseDblClick(3, 3, Left());
     f.g.OnMouseUp(3, 3, Left());
-    EXPECT_EQ(f.take(), (Events{"box:Down(3,3)", "box:Up(3,3)"})) << "no edit begun, none ended";
+    EXPECT_EQ(f.take(), (Events{"Begin(7)", "End(7)", "box:Down(3,3)", "box:Up(3,3)"}))
+        << "quick clicks on an arrow hold their host edit to the release as any press";
     box->mDoubleClickAsDown = 0;
     f.g.OnMouseDblClick(3, 3, Left());
     EXPECT_EQ(f.take(), (Events{"box:DblClick(3,3)"}));
@@ -139,8 +140,9 @@ TEST(HostEdit, EveryEndIsOfTheEditThePressBegan)
     f.g.OnMouseUp(3, 3, Left());
     f.g.OnMouseDblClick(3, 3, Left());
     f.g.OnMouseUp(3, 3, Left());
-    EXPECT_EQ(f.take(), (Events{"Begin(128)", "End(128)", "cell:Down(3,3)", "cell:Up(3,3)", "cell:Down(3,3)",
-                                "cell:Up(3,3)"}));
+    f.g.OnMouseUp(3, 3, Left()); // a second release without a press
+    EXPECT_EQ(f.take(), (Events{"Begin(128)", "End(128)", "Begin(128)", "End(128)", "cell:Down(3,3)",
+                                "cell:Up(3,3)", "cell:Down(3,3)", "cell:Up(3,3)", "cell:Up(3,3)"}));
 
     f.g.OnMouseDown(3, 3, Left());
     cell->mParamIndex = 144; // the page changed while the button was down

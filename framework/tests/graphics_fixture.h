@@ -3,6 +3,7 @@
 
 #include "framework/igraphics.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,13 @@
 struct RecordingHost : IGraphicsHost
 {
     std::vector<std::string> calls;
+    std::function<void(int32_t)> onEnd; // what the host does when it hears an end
     void BeginHostParamEdit(int32_t i) override { calls.push_back("Begin(" + std::to_string(i) + ")"); }
-    void EndHostParamEdit(int32_t i) override { calls.push_back("End(" + std::to_string(i) + ")"); }
+    void EndHostParamEdit(int32_t i) override
+    {
+        calls.push_back("End(" + std::to_string(i) + ")");
+        if (onEnd) onEnd(i);
+    }
     void ShowHostParamMenu(int32_t i, int32_t x, int32_t y) override
     {
         calls.push_back("Menu(" + std::to_string(i) + "," + std::to_string(x) + "," + std::to_string(y) +
@@ -34,17 +40,27 @@ class RecordingControl : public IControl
         : IControl(nullptr, r, g, param, pages, BlendSpec{}), mLog(log), mName(name)
     {
     }
-    void MouseDown(int32_t x, int32_t y, const MouseMods* m) override { rec("Down", x, y, m); }
-    void MouseUp(int32_t x, int32_t y, const MouseMods* m) override { rec("Up", x, y, m); }
+    void MouseDown(int32_t x, int32_t y, const MouseMods* m) override
+    {
+        rec("Down", x, y, m);
+        if (onEvent) onEvent("Down");
+    }
+    void MouseUp(int32_t x, int32_t y, const MouseMods* m) override
+    {
+        rec("Up", x, y, m);
+        if (onEvent) onEvent("Up");
+    }
     void MouseDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const MouseMods*) override
     {
         add("Drag(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(dx) + "," +
             std::to_string(dy) + ")");
+        if (onEvent) onEvent("Drag");
     }
     void MouseDblClick(int32_t x, int32_t y, const MouseMods* m) override { rec("DblClick", x, y, m); }
     void MouseWheel(int32_t, int32_t, const MouseMods*, int32_t d) override
     {
         add("Wheel(" + std::to_string(d) + ")");
+        if (onEvent) onEvent("Wheel");
     }
     bool KeyDown(int32_t, int32_t, int32_t key) override
     {
@@ -67,6 +83,8 @@ class RecordingControl : public IControl
     }
 
     bool takesKeys = false;
+    // What the control does after recording a mouse event ("Down", "Up", "Drag", "Wheel").
+    std::function<void(const std::string&)> onEvent;
 
   private:
     void rec(const char* what, int32_t x, int32_t y, const MouseMods* m)

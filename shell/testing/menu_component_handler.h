@@ -9,6 +9,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,45 +19,52 @@ namespace host
 // Records the edits and the context menus asked for and popped up, in order: "begin(55)",
 // "perform(55)", "end(55)", "createContextMenu(55)", "popup(150,120)"; and the edits with
 // their values and whether they came while the host was inside one of its calls into the
-// plug-in (the host raises insideHostCall around them, through HostCallMark).
+// plug-in (the host raises insideHostCall around them, through HostCallMark). A user's input
+// noted from another thread (NoteInput) joins both records where it came: "input press 170
+// 299". The callbacks come on the host's UI thread; read the records once the input is done.
 class MenuComponentHandler final : public Steinberg::Vst::IComponentHandler,
                                    public Steinberg::Vst::IComponentHandler3
 {
   public:
     struct Edit
     {
-        char kind; // 'b' begin, 'p' perform, 'e' end
+        // 'b' begin, 'p' perform, 'e' end; the input: 'd' a press that holds the button,
+        // 'u' its release, 'i' any other action
+        char kind;
         Steinberg::Vst::ParamID id;
         double value; // the perform's
         bool insideHostCall;
+        std::string input = {}; // the input's action, as written
     };
     std::vector<std::string> calls;
     std::vector<Edit> edits;
     int insideHostCall = 0;
     Steinberg::IPlugView* menuView = nullptr; // the view of the last menu
 
+    // The user's action, just before it reaches the editor's window. Any thread.
+    void NoteInput(char kind, const std::string& action)
+    {
+        std::lock_guard<std::mutex> hold(mRecord);
+        edits.push_back({kind, 0, 0.0, false, action});
+        calls.push_back("input " + action);
+    }
+
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
     {
-        edits.push_back({'b', id, 0.0, insideHostCall > 0});
-        return note("begin", id);
+        return edit('b', id, 0.0);
     }
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
                                               Steinberg::Vst::ParamValue x) override
     {
-        edits.push_back({'p', id, x, insideHostCall > 0});
-        return note("perform", id);
+        return edit('p', id, x);
     }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override
-    {
-        edits.push_back({'e', id, 0.0, insideHostCall > 0});
-        return note("end", id);
-    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override { return edit('e', id, 0.0); }
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
     Steinberg::Vst::IContextMenu* PLUGIN_API createContextMenu(Steinberg::IPlugView* view,
                                                                const Steinberg::Vst::ParamID* id) override
     {
         menuView = view;
-        calls.push_back("createContextMenu(" + std::to_string(id ? int64_t(*id) : -1) + ")");
+        record("createContextMenu(" + std::to_string(id ? int64_t(*id) : -1) + ")");
         return &mMenu;
     }
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
@@ -100,17 +108,28 @@ class MenuComponentHandler final : public Steinberg::Vst::IComponentHandler,
         }
         Steinberg::tresult PLUGIN_API popup(Steinberg::UCoord x, Steinberg::UCoord y) override
         {
-            handler->calls.push_back("popup(" + std::to_string(x) + "," + std::to_string(y) + ")");
+            handler->record("popup(" + std::to_string(x) + "," + std::to_string(y) + ")");
             return Steinberg::kResultOk;
         }
         HOST_OBJECT_REFS(Steinberg::Vst::IContextMenu)
     } mMenu{this};
 
-    Steinberg::tresult note(const char* what, Steinberg::Vst::ParamID id)
+    Steinberg::tresult edit(char kind, Steinberg::Vst::ParamID id, double x)
     {
-        calls.push_back(std::string(what) + "(" + std::to_string(id) + ")");
+        std::lock_guard<std::mutex> hold(mRecord);
+        edits.push_back({kind, id, x, insideHostCall > 0});
+        calls.push_back(std::string(kind == 'b'   ? "begin"
+                                    : kind == 'p' ? "perform"
+                                                  : "end") +
+                        "(" + std::to_string(id) + ")");
         return Steinberg::kResultOk;
     }
+    void record(const std::string& call)
+    {
+        std::lock_guard<std::mutex> hold(mRecord);
+        calls.push_back(call);
+    }
+    std::mutex mRecord;
 };
 
 // The host inside one of its calls into the plug-in while this lives.

@@ -149,7 +149,8 @@ void EditorRun::playInput(Instance& in)
 {
     EditorReport_PlayInput(
         mOptions.input, child(in, false),
-        [this](const std::function<bool()>& done) { mLoop.loop.RunUntil(done, 60000); }, &mReport);
+        [this](const std::function<bool()>& done) { mLoop.loop.RunUntil(done, 60000); }, in.handler,
+        &mReport);
     pump(kSettleMs);
 }
 

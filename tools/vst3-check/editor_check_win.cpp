@@ -318,7 +318,7 @@ void EditorRun::playInput(Instance& in)
             while (!done())
                 pump(10);
         },
-        &mReport);
+        in.handler, &mReport);
     pump(kSettleMs);
 }
 

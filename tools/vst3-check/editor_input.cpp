@@ -76,3 +76,17 @@ bool EditorInput_Parse(const std::string& script, std::vector<InputAction>* out,
     }
     return true;
 }
+
+std::string InputAction_Text(const InputAction& a)
+{
+    std::string text = a.verb;
+    for (int32_t n : a.numbers)
+        text.append(" ").append(std::to_string(n));
+    if (!a.text.empty()) text.append(" ").append(a.text);
+    return text;
+}
+
+char InputAction_Kind(const InputAction& a)
+{
+    return a.verb == "press" ? 'd' : a.verb == "release" ? 'u' : 'i';
+}

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,16 @@ struct InputAction
 // False with a message naming the bad action.
 bool EditorInput_Parse(const std::string& script, std::vector<InputAction>* out, std::string* error);
 
-// Plays the actions on the editor window (an X window id, or an HWND); false when a popup
-// menu that an action needed never came.
-bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow, std::string* error);
+// The action as a script writes it ("press 170 299", "click 135 299 right").
+std::string InputAction_Text(const InputAction& a);
+// What it does to the left button: 'd' a press that holds it, 'u' its release, 'i' neither
+// held nor released by it (a click presses and releases at once).
+char InputAction_Kind(const InputAction& a);
+
+// Plays the actions on the editor window (an X window id, or an HWND), each told to noted
+// just before it goes; false when a popup menu that an action needed never came.
+bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow,
+                      const std::function<void(const InputAction&)>& noted, std::string* error);
 
 // The top-level windows on the screen now, for EditorInput_CloseLeftOpen to tell what the
 // input opened.

@@ -46,7 +46,8 @@ HWND waitForMenu(HWND previous, int timeoutMs)
 
 } // namespace
 
-bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow, std::string* error)
+bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow,
+                      const std::function<void(const InputAction&)>& noted, std::string* error)
 {
     HWND editor = reinterpret_cast<HWND>(editorWindow);
     if (!IsWindow(editor))
@@ -58,6 +59,7 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
     WPARAM held = 0; // a move between press and release is a drag: the system says the button is down
     for (const InputAction& a : actions)
     {
+        if (noted) noted(a);
         // Posted as the system posts them; the UI thread handles them in order.
         if (a.verb == "move")
             PostMessageW(editor, WM_MOUSEMOVE, held, at(a));

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow, std::string* error)
+bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorWindow,
+                      const std::function<void(const InputAction&)>& noted, std::string* error)
 {
     XDesktop user;
     if (!user.Ok())
@@ -26,6 +27,7 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
     auto y = [&](const InputAction& a) { return editor.T + a.numbers[1]; };
     for (const InputAction& a : actions)
     {
+        if (noted) noted(a);
         if (a.verb == "move")
             user.MoveTo(x(a), y(a));
         else if (a.verb == "click")

@@ -54,7 +54,7 @@ IPlugView* EditorReport_MakeView(IEditController* controller, const char* ourTyp
 
 void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
                             const std::function<void(const std::function<bool()>&)>& runUntil,
-                            EditorReport* report)
+                            host::MenuComponentHandler& handler, EditorReport* report)
 {
     std::vector<InputAction> actions;
     std::string error;
@@ -70,7 +70,10 @@ void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
         [&]
         {
             const std::vector<uintptr_t> before = EditorInput_TopLevels();
-            played = EditorInput_Play(actions, editorWindow, &error);
+            played = EditorInput_Play(
+                actions, editorWindow,
+                [&](const InputAction& a) { handler.NoteInput(InputAction_Kind(a), InputAction_Text(a)); },
+                &error);
             // What the input left open would wait for a user who is gone: closed as Escape
             // closes it, while the host's loop runs.
             closed = EditorInput_CloseLeftOpen(before);
@@ -121,7 +124,7 @@ void EditorReport_PrintAfterInput(IComponent* component, IEditController* contro
         std::printf("editor: parameter %d = %.6f\n", id, controller->getParamNormalized(ParamID(id)));
     if (options.printHostCalls)
         for (const std::string& c : handler.calls)
-            std::printf("editor: host call %s\n", c.c_str());
+            std::printf("editor: %s%s\n", c.rfind("input ", 0) == 0 ? "" : "host call ", c.c_str());
     if (options.checkGestures)
     {
         // What the input brought; the reads here must bring nothing more.

@@ -26,11 +26,12 @@ struct EditorReport
 Steinberg::IPlugView* EditorReport_MakeView(Steinberg::Vst::IEditController* controller, const char* ourType,
                                             const char* otherType, EditorReport* report);
 
-// Plays the options' input on the editor's window from a user thread; runUntil runs the
-// host's loop until its argument answers true.
+// Plays the options' input on the editor's window from a user thread, each action noted in
+// the handler's record as it goes; runUntil runs the host's loop until its argument answers
+// true.
 void EditorReport_PlayInput(const std::string& script, uintptr_t editorWindow,
                             const std::function<void(const std::function<bool()>&)>& runUntil,
-                            EditorReport* report);
+                            host::MenuComponentHandler& handler, EditorReport* report);
 
 // The parameters asked for, before the input.
 void EditorReport_PrintParamsBeforeInput(Steinberg::Vst::IEditController* controller,
@@ -47,8 +48,9 @@ void EditorReport_PrintPixels(const EditorOptions& options,
                               const std::function<bool(int x, int y, PictureColour* out)>& colourAt,
                               EditorReport* report);
 
-// The parameters and program names asked for, the host calls the input caused, and the
-// check of its gestures when asked for (a failure for each fault).
+// The parameters and program names asked for, the input with the host calls it caused in
+// the order they came, and the check of its gestures when asked for (a failure for each
+// fault).
 void EditorReport_PrintAfterInput(Steinberg::Vst::IComponent* component,
                                   Steinberg::Vst::IEditController* controller,
                                   host::MenuComponentHandler& handler, const EditorOptions& options,

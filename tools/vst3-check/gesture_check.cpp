@@ -1,5 +1,6 @@
 #include "tools/vst3-check/gesture_check.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,7 +15,13 @@ struct Gesture
     int performs = 0;
     double last = 0.0;
     bool ended = false;
+    size_t press = SIZE_MAX; // the press that held the button when it began, if one did
 };
+
+bool IsInput(const Edit& e)
+{
+    return e.kind == 'd' || e.kind == 'u' || e.kind == 'i';
+}
 
 std::string Number(double x)
 {
@@ -56,8 +63,28 @@ std::vector<std::string> Gestures_Check(const std::vector<Edit>& edits, const st
         if (it == seen.end() || it->second.empty() || it->second.back().ended) return nullptr;
         return &it->second.back();
     };
-    for (const Edit& e : edits)
+    // Where each press's release comes in the record, when it comes.
+    std::map<size_t, size_t> releaseOf;
+    for (size_t k = 0, held = SIZE_MAX; k < edits.size(); ++k)
+        if (edits[k].kind == 'd')
+            held = k;
+        else if (edits[k].kind == 'u' && held != SIZE_MAX)
+        {
+            releaseOf[held] = k;
+            held = SIZE_MAX;
+        }
+    size_t held = SIZE_MAX;
+    bool afterWheel = false; // a notch is a gesture of its own, also while a button is held
+    for (size_t k = 0; k < edits.size(); ++k)
     {
+        const Edit& e = edits[k];
+        if (IsInput(e))
+        {
+            if (e.kind == 'd') held = k;
+            if (e.kind == 'u') held = SIZE_MAX;
+            if (e.input.rfind("wait ", 0) != 0) afterWheel = e.input.rfind("wheel ", 0) == 0;
+            continue;
+        }
         const int id = int(e.id);
         const char* what = e.kind == 'b' ? "begin" : e.kind == 'p' ? "perform" : "end";
         if (e.insideHostCall)
@@ -68,7 +95,7 @@ std::vector<std::string> Gestures_Check(const std::vector<Edit>& edits, const st
             if (g)
                 faults.push_back("begin(" + std::to_string(id) + ") inside its own open gesture");
             else
-                seen[id].push_back({});
+                seen[id].push_back({0, 0.0, false, afterWheel ? SIZE_MAX : held});
         }
         else if (!g)
             faults.push_back(std::string(what) + "(" + std::to_string(id) + ") outside a gesture");
@@ -81,6 +108,9 @@ std::vector<std::string> Gestures_Check(const std::vector<Edit>& edits, const st
         {
             if (g->performs == 0)
                 faults.push_back("a gesture of " + std::to_string(id) + " without a perform");
+            if (g->press != SIZE_MAX && releaseOf.count(g->press) && k < releaseOf[g->press])
+                faults.push_back("the gesture of " + std::to_string(id) + " ended before the release of \"" +
+                                 edits[g->press].input + "\"");
             g->ended = true;
         }
     }

@@ -2,7 +2,9 @@
 // expected (an id listed twice: two gestures of it), one begin, at least one
 // perform and one end, nothing of it while the host was inside one of its calls into the
 // plug-in, and the last perform's value the one the controller then reads; no edit of any
-// other id. Host side, any thread.
+// other id. The input noted in the record among the edits (kinds 'd', 'u', 'i') gives their
+// order against it: a gesture begun while a press held the button ends after that press's
+// release, when the input releases it. Host side, any thread.
 #pragma once
 
 #include "shell/testing/menu_component_handler.h"

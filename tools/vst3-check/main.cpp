@@ -36,10 +36,12 @@
 //                       there is one (repeatable)
 //     --pixel X,Y       prints the picture's colour at (X, Y) after the input (repeatable)
 //     --program-name N  prints program N's name after the input (repeatable)
-//     --print-host-calls  prints the host edits and context menus the plug-in asked for
+//     --print-host-calls  prints the input's actions and the host edits and context menus the
+//                       plug-in asked for, in the order they came
 //     --expect-gestures IDS  the host edits the input brought must be one complete gesture of
 //                       each id listed (320, 9,9 for two, none for no edit), with the value read
-//                       back the last one performed, none of them inside a call of the host's
+//                       back the last one performed, none of them inside a call of the host's,
+//                       and none begun while a press held the button ending before its release
 //                       (tools/vst3-check/gesture_check.h)
 //     --cycles N        removed and attached N times while the audio thread plays
 //     --cpu-seconds S   the process's CPU time with the editor open and the transport playing

@@ -1,6 +1,7 @@
 #include "controls_fixture.h"
 
 #include "core/engine/program.h"
+#include "core/params/param_host.h"
 #include "editor/controls/button.h"
 #include "editor/menus/main_menu.h"
 
@@ -93,20 +94,28 @@ TEST(Button, ProgramStepButtonsStepWithinTheBankAndLeaveAChainFirst)
         f.clickAt(b, r.right ? kRightButton : kLeftButton);
         EXPECT_EQ(f.engine->ActiveProgram, r.expected) << r.what;
         const Calls calls = f.plug.callNames();
+        const bool steps = r.glyph == ButtonGlyph_Left || r.glyph == ButtonGlyph_Right;
+        // The press holds the host's program ("Preset") and Cur_Chain from the press to the release.
+        const std::string preset = std::to_string(kPresetParamId);
+        const Calls held{std::string("BeginHostParamEdit(").append(preset).append(")"),
+                         "BeginHostParamEdit(11)", "EndHostParamEdit(11)",
+                         std::string("EndHostParamEdit(").append(preset).append(")")};
         if (r.expected == r.program)
         {
-            EXPECT_EQ(calls, Calls{}) << r.what;
+            EXPECT_EQ(f.hostCalls(), steps ? held : Calls{}) << r.what << ": no change told";
+            EXPECT_EQ(f.calls({"GUI_", "ProgramSelectedHook"}), Calls{}) << r.what;
             EXPECT_EQ(f.value(Par::CurChain), r.chain) << r.what;
             continue;
         }
         EXPECT_EQ(f.calls({"ProgramSelectedHook"}), Calls{"ProgramSelectedHook"}) << r.what;
         if (r.chain < 0)
         {
-            EXPECT_EQ(f.hostCalls(), Calls{}) << r.what;
+            EXPECT_EQ(f.hostCalls(), held) << r.what;
             continue;
         }
         EXPECT_EQ(f.value(Par::CurChain), -1) << r.what;
-        EXPECT_EQ(f.hostCalls(), Calls{"NotifyHostParam(11)"}) << r.what;
+        EXPECT_EQ(f.hostCalls(), (Calls{held[0], held[1], "NotifyHostParam(11)", held[2], held[3]}))
+            << r.what;
         EXPECT_LT(ButtonFixture::indexOf(calls, "GUI_UpdateParam(11)"),
                   ButtonFixture::indexOf(calls, "NotifyHostParam(11)"));
         EXPECT_LT(ButtonFixture::indexOf(calls, "NotifyHostParam(11)"),
@@ -133,7 +142,9 @@ TEST(Button, PageAndShiftButtonsStepBackOnlyWithTwoLeftArrows)
         INimbButton* page = f.button(ButtonAction_PageStep, r.glyph);
         f.clickAt(page, r.right ? kRightButton : kLeftButton);
         EXPECT_EQ(f.engine->SelectedPage, 1 + r.delta) << "glyph " << r.glyph << " right " << r.right;
-        EXPECT_EQ(f.hostCalls(), Calls{"NotifyHostParam(61)"}) << "delivered once the lock is released";
+        EXPECT_EQ(f.hostCalls(),
+                  (Calls{"BeginHostParamEdit(61)", "NotifyHostParam(61)", "EndHostParamEdit(61)"}))
+            << "the press's edit, told once the lock is released";
         EXPECT_EQ(f.plug.hostCallsUnderLock, 0);
 
         page->Hide(true);
@@ -141,6 +152,8 @@ TEST(Button, PageAndShiftButtonsStepBackOnlyWithTwoLeftArrows)
         f.engine->LaneSteps[0][Lane_Velocity * kLaneSteps] = 11;
         f.clickAt(shift, r.right ? kRightButton : kLeftButton);
         EXPECT_EQ(f.value(Par::PatternShift), r.delta) << "glyph " << r.glyph;
+        EXPECT_EQ(f.calls({"BeginHostParamEdit(62)", "NotifyHostParam(62)", "EndHostParamEdit(62)"}),
+                  (Calls{"BeginHostParamEdit(62)", "NotifyHostParam(62)", "EndHostParamEdit(62)"}));
         const int32_t landed = r.delta > 0 ? 1 : 63;
         EXPECT_EQ(f.engine->LaneSteps[0][Lane_Velocity * kLaneSteps + landed], 11) << "glyph " << r.glyph;
         EXPECT_EQ(f.plug.lockDepth, 0);

@@ -156,8 +156,8 @@ TEST(LaneRow, EitherButtonOnATitleSelectsTheLaneWithoutTheEnginesReaction)
         EXPECT_EQ(f.fx.value(Par::SelectedBar, 0), 4);
         EXPECT_EQ(
             f.fx.calls({"GUI_", "BeginHostParamEdit", "NotifyHostParam", "EndHostParamEdit"}),
-            (std::vector<std::string>{"GUI_UpdateParam(9)", "GUI_ShowParamInfo(9)", "GUI_SelectLane(4)",
-                                      "BeginHostParamEdit(9)", "NotifyHostParam(9)", "EndHostParamEdit(9)"}));
+            (std::vector<std::string>{"BeginHostParamEdit(9)", "GUI_UpdateParam(9)", "GUI_ShowParamInfo(9)",
+                                      "GUI_SelectLane(4)", "NotifyHostParam(9)", "EndHostParamEdit(9)"}));
         EXPECT_EQ(f.fx.plug.hostCallsUnderLock, 0);
         EXPECT_EQ(f.matrix->mLaneParam, 384) << "the velocity lane is shown";
         for (int32_t l = 0; l < Lane_Count; ++l)

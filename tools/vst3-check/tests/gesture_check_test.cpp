@@ -23,6 +23,19 @@ Edit E(int id)
 {
     return {'e', Steinberg::Vst::ParamID(id), 0.0, false};
 }
+// The user's input among the edits: a press that holds the button, its release, another action.
+Edit Press(const char* action = "press 170 299")
+{
+    return {'d', 0, 0.0, false, action};
+}
+Edit Release(const char* action = "release 170 299")
+{
+    return {'u', 0, 0.0, false, action};
+}
+Edit Act(const char* action)
+{
+    return {'i', 0, 0.0, false, action};
+}
 
 } // namespace
 
@@ -93,6 +106,35 @@ TEST(GestureCheck, EachFaultOfTheRecordIsNamed)
          {B(55, true), P(55, 0.5, true), E(55)},
          {55},
          {"begin(55) came inside a host call", "perform(55) came inside a host call"}},
+        {"a held press: begun at the press, performed while held, ended after the release",
+         {Press(), B(55), P(55, 0.1), Act("wait 300"), P(55, 0.5), Release(), E(55)},
+         {55},
+         {}},
+        {"a held press whose gesture ended before the release",
+         {Press(), B(55), P(55, 0.5), E(55), Act("wait 300"), Release()},
+         {55},
+         {"the gesture of 55 ended before the release of \"press 170 299\""}},
+        {"a drag: each step's gesture ends after the release",
+         {Press("press 538 124"), B(321), P(321, 0.75), Act("move 553 124"), B(320), P(320, 0.25), E(320),
+          Release("release 553 124"), E(321)},
+         {320, 321},
+         {"the gesture of 320 ended before the release of \"press 538 124\""}},
+        {"a click presses and releases at once: nothing is held",
+         {Act("click 170 299"), B(55), P(55, 0.5), E(55)},
+         {55},
+         {}},
+        {"a press never released: its gesture ends as the window closes",
+         {Press(), B(55), P(55, 0.5), Act("wait 300"), E(55)},
+         {55},
+         {}},
+        {"a wheel notch while a button is held is a gesture of its own",
+         {Press(), Act("wheel 170 299 1"), Act("wait 100"), B(55), P(55, 0.5), E(55), Release()},
+         {55},
+         {}},
+        {"a gesture begun after the release is not that press's",
+         {Press(), Act("wait 300"), Release(), B(55), P(55, 0.5), E(55)},
+         {55},
+         {}},
     };
     for (const Row& r : rows)
         EXPECT_EQ(Gestures_Check(r.edits, r.expected, read), r.faults) << r.what;

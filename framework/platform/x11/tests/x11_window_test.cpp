@@ -208,7 +208,7 @@ TEST_F(X11Editor, MouseButtonsDragsDoubleClicksWheelHoverAndModifiersReachTheCon
         {"double click",
          [&](XDesktop& u) { u.DoubleClickAt(x0 + 60, y0 + 60); },
          {"Down(60,60,l)", "Up(60,60,)", "Down(60,60,l)", "Up(60,60,)"},
-         {"Begin(7)", "End(7)"}},
+         {"Begin(7)", "End(7)", "Begin(7)", "End(7)"}},
         {"wheel",
          [&](XDesktop& u)
          {

@@ -1,8 +1,9 @@
 // Every control kind that edits a host parameter, through the built bundle's editor window
 // as a host's user reaches it (vst3-check --editor --input on the X display): each edit
 // reaches the host as one complete gesture of its id with the value the controller then
-// reads, and nothing while the host is inside one of its calls. The cases are the table
-// the Windows build runs under Wine too.
+// reads, and nothing while the host is inside one of its calls; a press held before its
+// release shows its gesture begun and performed while held and ended after the release. The
+// cases are the table the Windows build runs under Wine too.
 #include "tools/vst3-check/tests/tool_run.h"
 
 #include "framework/platform/x11/testing/x_desktop.h"
@@ -39,13 +40,45 @@ std::vector<GestureCase> GestureCases()
     return cases;
 }
 
+// The printed stream of input and host calls: for a press held with a wait before its
+// release, some begin and perform between the two and every end after the release; the
+// faults found.
+std::vector<std::string> HeldPressFaults(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> faults;
+    const std::string press = "editor: input press", release = "editor: input release";
+    bool held = false, waited = false, begun = false, performed = false;
+    for (const std::string& l : lines)
+    {
+        if (l.rfind(press, 0) == 0)
+        {
+            held = true;
+            waited = begun = performed = false;
+        }
+        else if (held && l.rfind("editor: input wait", 0) == 0)
+            waited = true;
+        else if (held && l.rfind(release, 0) == 0)
+        {
+            held = false;
+            if (waited && !(begun && performed)) faults.push_back("nothing begun and performed before " + l);
+        }
+        else if (held && l.rfind("editor: host call begin(", 0) == 0)
+            begun = true;
+        else if (held && l.rfind("editor: host call perform(", 0) == 0)
+            performed = true;
+        else if (held && waited && l.rfind("editor: host call end(", 0) == 0)
+            faults.push_back(l + " while the press is held");
+    }
+    return faults;
+}
+
 } // namespace
 
 TEST(EditorGestures, EveryControlKindSendsOneCompleteGesturePerEditOfAHostParameter)
 {
     if (!XDesktop_DisplayAvailable()) GTEST_SKIP() << "no X display";
     const std::vector<GestureCase> cases = GestureCases();
-    ASSERT_EQ(cases.size(), 21u);
+    ASSERT_EQ(cases.size(), 23u);
     for (const GestureCase& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -57,5 +90,10 @@ TEST(EditorGestures, EveryControlKindSendsOneCompleteGesturePerEditOfAHostParame
             if (l.find("FAILED") != std::string::npos || l.find("host call") != std::string::npos)
                 report += l + "\n";
         EXPECT_EQ(run.exitCode, 0) << report << run.errors;
+        const std::vector<std::string> held = HeldPressFaults(run.lines);
+        if (c.ids != "none")
+        {
+            EXPECT_TRUE(held.empty()) << ::testing::PrintToString(held);
+        }
     }
 }
