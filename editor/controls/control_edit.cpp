@@ -52,6 +52,25 @@ void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, in
     applyInGesture(plug, true, index, value, indexToBit);
 }
 
+EditTarget Control_EditTarget(EditorPlug* plug)
+{
+    const ArpEngine* engine = plug ? plug->Engine : nullptr;
+    if (!engine) return {-1, -1};
+    EngineLock hold(plug);
+    return {engine->ActiveProgram, engine->ActiveChain};
+}
+
+bool Control_TargetHolds(EditorPlug* plug, int32_t index, const EditTarget& target)
+{
+    const ArpEngine* engine = plug ? plug->Engine : nullptr;
+    if (!engine) return false;
+    const uint8_t group = Param_GetDef(index).group;
+    EngineLock hold(plug);
+    if (group == ParamGroup_Program) return engine->ActiveProgram == target.program;
+    if (group == ParamGroup_Chain) return engine->ActiveChain == target.chain;
+    return true;
+}
+
 int32_t Control_ReadParam(EditorPlug* plug, int32_t index, int32_t bitMode)
 {
     const ArpEngine* engine = plug ? plug->Engine : nullptr;

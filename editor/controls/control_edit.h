@@ -32,6 +32,19 @@ void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, in
 bool Control_BeginPressEdit(IControl* control, int32_t id);
 bool Control_BeginOwnEdit(IControl* control, int32_t id);
 
+// What a menu's choice is offered for: the current program and chain when the menu opened.
+// A playing chain may move either on before the answer, and a value stored per program (or
+// per chain) then belongs to another one than the box showed.
+struct EditTarget
+{
+    int32_t program;
+    int32_t chain;
+};
+// Read under the plug-in's lock (not held by the caller). UI thread.
+EditTarget Control_EditTarget(EditorPlug* plug);
+// Whether index still stores into what target names: always for bank values and settings.
+bool Control_TargetHolds(EditorPlug* plug, int32_t index, const EditTarget& target);
+
 // A parameter's value for the current program, read under the plug-in's lock: the audio
 // thread may be changing it. For the reads a press or a wheel step makes before its edit;
 // never from a draw, which already runs under the lock. UI thread.

@@ -303,12 +303,14 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
         }
     }
     if (!mGraphics) return;
-    // The choice is an edit of its own, when the menu answers.
+    // The choice is an edit of its own, when the menu answers, of the value the box showed.
     EditorPlug* plug = mPlugin;
+    const EditTarget target = Control_EditTarget(plug);
     mGraphics->PopupMenu(std::move(menu), mDrawRect,
-                         [plug, i, min = def.min](const PopupMenuDef* chosen)
+                         [plug, i, min = def.min, target](const PopupMenuDef* chosen)
                          {
-                             if (chosen) Control_ApplyGestureEdit(plug, i, min + chosen->mChosen, 0);
+                             if (!chosen || !Control_TargetHolds(plug, i, target)) return;
+                             Control_ApplyGestureEdit(plug, i, min + chosen->mChosen, 0);
                          });
 }
 

@@ -1,5 +1,7 @@
 #include "controls_fixture.h"
 
+#include "core/engine/program.h"
+
 #include "editor/controls/label.h"
 #include "editor/controls/value_box.h"
 
@@ -259,6 +261,53 @@ TEST(ValueBox, ARegressionTheListStoresTheValueItShowedWhenTheMinDependsOnTheCon
     ASSERT_EQ(f.script().menusShown.size(), 1u);
     EXPECT_EQ(f.script().menusShown[0].items.size(), 17u);
     EXPECT_EQ(f.value(kGateCell, 0), 5);
+}
+
+// A playing chain may make another program (or chain) current while a list is open: a value
+// stored per program or per chain then belongs to another one than the box showed, and the
+// choice is dropped; a bank value is stored whatever moved.
+TEST(ValueBox, AListAnsweredAfterItsProgramOrChainMovedOnStoresOnlyWhatStillBelongsToTheBox)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t param, pick;
+        bool moveProgram, moveChain, stored;
+    } rows[] = {
+        {"a program value, the program moved on", Par::Gate, 89, true, false, false},
+        {"a program value, nothing moved", Par::Gate, 89, false, false, true},
+        {"a chain value, the chain moved on", Par::SendPatchNum, 10, false, true, false},
+        {"a chain value, only the program moved", Par::SendPatchNum, 10, true, false, true},
+        {"a bank value, the program moved on", Par::ArpMode, 2, true, false, true},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        BoxFixture f;
+        f.engine->ActiveChain = 1;
+        INimbDragBoxBt* c = f.container(r.param, 1);
+        const int32_t before = f.value(r.param);
+        f.script().leaveOpen = true;
+        f.script().menuPicks.push_back({r.pick});
+        f.click(f.midX(c->mFirstArrow), f.midY(c->mFirstArrow));
+        ASSERT_TRUE(f.graphics->ModalOpen());
+        const int32_t program = f.engine->ActiveProgram;
+        if (r.moveProgram) Program_Select(f.engine.get(), int16_t(program + 1), 0);
+        if (r.moveChain) f.engine->ActiveChain = 2;
+        const int32_t there = f.value(r.param);
+        f.graphics->Headless()->Answer();
+        f.settle();
+        const int32_t min = Param_GetDefEx(f.engine.get(), r.param).min;
+        // Where the current program and chain are now, the value a stale choice would hit.
+        const bool elsewhere = (r.moveProgram && r.param == Par::Gate) || r.moveChain;
+        EXPECT_EQ(f.value(r.param), r.stored ? min + r.pick : there);
+        if (r.moveProgram) Program_Select(f.engine.get(), int16_t(program), 0);
+        if (r.moveChain) f.engine->ActiveChain = 1;
+        if (elsewhere)
+        {
+            EXPECT_EQ(f.value(r.param), before) << "the box's own program or chain";
+        }
+    }
 }
 
 TEST(ValueBox, TheValueTextTakesSlot5AtTheReferenceValueAndSlot6Otherwise)
