@@ -587,7 +587,11 @@ TEST_F(Win32Window, ARegressionAMessageBoxShowsItsLatin1TextsAsTheCharactersThey
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             return true;
         });
-    EXPECT_TRUE(g->MessageDialog("Delete program P001: Caf\xE9?", "\xC3\xA9", 0));
+    bool answered = false;
+    ASSERT_TRUE(
+        g->MessageDialog("Delete program P001: Caf\xE9?", "\xC3\xA9", 0, [&](bool) { answered = true; }));
+    Pump(3000, [&] { return answered; });
+    EXPECT_TRUE(answered);
     EXPECT_EQ(caption, L"\u00C3\u00A9");
     EXPECT_TRUE(Holds(texts, L"Delete program P001: Caf\u00E9?"));
 }
@@ -623,13 +627,15 @@ TEST_F(Win32Window, AFileDialogProposesALatin1NameAndAnswersTheChosenPathInUtf8)
             PostMessageW(dialog, WM_COMMAND, IDOK, 0);
             return true;
         });
-    char out[MAX_PATH * 3] = "x";
-    const bool saved = g->FileDialog(1, "", "Caf\xE9", "fxp", out, sizeof out);
+    std::string out = "no answer";
+    ASSERT_TRUE(
+        g->FileDialog(1, "", "Caf\xE9", "fxp", MAX_PATH * 3, [&](const char* p) { out = p ? p : ""; }));
+    Pump(5000, [&] { return out != "no answer"; });
     RemoveDirectoryW(folder.c_str());
     EXPECT_TRUE(Holds(texts, L"Caf\u00E9")) << "the proposed name, shown in the name's field";
-    ASSERT_TRUE(saved);
+    ASSERT_FALSE(out.empty() || out == "no answer");
     std::wstring answer;
-    ASSERT_TRUE(Utf8_ToWide(out, &answer));
+    ASSERT_TRUE(Utf8_ToWide(out.c_str(), &answer));
     EXPECT_EQ(answer, chosen);
 }
 
