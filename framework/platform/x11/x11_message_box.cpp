@@ -109,9 +109,10 @@ MessageSession::MessageSession(X11Window* owner, const char* text, const char* c
     mDeleteAtom = X11_Atom(mConn, "WM_DELETE_WINDOW");
     xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, mWindow, X11_Atom(mConn, "WM_PROTOCOLS"), XCB_ATOM_ATOM,
                         32, 1, &mDeleteAtom);
-    const xcb_atom_t modal = X11_Atom(mConn, "_NET_WM_STATE_MODAL");
-    xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, mWindow, X11_Atom(mConn, "_NET_WM_STATE"),
-                        XCB_ATOM_ATOM, 32, 1, &modal);
+    // Not _NET_WM_STATE_MODAL: a window manager keeps the focus from the window a modal box
+    // is transient for and from that window's own parents (the host's main window among
+    // them), so the host's keys (Space for its transport) would reach the box instead. The
+    // editor takes no input while the box is open; the host's windows keep theirs.
     // Fixed size, at the position asked for (flags: user position and size, min, max).
     uint32_t hints[18] = {};
     hints[0] = 1 | 2 | 16 | 32;

@@ -87,6 +87,11 @@ bool X11Window::Open(void* parent, int32_t width, int32_t height)
     if (!mScreen || !X11_FindVisual(c, mScreen, &mVisual)) return fail();
     mWindow = X11_CreateWindow(c, parentId, mVisual, 0, 0, width, height, kEditorEvents, false);
     if (!mWindow) return fail();
+    // A host may hide the editor by unmapping the window it gave, keeping the editor (Ardour
+    // does when its plug-in window is closed): this connection hears of it. The mask is this
+    // connection's own; the host's on the same window is untouched.
+    const uint32_t parentEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, parentId, XCB_CW_EVENT_MASK, &parentEvents);
     // For hosts that embed by the XEmbed protocol: version 0, mapped.
     const uint32_t xembed[2] = {0, 1};
     const xcb_atom_t xembedInfo = X11_Atom(c, "_XEMBED_INFO");
@@ -383,6 +388,11 @@ void X11Window::dispatch(const xcb_generic_event_t* e, bool input)
         break;
     case XCB_DESTROY_NOTIFY:
         if (reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == mWindow) mWindowGone = true;
+        break;
+    case XCB_UNMAP_NOTIFY:
+        // The host hid the editor: what it opened goes as a cancel, not left open over a
+        // window the user no longer sees (and that would take no input once shown again).
+        if (reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == mParent) endModal(true);
         break;
     case XCB_MAPPING_NOTIFY:
         mKeyboard.Load(mConn);

@@ -9,8 +9,8 @@
 // (x11_modal.h), fed from the same two calls of the host's loop: they never loop or wait,
 // so the host's loop and every other editor keep turning. While one is open this window
 // takes no input; the answer is handed to the graphics context, which carries it out at
-// its next tick. Closing the window answers an open one as a cancel and ends the chooser
-// program. UI thread only.
+// its next tick. Closing the window, or the host hiding the window it gave, answers an open
+// one as a cancel and ends the chooser program. UI thread only.
 #pragma once
 
 #include "framework/platform/run_loop.h"

@@ -1,6 +1,7 @@
 #include "framework/platform/x11/testing/x_desktop.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -258,6 +259,16 @@ void XDesktop::Resize(unsigned long window, int32_t w, int32_t h)
     XSync(mDisplay, False);
 }
 
+void XDesktop::SetMapped(unsigned long window, bool mapped)
+{
+    if (!mDisplay || !window) return;
+    if (mapped)
+        XMapWindow(mDisplay, window);
+    else
+        XUnmapWindow(mDisplay, window);
+    XSync(mDisplay, False);
+}
+
 std::vector<XDesktop::Window> XDesktop::Children(unsigned long parent)
 {
     std::vector<Window> out;
@@ -489,6 +500,28 @@ void XDesktop::FocusPointerRoot()
     if (!mDisplay) return;
     XSetInputFocus(mDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(mDisplay, False);
+}
+
+std::vector<std::string> XDesktop::AtomNames(unsigned long window, const char* name)
+{
+    std::vector<std::string> out;
+    if (!mDisplay) return out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(mDisplay, window, XInternAtom(mDisplay, name, False), 0, 1024, False, XA_ATOM,
+                           &actual, &format, &count, &after, &data) != Success)
+        return out;
+    if (data && actual == XA_ATOM && format == 32)
+        for (unsigned long k = 0; k < count; ++k)
+            if (char* atomName = XGetAtomName(mDisplay, reinterpret_cast<const Atom*>(data)[k]))
+            {
+                out.emplace_back(atomName);
+                XFree(atomName);
+            }
+    if (data) XFree(data);
+    return out;
 }
 
 unsigned long XDesktop::TransientFor(unsigned long window)

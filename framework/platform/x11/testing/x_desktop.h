@@ -51,6 +51,8 @@ class XDesktop
     unsigned long CreateTopLevel(int32_t x, int32_t y, int32_t w, int32_t h, const char* title);
     void Destroy(unsigned long window);
     void Resize(unsigned long window, int32_t w, int32_t h);
+    // The window hidden or shown again, as a host hides its plug-in's window and keeps it.
+    void SetMapped(unsigned long window, bool mapped);
 
     // --- What is on the screen. A window that has gone is left out of a listing, and has no
     // rectangle or picture.
@@ -76,6 +78,8 @@ class XDesktop
     std::string TextProperty(unsigned long window, const char* name, std::string* type);
     // The focus to wherever the pointer is, as a user clicking elsewhere would move it.
     void FocusPointerRoot();
+    // The names of the atoms a 32-bit ATOM property holds ("_NET_WM_STATE"); empty when none.
+    std::vector<std::string> AtomNames(unsigned long window, const char* name);
     // The window a dialog is transient for (WM_TRANSIENT_FOR); 0 when none.
     unsigned long TransientFor(unsigned long window);
     // The keyboard focus to the window, as a click into it would move it.

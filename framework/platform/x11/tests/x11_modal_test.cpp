@@ -411,6 +411,32 @@ TEST_F(ModalEditor, AMessageBoxsLatin1CaptionIsItsTitleInLatin1AndInUtf8ForTheWi
     EXPECT_EQ(netNameType, "UTF8_STRING");
 }
 
+// A box is a dialog kept above the host's window, not a modal one: a window manager keeps
+// the focus from every window a modal box is transient for, up to the host's main window,
+// and the host's keys (Space for its transport) answered the box instead.
+TEST_F(ModalEditor, AMessageBoxStaysAboveTheHostsWindowAndLeavesItsWindowsTheFocus)
+{
+    button->onDown = [&] { g->MessageDialog("Delete it?", "Nimbrel", 1); };
+    unsigned long transientFor = 0;
+    std::vector<std::string> type, state;
+    pressButtonThen(
+        [&](XDesktop& u)
+        {
+            const XDesktop::Window box = u.WaitForTopLevel(
+                [&](const XDesktop::Window& w) { return w.mapped && !w.overrideRedirect && w.id != parent; },
+                3000);
+            ASSERT_NE(box.id, 0u);
+            transientFor = u.TransientFor(box.id);
+            type = u.AtomNames(box.id, "_NET_WM_WINDOW_TYPE");
+            state = u.AtomNames(box.id, "_NET_WM_STATE");
+            u.Key("Escape");
+            u.WaitUntilGone(box.id, 3000);
+        });
+    EXPECT_EQ(transientFor, parent);
+    EXPECT_EQ(type, (std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"}));
+    EXPECT_EQ(std::count(state.begin(), state.end(), "_NET_WM_STATE_MODAL"), 0);
+}
+
 namespace
 {
 
@@ -796,6 +822,76 @@ TEST_F(ModalEditor, ClosingTheWindowWithAPartOpenAnswersItAsACancelAndEndsTheCho
     const size_t paren = statLine.rfind(')');
     EXPECT_TRUE(statLine.empty() || (paren != std::string::npos && statLine.substr(paren + 2, 1) == "Z"))
         << statLine;
+}
+
+// Regression: Ardour closes its plug-in window by hiding the window it gave the editor, and
+// keeps the editor. A question open then stayed on the screen, and once the window was
+// shown again the editor took no input until the question, now under it, was answered.
+TEST_F(ModalEditor,
+       ARegressionTheHostHidingItsWindowAnswersWhatIsOpenAsACancelAndShownAgainTheEditorTakesInput)
+{
+    std::unique_ptr<FakeChooser> chooser;
+    struct Row
+    {
+        const char* what;
+        std::function<void(std::string* answer)> open;
+        std::function<bool(const XDesktop::Window&)> shown; // its window; none for the chooser
+        const char* cancel;
+    };
+    auto isBoxOf = [this](const XDesktop::Window& w) { return isBox(w, parent); };
+    const Row rows[] = {
+        {"a question",
+         [&](std::string* answer) {
+             g->MessageDialog("Delete it?", "Nimbrel", 1,
+                              [answer](bool yes) { *answer = yes ? "yes" : "no"; });
+         },
+         isBoxOf, "no"},
+        {"a menu",
+         [&](std::string* answer)
+         {
+             Menus m;
+             g->PopupMenu(std::move(m.tree), button->mDrawRect,
+                          [answer](const PopupMenuDef* c) { *answer = c ? "chosen" : "dismissed"; });
+         },
+         isPopup, "dismissed"},
+        {"a file dialog",
+         [&](std::string* answer)
+         {
+             chooser = std::make_unique<FakeChooser>("zenity", "/too/late.fxb", 0, 30);
+             g->FileDialog(0, "/tmp", "", "fxb", 256, [answer](const char* p) { *answer = p ? p : "none"; });
+         },
+         nullptr, "none"},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        std::string answer;
+        r.open(&answer);
+        pump(150);
+        unsigned long part = 0;
+        if (r.shown)
+        {
+            part = desk.WaitForTopLevel(r.shown, 3000).id;
+            ASSERT_NE(part, 0u) << "it was not shown";
+        }
+        EXPECT_EQ(answer, "");
+        desk.SetMapped(parent, false);
+        pump(150);
+        EXPECT_EQ(answer, r.cancel);
+        if (part)
+        {
+            EXPECT_TRUE(desk.WaitUntilGone(part, 1000)) << "its window stayed";
+        }
+        desk.SetMapped(parent, true);
+        pump(150);
+        take();
+        asUser([&](XDesktop& u) { u.ClickAt(rootX(200), rootY(150)); });
+        std::vector<std::string> clicks;
+        for (const std::string& e : take())
+            if (e.rfind("Down", 0) == 0 || e.rfind("Up", 0) == 0) clicks.push_back(e);
+        EXPECT_EQ(clicks, (std::vector<std::string>{"Down(200,150,l)", "Up(200,150,)"}));
+        chooser.reset();
+    }
 }
 
 // A host that ignores SIGCHLD has its children reaped for it: the answer still comes, from
