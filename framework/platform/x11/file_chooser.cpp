@@ -104,7 +104,8 @@ std::vector<std::string> FileChooser_Environment(const char* const* host)
 }
 
 std::vector<std::string> FileChooser_Arguments(const std::string& program, int32_t mode, const char* folder,
-                                               const char* proposedName, const char* extension)
+                                               const char* proposedName, const char* extension,
+                                               uint32_t owner)
 {
     const std::string start = FileChooser_StartPath(folder, mode == 1 ? proposedName : nullptr, extension);
     const std::string ext = extension ? extension : "";
@@ -116,6 +117,11 @@ std::vector<std::string> FileChooser_Arguments(const std::string& program, int32
         if (!ext.empty()) args.push_back("*." + ext + "|" + ext + " files (*." + ext + ")");
         args.push_back("--title");
         args.push_back(mode == 1 ? "Save file" : "Open file");
+        if (owner)
+        {
+            args.push_back("--attach");
+            args.push_back(std::to_string(owner));
+        }
         return args;
     }
     args.push_back("--file-selection");
@@ -131,5 +137,7 @@ std::vector<std::string> FileChooser_Arguments(const std::string& program, int32
         args.push_back("--file-filter=" + ext + " files (*." + ext + ") | *." + ext);
         args.push_back("--file-filter=All files | *");
     }
+    // Not --modal: that would keep the focus from the host's own windows.
+    if (owner) args.push_back("--attach=" + std::to_string(owner));
     return args;
 }

@@ -28,6 +28,9 @@ std::string FileChooser_StartPath(const char* folder, const char* proposedName, 
 // locale's character set, and a path in any other names another file.
 std::vector<std::string> FileChooser_Environment(const char* const* host);
 
-// The arguments after the program's own path: mode 0 opens a file, mode 1 saves one.
+// The arguments after the program's own path: mode 0 opens a file, mode 1 saves one. With an
+// owner (the host's top-level window, as an X window id) the chooser is kept above it, so a
+// click on the host does not hide it behind and leave the editor waiting for it unseen.
 std::vector<std::string> FileChooser_Arguments(const std::string& program, int32_t mode, const char* folder,
-                                               const char* proposedName, const char* extension);
+                                               const char* proposedName, const char* extension,
+                                               uint32_t owner);

@@ -151,8 +151,15 @@ bool X11_RootRect(xcb_connection_t* c, xcb_window_t w, PixelRect* out)
 
 xcb_window_t X11_TopLevel(xcb_connection_t* c, xcb_window_t w)
 {
+    const xcb_atom_t wmState = X11_Atom(c, "WM_STATE");
     for (int depth = 0; depth < 64; ++depth)
     {
+        if (wmState != XCB_ATOM_NONE)
+        {
+            auto state = take(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, w, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+            if (state && state->type != XCB_ATOM_NONE) return w;
+        }
         auto tree = take(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
         if (!tree) return 0;
         if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return w;

@@ -45,8 +45,9 @@ bool X11_RootPosition(xcb_connection_t* c, xcb_window_t w, int32_t x, int32_t y,
                       int32_t* rootY);
 // The window's rectangle on its root; false when it is gone.
 bool X11_RootRect(xcb_connection_t* c, xcb_window_t w, PixelRect* out);
-// The ancestor of w that is a child of the root (the host's top-level window); w itself
-// when it is one, 0 when it is gone.
+// The host's top-level window that holds w, as the window manager knows it: the nearest
+// ancestor with WM_STATE (a window manager's frame around it is not the host's window),
+// else the ancestor that is a child of the root; w itself when it is one, 0 when it is gone.
 xcb_window_t X11_TopLevel(xcb_connection_t* c, xcb_window_t w);
 
 // The window that has the keyboard focus (or PointerRoot, None).

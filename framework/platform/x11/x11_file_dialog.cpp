@@ -85,5 +85,6 @@ void X11Window::FileDialog(int32_t mode, const char* folder, const char* propose
         return;
     }
     startModal(X11FileChooser_Start(
-        path, FileChooser_Arguments(program, mode, folder, proposedName, extension), std::move(answer)));
+        path, FileChooser_Arguments(program, mode, folder, proposedName, extension, HostTopLevel()),
+        std::move(answer)));
 }

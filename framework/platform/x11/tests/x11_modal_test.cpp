@@ -463,6 +463,9 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
     const std::string start = std::string(folder) + "/";
     const std::string japanese = start + "\xE6\x97\xA5\xE6\x9C\xAC/"; // a folder named in UTF-8
     ASSERT_EQ(mkdir(japanese.c_str(), 0755), 0);
+    // The chooser stays above the host's window.
+    const std::string zenityOwner = "--attach=" + std::to_string(parent),
+                      kdialogOwner = std::to_string(parent);
     struct Row
     {
         const char* what;
@@ -481,7 +484,7 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
          "",
          0,
          {"--file-selection", "--title=Open file", "--filename=" + start,
-          "--file-filter=fxb files (*.fxb) | *.fxb", "--file-filter=All files | *"},
+          "--file-filter=fxb files (*.fxb) | *.fxb", "--file-filter=All files | *", zenityOwner},
          true},
         {"zenity saves with the proposed name; the remembered file gives its folder",
          "zenity",
@@ -491,7 +494,7 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
          0,
          {"--file-selection", "--title=Save file", "--save", "--confirm-overwrite",
           "--filename=" + start + "My Bank.fxb", "--file-filter=fxb files (*.fxb) | *.fxb",
-          "--file-filter=All files | *"},
+          "--file-filter=All files | *", zenityOwner},
          true},
         {"a Latin-1 name goes out in UTF-8, the folder as the system gave it",
          "zenity",
@@ -501,7 +504,7 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
          0,
          {"--file-selection", "--title=Save file", "--save", "--confirm-overwrite",
           "--filename=" + japanese + "Caf\xC3\xA9.fxb", "--file-filter=fxb files (*.fxb) | *.fxb",
-          "--file-filter=All files | *"},
+          "--file-filter=All files | *", zenityOwner},
          true},
         {"kdialog takes the name in UTF-8 too",
          "kdialog",
@@ -510,7 +513,7 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
          "\xC3\xA9",
          0,
          {"--getsavefilename", japanese + "\xC3\x83\xC2\xA9.fxb", "*.fxb|fxb files (*.fxb)", "--title",
-          "Save file"},
+          "Save file", "--attach", kdialogOwner},
          true},
         {"kdialog when there is no zenity",
          "kdialog",
@@ -518,7 +521,8 @@ TEST_F(X11Editor, TheFileDialogRunsTheChooserWithItsArgumentVectorAndAnswersItsC
          folder,
          "Nimbrel_Bank",
          0,
-         {"--getsavefilename", start + "Nimbrel_Bank.fxb", "*.fxb|fxb files (*.fxb)", "--title", "Save file"},
+         {"--getsavefilename", start + "Nimbrel_Bank.fxb", "*.fxb|fxb files (*.fxb)", "--title", "Save file",
+          "--attach", kdialogOwner},
          true},
         {"cancelled", "zenity", 0, folder, "", 1, {}, false},
     };
@@ -628,7 +632,8 @@ TEST_F(X11Editor, AnAnswerTooLongForTheCallersBufferIsRefusedNotCut)
     ASSERT_TRUE(g->FileDialog(0, "", "", "", 16, [&](const char* path) { out = path ? path : ""; }));
     run.loop.RunUntil([&] { return out != "no answer"; }, 5000);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(chooser.args(), (std::vector<std::string>{"--file-selection", "--title=Open file"}));
+    EXPECT_EQ(chooser.args(), (std::vector<std::string>{"--file-selection", "--title=Open file",
+                                                        "--attach=" + std::to_string(parent)}));
 }
 
 TEST(MenuLayout, RowsStackWithSeparatorsAndAMenuTallerThanTheScreenTakesMoreColumns)

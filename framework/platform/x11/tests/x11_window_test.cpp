@@ -402,3 +402,31 @@ TEST_F(X11Editor, TwoEditorsOpenAtOnceEachKeepWorkingWhenTheOtherCloses)
     g2.CloseEditorWindow();
     desk.Destroy(parent2);
 }
+
+// Dialogs are kept above the host's window as the window manager knows it: the window with
+// WM_STATE that holds the editor's parent, not the manager's frame around it, which many
+// window managers do not take as an owner.
+TEST(X11Display, TheHostsTopLevelIsTheWindowManagersClientWindowNotItsFrame)
+{
+    if (!XDesktop_DisplayAvailable()) GTEST_SKIP() << "no X display (scripts/test.sh starts one)";
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto child = [&](xcb_window_t parent)
+    {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, 0, 0, 40, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        return w;
+    };
+    const xcb_window_t frame = child(root), client = child(frame), embed = child(client);
+    EXPECT_EQ(X11_TopLevel(c, embed), frame) << "no window manager: the child of the root";
+    const xcb_atom_t wmState = X11_Atom(c, "WM_STATE");
+    const uint32_t normal[2] = {1, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, client, wmState, wmState, 32, 2, normal);
+    EXPECT_EQ(X11_TopLevel(c, embed), client);
+    EXPECT_EQ(X11_TopLevel(c, client), client);
+    xcb_destroy_window(c, frame);
+    EXPECT_EQ(X11_TopLevel(c, embed), 0u) << "gone";
+    xcb_disconnect(c);
+}
