@@ -672,7 +672,14 @@ double LongestCallMs(TestRunLoop& run, const std::function<void()>& act)
     return double(run.longestCallUs) / 1000.0;
 }
 
-constexpr double kShortCallMs = 10.0; // a paint of the window, a menu's picture: under a ms here
+// A paint of the window, a menu's picture: under a ms here, some times that under the
+// sanitizers. A loop of its own would last as long as the part is open: the user reads it for
+// 150 ms before acting.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double kShortCallMs = 60.0;
+#else
+constexpr double kShortCallMs = 10.0;
+#endif
 
 bool isBox(const XDesktop::Window& w, unsigned long parent)
 {
