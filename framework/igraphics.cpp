@@ -584,6 +584,11 @@ void IGraphics::OnMouseLeave()
     mHovered = nullptr;
 }
 
+void IGraphics::OnCaptureLost()
+{
+    endPress(true);
+}
+
 void IGraphics::OnMouseDblClick(int32_t x, int32_t y, const MouseMods& mods)
 {
     if (mEntry.open || ModalOpen())

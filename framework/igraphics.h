@@ -171,6 +171,9 @@ class IGraphics
     void OnMouseDblClick(int32_t x, int32_t y, const MouseMods& mods);
     void OnMouseWheel(int32_t x, int32_t y, const MouseMods& mods, int32_t delta);
     void OnMouseLeave();
+    // The window lost the pointer while a press held it (another window or the system took
+    // it, the host hid the window): no release will come, and the press ends now.
+    void OnCaptureLost();
     bool OnKeyDown(int32_t x, int32_t y, int32_t key);
     void OnTimer();
     void Paint(const PixelRect& area);
