@@ -9,9 +9,12 @@
 namespace
 {
 
-void applyInGesture(EditorPlug* plug, bool own, int32_t index, int32_t value, int32_t indexToBit)
+void applyInGesture(EditorPlug* plug, bool own, int32_t index, int32_t value, int32_t indexToBit,
+                    const EditTarget* target = nullptr)
 {
-    Param_ApplyGuiEdit(plug->Engine, index, value, indexToBit);
+    // A begun gesture that stores nothing reaches the host as nothing: it hears the begin
+    // only with a change.
+    Param_ApplyGuiEdit(plug->Engine, index, value, indexToBit, target);
     if (own) plug->EndHostParamEdit(index);
 }
 
@@ -45,11 +48,12 @@ void Control_ApplyGestureEdit(IControl* control, int32_t index, int32_t value, i
     applyInGesture(control->mPlugin, Control_BeginOwnEdit(control, index), index, value, indexToBit);
 }
 
-void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit)
+void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit,
+                              const EditTarget* target)
 {
     if (!plug || !plug->Engine) return;
     plug->BeginHostParamEdit(index);
-    applyInGesture(plug, true, index, value, indexToBit);
+    applyInGesture(plug, true, index, value, indexToBit, target);
 }
 
 EditTarget Control_EditTarget(EditorPlug* plug)
@@ -58,17 +62,6 @@ EditTarget Control_EditTarget(EditorPlug* plug)
     if (!engine) return {-1, -1};
     EngineLock hold(plug);
     return {engine->ActiveProgram, engine->ActiveChain};
-}
-
-bool Control_TargetHolds(EditorPlug* plug, int32_t index, const EditTarget& target)
-{
-    const ArpEngine* engine = plug ? plug->Engine : nullptr;
-    if (!engine) return false;
-    const uint8_t group = Param_GetDef(index).group;
-    EngineLock hold(plug);
-    if (group == ParamGroup_Program) return engine->ActiveProgram == target.program;
-    if (group == ParamGroup_Chain) return engine->ActiveChain == target.chain;
-    return true;
 }
 
 int32_t Control_ReadParam(EditorPlug* plug, int32_t index, int32_t bitMode)

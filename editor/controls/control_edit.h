@@ -10,6 +10,8 @@
 // held; a wheel notch and a menu's choice in a gesture of their own. UI thread.
 #pragma once
 
+#include "editor/infra/edit_sequence.h"
+
 #include <cstdint>
 
 class EditorPlug;
@@ -21,8 +23,10 @@ void Control_ApplyEdit(IControl* control, int32_t index, int32_t value, int32_t 
 // A wheel notch's or a menu choice's edit: a gesture of its own, unless the press under way
 // holds the index already (a wheel turned while the box itself is held).
 void Control_ApplyGestureEdit(IControl* control, int32_t index, int32_t value, int32_t indexToBit);
-// The same from outside any control: always a gesture of its own.
-void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit);
+// The same from outside any control (a menu's answer): always a gesture of its own; with a
+// target, stored only while what the menu was opened for is still current.
+void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, int32_t indexToBit,
+                              const EditTarget* target = nullptr);
 
 // For an edit a control makes itself, under a hold of the lock it may already have taken:
 // the host's gesture of id (a parameter index or "Preset") begins. Press: inside the press
@@ -32,18 +36,9 @@ void Control_ApplyGestureEdit(EditorPlug* plug, int32_t index, int32_t value, in
 bool Control_BeginPressEdit(IControl* control, int32_t id);
 bool Control_BeginOwnEdit(IControl* control, int32_t id);
 
-// What a menu's choice is offered for: the current program and chain when the menu opened.
-// A playing chain may move either on before the answer, and a value stored per program (or
-// per chain) then belongs to another one than the box showed.
-struct EditTarget
-{
-    int32_t program;
-    int32_t chain;
-};
-// Read under the plug-in's lock (not held by the caller). UI thread.
+// What a menu's choice is offered for (see EditTarget), read under the plug-in's lock (not
+// held by the caller) when the menu opens. UI thread.
 EditTarget Control_EditTarget(EditorPlug* plug);
-// Whether index still stores into what target names: always for bank values and settings.
-bool Control_TargetHolds(EditorPlug* plug, int32_t index, const EditTarget& target);
 
 // A parameter's value for the current program, read under the plug-in's lock: the audio
 // thread may be changing it. For the reads a press or a wheel step makes before its edit;

@@ -76,29 +76,25 @@ namespace
 // something else in it: where the lane holds more than its defaults the user is asked first,
 // and no keeps the lane and the mode. The question names the program the menu was shown for;
 // a program that is no longer current by the answer is left alone.
-void chooseGateMode(IGraphics* graphics, EditorPlug* plug, int32_t index, int32_t program, int32_t mode)
+void chooseGateMode(IGraphics* graphics, EditorPlug* plug, int32_t index, const EditTarget& target,
+                    int32_t mode)
 {
     LossQuestion question{};
     {
         EngineLock hold(plug);
         const ArpEngine* e = plug->Engine;
-        if (!e || e->ActiveProgram != program) return;
-        LossQuestion_GateModeChange(e, program, mode, &question);
+        if (!e || e->ActiveProgram != target.program) return;
+        LossQuestion_GateModeChange(e, target.program, mode, &question);
     }
     if (!question.text[0])
     {
-        Control_ApplyGestureEdit(plug, index, mode, 0);
+        Control_ApplyGestureEdit(plug, index, mode, 0, &target);
         return;
     }
     graphics->MessageDialog(question.text, question.caption, 1,
-                            [plug, index, program, mode](bool yes)
+                            [plug, index, target, mode](bool yes)
                             {
-                                if (!yes) return;
-                                {
-                                    EngineLock hold(plug);
-                                    if (!plug->Engine || plug->Engine->ActiveProgram != program) return;
-                                }
-                                Control_ApplyGestureEdit(plug, index, mode, 0);
+                                if (yes) Control_ApplyGestureEdit(plug, index, mode, 0, &target);
                             });
 }
 
@@ -117,16 +113,12 @@ void INimbMark::MouseDown(int32_t, int32_t, const MouseMods*)
     menu->AddItem("2: CHANNEL / STEP");
     const PixelRect& r = mDrawRect;
     // The program the menu is shown for: a playing chain may move on meanwhile.
-    int32_t program;
-    {
-        EngineLock hold(mPlugin);
-        program = mPlugin->Engine ? mPlugin->Engine->ActiveProgram : 0;
-    }
+    const EditTarget target = Control_EditTarget(mPlugin);
     mGraphics->PopupMenu(
         std::move(menu), PixelRect{r.L, r.T + 1, r.R, r.B},
-        [graphics = mGraphics, plug = mPlugin, index = mParamIndex, program](const PopupMenuDef* chosen)
+        [graphics = mGraphics, plug = mPlugin, index = mParamIndex, target](const PopupMenuDef* chosen)
         {
-            if (chosen) chooseGateMode(graphics, plug, index, program, chosen->mChosen);
+            if (chosen) chooseGateMode(graphics, plug, index, target, chosen->mChosen);
         });
 }
 

@@ -309,8 +309,7 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
     mGraphics->PopupMenu(std::move(menu), mDrawRect,
                          [plug, i, min = def.min, target](const PopupMenuDef* chosen)
                          {
-                             if (!chosen || !Control_TargetHolds(plug, i, target)) return;
-                             Control_ApplyGestureEdit(plug, i, min + chosen->mChosen, 0);
+                             if (chosen) Control_ApplyGestureEdit(plug, i, min + chosen->mChosen, 0, &target);
                          });
 }
 
