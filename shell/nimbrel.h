@@ -37,8 +37,8 @@ class Nimbrel : public IPlugVST3, public EditorControls
     void Menu_Programs(IControl* control, int32_t load) override;
     void Bank_LoadFxb() override;
     void Bank_SaveFxb() override;
-    void Program_LoadFxp() override;
-    void Program_SaveFxp() override;
+    void Program_LoadFxp(int32_t program) override;
+    void Program_SaveFxp(int32_t program) override;
     void Bank_Init(int32_t engineIndex) override;
     void Program_Copy(int32_t program, int32_t engineIndex) override;
     void Program_Cut(int32_t program, int32_t engineIndex) override;
@@ -46,7 +46,7 @@ class Nimbrel : public IPlugVST3, public EditorControls
     void Program_Init(int32_t program, int32_t engineIndex) override;
     void Program_Insert(int32_t program, int32_t engineIndex) override;
     void Program_Delete(int32_t program, int32_t engineIndex) override;
-    void Program_ShuffleSteps() override;
+    void Program_ShuffleSteps(int32_t program) override;
     void Chain_Copy(int32_t chain, int32_t engineIndex) override;
     void Chain_Cut(int32_t chain, int32_t engineIndex) override;
     void Chain_Paste(int32_t chain, int32_t engineIndex) override;

@@ -84,12 +84,10 @@ void PresetFileRequest(Nimbrel* plug, int32_t mode, const char* proposedName, co
                          });
 }
 
-// The current program, read under the lock.
-int32_t CurrentProgramOf(Nimbrel* plug)
+// A program the bank holds: one named outside it is the first.
+int32_t ProgramOf(int32_t program)
 {
-    EngineLock hold(plug);
-    const int32_t p = plug->ArpEngine->ActiveProgram;
-    return p >= 0 && p < kProgramCount ? p : 0;
+    return program >= 0 && program < kProgramCount ? program : 0;
 }
 
 // The current program as a selection makes it, without a selection's side effects or
@@ -164,9 +162,9 @@ void Nimbrel::Bank_SaveFxb()
                       });
 }
 
-void Nimbrel::Program_LoadFxp()
+void Nimbrel::Program_LoadFxp(int32_t program)
 {
-    PresetFileRequest(this, kDialogOpen, "", "fxp", CurrentProgramOf(this),
+    PresetFileRequest(this, kDialogOpen, "", "fxp", ProgramOf(program),
                       [this](const char* path, int32_t program, char* error)
                       {
                           if (!FxpFile_ReadFileChunk(&mPresetFile, path, error)) return;
@@ -175,10 +173,10 @@ void Nimbrel::Program_LoadFxp()
                       });
 }
 
-void Nimbrel::Program_SaveFxp()
+void Nimbrel::Program_SaveFxp(int32_t program)
 {
     // The program whose name is proposed is the one saved.
-    const int32_t program = CurrentProgramOf(this);
+    program = ProgramOf(program);
     char name[kNameLength + 1] = "";
     {
         EngineLock hold(this);
@@ -251,9 +249,14 @@ void Nimbrel::Program_Delete(int32_t p, int32_t e)
     OnEngine(this, e, [p](::ArpEngine* engine) { ::Program_Delete(engine, int8_t(p), kRequestFlags); });
 }
 
-void Nimbrel::Program_ShuffleSteps()
+void Nimbrel::Program_ShuffleSteps(int32_t program)
 {
-    OnEngine(this, 0, [](::ArpEngine* engine) { ::Program_ShuffleSteps(engine); });
+    // The steps shuffled are the current program's: one that is no longer current is left.
+    OnEngine(this, 0,
+             [program](::ArpEngine* engine)
+             {
+                 if (engine->ActiveProgram == program) ::Program_ShuffleSteps(engine);
+             });
 }
 
 void Nimbrel::Chain_Copy(int32_t c, int32_t e)

@@ -24,8 +24,10 @@ class EditorPlug : public PlugInterface, public IGraphicsHost
     // The preset files, through the file dialog, for the program current when it opens.
     virtual void Bank_LoadFxb() {}
     virtual void Bank_SaveFxb() {}
-    virtual void Program_LoadFxp() {}
-    virtual void Program_SaveFxp() {}
+    // The program the request acts on is the one named: a menu that opened on it may answer
+    // after a playing chain made another one current.
+    virtual void Program_LoadFxp(int32_t /*program*/) {}
+    virtual void Program_SaveFxp(int32_t /*program*/) {}
 
     virtual void Bank_Init(int32_t /*engineIndex*/) {}
     virtual void Program_Copy(int32_t /*program*/, int32_t /*engineIndex*/) {}
@@ -34,7 +36,8 @@ class EditorPlug : public PlugInterface, public IGraphicsHost
     virtual void Program_Init(int32_t /*program*/, int32_t /*engineIndex*/) {}
     virtual void Program_Insert(int32_t /*program*/, int32_t /*engineIndex*/) {}
     virtual void Program_Delete(int32_t /*program*/, int32_t /*engineIndex*/) {}
-    virtual void Program_ShuffleSteps() {}
+    // Nothing when program is no longer the current one.
+    virtual void Program_ShuffleSteps(int32_t /*program*/) {}
     virtual void Chain_Copy(int32_t /*chain*/, int32_t /*engineIndex*/) {}
     virtual void Chain_Cut(int32_t /*chain*/, int32_t /*engineIndex*/) {}
     virtual void Chain_Paste(int32_t /*chain*/, int32_t /*engineIndex*/) {}

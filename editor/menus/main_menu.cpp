@@ -282,10 +282,10 @@ void Run(Action action, const Targets& t, EditorPlug* plug, IGraphics* graphics)
         plug->Bank_Init(t.engineIndex);
         break;
     case Act_ProgramLoad:
-        plug->Program_LoadFxp();
+        plug->Program_LoadFxp(t.program);
         break;
     case Act_ProgramSave:
-        plug->Program_SaveFxp();
+        plug->Program_SaveFxp(t.program);
         break;
     case Act_ProgramCopy:
         plug->Program_Copy(t.program, t.engineIndex);
@@ -306,7 +306,7 @@ void Run(Action action, const Targets& t, EditorPlug* plug, IGraphics* graphics)
         plug->Program_Init(t.program, t.engineIndex);
         break;
     case Act_ProgramShuffle:
-        plug->Program_ShuffleSteps();
+        plug->Program_ShuffleSteps(t.program);
         break;
     case Act_ChainCopy:
         plug->Chain_Copy(t.chain, t.engineIndex);

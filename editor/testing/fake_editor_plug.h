@@ -69,8 +69,8 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
     void Menu_Programs(IControl*, int32_t load) override { record("Menu_Programs", load); }
     void Bank_LoadFxb() override { record("Bank_LoadFxb"); }
     void Bank_SaveFxb() override { record("Bank_SaveFxb"); }
-    void Program_LoadFxp() override { record("Program_LoadFxp"); }
-    void Program_SaveFxp() override { record("Program_SaveFxp"); }
+    void Program_LoadFxp(int32_t program) override { record("Program_LoadFxp", program); }
+    void Program_SaveFxp(int32_t program) override { record("Program_SaveFxp", program); }
     void Bank_Init(int32_t e) override { record("Bank_Init", e); }
     void Program_Copy(int32_t p, int32_t e) override { request("Program_Copy", {p, e}); }
     void Program_Cut(int32_t p, int32_t e) override { request("Program_Cut", {p, e}); }
@@ -78,7 +78,7 @@ class FakeEditorPlug : public FakePlugOf<EditorPlug>
     void Program_Init(int32_t p, int32_t e) override { request("Program_Init", {p, e}); }
     void Program_Insert(int32_t p, int32_t e) override { request("Program_Insert", {p, e}); }
     void Program_Delete(int32_t p, int32_t e) override { request("Program_Delete", {p, e}); }
-    void Program_ShuffleSteps() override { record("Program_ShuffleSteps"); }
+    void Program_ShuffleSteps(int32_t program) override { record("Program_ShuffleSteps", program); }
     void Chain_Copy(int32_t c, int32_t e) override { request("Chain_Copy", {c, e}); }
     void Chain_Cut(int32_t c, int32_t e) override { request("Chain_Cut", {c, e}); }
     void Chain_Paste(int32_t c, int32_t e) override { request("Chain_Paste", {c, e}); }

@@ -12,6 +12,7 @@
 #include "editor/menus/main_menu.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 using namespace shelltest;
@@ -327,6 +328,42 @@ TEST_F(ConfirmedActions, YesInitializesTheProgramTheQuestionNamedEvenWhenAnother
         EXPECT_STREQ(engine()->ProgNames[8], "Playing") << "the current one is left alone";
         EXPECT_EQ(engine()->ActiveProgram, 8);
     }
+}
+
+// The program items act on the program the menu opened on, whatever a playing chain made
+// current before it answered: the file saved is that program's, and a shuffle leaves the
+// program now current as it is.
+TEST_F(ConfirmedActions, TheProgramFileAndShuffleItemsActOnTheProgramTheMenuOpenedOn)
+{
+    Name(engine()->ProgNames[5], "Asked");
+    Name(engine()->ProgNames[8], "Playing");
+    const int32_t scaleStep = Par::LaneFirst + kLaneSteps * Lane_ScaleStep;
+    for (int32_t s = 0; s < 16; ++s)
+        Param_Set(engine(), scaleStep + s, 8, s - 8, 0);
+    auto moveOn = [&]
+    {
+        EngineLock hold(plug);
+        ::Program_Select(engine(), 8, 0);
+    };
+    window->whileOpen = moveOn;
+    const std::string file = path("asked.fxp");
+    script().fileAnswers.push_back(file);
+    pick({1, 1}); // Program > Save to file (*.fxp)
+    window->whileOpen = nullptr;
+    ASSERT_EQ(script().fileRequests.size(), 1u);
+    EXPECT_EQ(script().fileRequests[0].proposedName, "Asked");
+    std::ifstream saved(file, std::ios::binary);
+    std::string header(32, '\0');
+    saved.read(header.data(), 32);
+    EXPECT_EQ(header.substr(28, 4), "Aske") << "the name in the file's header";
+
+    ::Program_Select(engine(), 5, 0);
+    window->whileOpen = moveOn;
+    pick({1, 10}); // Program > Shuffle steps
+    window->whileOpen = nullptr;
+    EXPECT_EQ(engine()->ActiveProgram, 8);
+    for (int32_t s = 0; s < 16; ++s)
+        EXPECT_EQ(Param_Get(engine(), scaleStep + s, 8, 0), s - 8) << "step " << s + 1;
 }
 
 // The editor closing with the question open answers it as no; an answer given but not yet

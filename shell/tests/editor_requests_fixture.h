@@ -226,9 +226,9 @@ struct EditorRequests : ::testing::Test
         Settle();
         plug->Bank_LoadFxb();
         Settle();
-        plug->Program_SaveFxp();
+        plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
         Settle();
-        plug->Program_LoadFxp();
+        plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
         Settle();
     }
     // The editor's ticks until what a request opened (a menu, its question, a dialog) has

@@ -69,7 +69,7 @@ TEST_F(EditorBesideAudio, AChainPlaysWithHeldKeysWhileTheEditorEditsPastesImport
                              ("nimbrel-threads-" + std::to_string(::getpid()) + ".fxp"))
                                 .string();
     g->Headless()->mScript.fileAnswers.push_back(fxp);
-    plug->Program_SaveFxp();
+    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
     g->OnTimer(); // the dialog answers at the tick
     {
         // The first factory chain, as the chain box would choose it.
@@ -138,7 +138,7 @@ TEST_F(EditorBesideAudio, AChainPlaysWithHeldKeysWhileTheEditorEditsPastesImport
         plug->Chain_Copy(0, 0);
         plug->Chain_Paste(3, 0);
         g->Headless()->mScript.fileAnswers.push_back(fxp);
-        plug->Program_LoadFxp();
+        plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
         g->OnTimer(); // the dialog answers at the tick
         for (int32_t tick = 0; tick < 3; ++tick)
             g->OnTimer();

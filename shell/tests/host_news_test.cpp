@@ -92,19 +92,20 @@ struct HostNews : ::testing::Test
     // The plug-in's next tick on the host's UI thread.
     void HostCalls() { p.Tick(); }
     // A file saved, then loaded once the program it holds changed.
-    void LoadFile(Nimbrel* n, void (Nimbrel::*save)(), void (Nimbrel::*load)(), const char* name)
+    void LoadFile(Nimbrel* n, const std::function<void()>& save, const std::function<void()>& load,
+                  const char* name)
     {
         HeadlessScript& script = graphics()->Headless()->mScript;
         Param_ApplyGuiEdit(e, Par::Gate, 77, 0);
         script.fileAnswers.push_back((folder / name).string());
-        (n->*save)();
+        save();
         graphics()->OnTimer(); // the dialog answers
         Param_ApplyGuiEdit(e, Par::Gate, 50, 0);
         n->Lane_SetAll(Lane_Velocity, 0, 0, 32);
         ReadAll();
         Forget();
         script.fileAnswers.push_back((folder / name).string());
-        (n->*load)();
+        load();
         graphics()->OnTimer();
         EXPECT_EQ(Param_Get(e, Par::Gate, e->ActiveProgram, 1), 77);
     }
@@ -226,10 +227,19 @@ TEST_F(HostNews, EditsOfTheBankMarkTheProjectAndThoseOfTheCurrentProgramsValuesA
         {"the bank initialised", [](Nimbrel* n) { n->Bank_Init(0); },
          kParamValuesChanged | kParamTitlesChanged},
         {"a program file loaded into the current program",
-         [&](Nimbrel* n) { LoadFile(n, &Nimbrel::Program_SaveFxp, &Nimbrel::Program_LoadFxp, "p.fxp"); },
+         [&](Nimbrel* n)
+         {
+             LoadFile(
+                 n, [&] { n->Program_SaveFxp(e->ActiveProgram); },
+                 [&] { n->Program_LoadFxp(e->ActiveProgram); }, "p.fxp");
+         },
          kParamValuesChanged},
         {"a bank file loaded",
-         [&](Nimbrel* n) { LoadFile(n, &Nimbrel::Bank_SaveFxb, &Nimbrel::Bank_LoadFxb, "b.fxb"); },
+         [&](Nimbrel* n)
+         {
+             LoadFile(
+                 n, [&] { n->Bank_SaveFxb(); }, [&] { n->Bank_LoadFxb(); }, "b.fxb");
+         },
          kParamValuesChanged},
     };
     for (const Row& r : rows)

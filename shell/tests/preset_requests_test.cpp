@@ -7,6 +7,8 @@
 #include "core/persist/preset_file.h"
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 using namespace shelltest;
 
@@ -47,10 +49,13 @@ TEST_F(PresetRequests, ARegressionTheDialogsStartInTheUsersDocumentsWithTheirMod
     setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     ::Program_Select(engine(), 6, 0);
     std::snprintf(engine()->ProgNames[6], kNameLength, "Lead");
-    for (auto request : {&Nimbrel::Bank_LoadFxb, &Nimbrel::Bank_SaveFxb, &Nimbrel::Program_LoadFxp,
-                         &Nimbrel::Program_SaveFxp})
+    const int32_t program = engine()->ActiveProgram;
+    for (const auto& request :
+         std::vector<std::function<void()>>{[&] { plug->Bank_LoadFxb(); }, [&] { plug->Bank_SaveFxb(); },
+                                            [&] { plug->Program_LoadFxp(program); },
+                                            [&] { plug->Program_SaveFxp(program); }})
     {
-        (plug->*request)(); // each one cancelled
+        request(); // each one cancelled
         Settle();
     }
     std::vector<std::string> seen;
@@ -69,10 +74,10 @@ TEST_F(PresetRequests, ARegressionTheDialogsStartInTheUsersDocumentsWithTheirMod
 TEST_F(PresetRequests, AProgramSaveProposesNoNameForAnUnnamedProgramAndAWholeNameOf48)
 {
     engine()->ProgNames[0][0] = 0;
-    plug->Program_SaveFxp();
+    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
     Settle();
     std::memset(engine()->ProgNames[0], 'n', kNameLength); // no terminator in the engine
-    plug->Program_SaveFxp();
+    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
     Settle();
     ASSERT_EQ(script().fileRequests.size(), 2u);
     EXPECT_EQ(script().fileRequests[0].proposedName, "");
@@ -114,13 +119,13 @@ TEST_F(PresetRequests, AProgramFileLoadsIntoTheCurrentProgram)
     Param_Set(engine(), Par::Gate, 2, 77, 0);
     const std::string file = path("bass.fxp");
     script().fileAnswers.push_back(file);
-    plug->Program_SaveFxp();
+    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
     Settle();
     EXPECT_EQ(FileBytes(file).size(), 606u);
 
     ::Program_Select(engine(), 11, 0);
     script().fileAnswers.push_back(file);
-    plug->Program_LoadFxp();
+    plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
     Settle();
     EXPECT_STREQ(engine()->ProgNames[11], "Bass");
     EXPECT_EQ(Param_Get(engine(), Par::Gate, 11, 0), 77);
@@ -200,7 +205,7 @@ TEST_F(PresetRequests, TheNextDialogStartsInTheFolderOfTheFileChosenLast)
     script().fileAnswers.push_back(file);
     plug->Bank_SaveFxb();
     Settle();
-    plug->Program_LoadFxp();
+    plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
     Settle();
     ASSERT_EQ(script().fileRequests.size(), 2u);
     EXPECT_EQ(script().fileRequests[1].folder, path("banks/"));
@@ -210,7 +215,7 @@ TEST_F(PresetRequests, AFileThatCannotBeWrittenSaysSoAndStillStoresThePath)
 {
     const std::string file = path("no-such-folder/a.fxp");
     script().fileAnswers.push_back(file);
-    plug->Program_SaveFxp();
+    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
     Settle();
     EXPECT_EQ(plug->what(),
               std::vector<std::string>{"GUI_ShowMessage(The file could not be created.\n(error: fopen()))"});
@@ -233,7 +238,7 @@ TEST_F(PresetRequests, TheProgramFilesActOnTheProgramCurrentWhenTheDialogOpened)
     };
     const std::string file = path("bass.fxp");
     script().fileAnswers.push_back(file);
-    plug->Program_SaveFxp();
+    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
     Settle();
     ASSERT_EQ(script().fileRequests.size(), 1u);
     EXPECT_EQ(script().fileRequests[0].proposedName, "Bass");
@@ -244,7 +249,7 @@ TEST_F(PresetRequests, TheProgramFilesActOnTheProgramCurrentWhenTheDialogOpened)
 
     ::Program_Select(engine(), 11, 0);
     script().fileAnswers.push_back(file);
-    plug->Program_LoadFxp();
+    plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
     Settle();
     window->whileOpen = nullptr;
     EXPECT_STREQ(engine()->ProgNames[11], "Bass") << "loaded into the program current at the dialog";

@@ -48,7 +48,7 @@ TEST_F(EditorRequests, EachRequestRunsItsEditingOperationUnderTheLockWithRefresh
          {"GUI_UpdateProgram", "GUI_ShowMessageTimed(Program P004 was initialized)"}},
         {[](Nimbrel* n) { n->Program_Insert(2, 0); }, AllRefreshed("Inserted initial Program into P003")},
         {[](Nimbrel* n) { n->Program_Delete(2, 0); }, AllRefreshed("Program P003 was deleted")},
-        {[](Nimbrel* n) { n->Program_ShuffleSteps(); }, {"GUI_UpdateProgram"}},
+        {[](Nimbrel* n) { n->Program_ShuffleSteps(n->ArpEngine->ActiveProgram); }, {"GUI_UpdateProgram"}},
         {[](Nimbrel* n) { n->Chain_Copy(4, 0); }, {"GUI_ShowMessageTimed(Copying Chain i1:C05 ...)"}},
         {[](Nimbrel* n) { n->Chain_Cut(-1, 0); }, {"GUI_ShowMessageTimed(Can't cut, no chain selected)"}},
         {[](Nimbrel* n) { n->Chain_Paste(6, 0); }, AllRefreshed("Pasted to Chain i1:C07 from i1:C05")},
@@ -331,7 +331,7 @@ TEST_F(EditorRequests, LoadsSavesAndMenusRunWhileAnAudioThreadPlays)
         Settle();
         plug->Program_Copy(int8_t(round), 0);
         plug->Program_Paste(int8_t(round + 1), 0);
-        plug->Program_ShuffleSteps();
+        plug->Program_ShuffleSteps(plug->ArpEngine->ActiveProgram);
         plug->Chain_InitAll(0);
         script().menuPicks.push_back({2, 6});
         MainMenu_Popup(control);

@@ -134,9 +134,9 @@ TEST_F(MainMenuTest, EveryItemRunsItsRequestWithTheCurrentProgramChainAndPage)
         const char* call;
     } rows[] = {
         {{0, 0}, "Bank_LoadFxb"},        {{0, 1}, "Bank_SaveFxb"},       {{0, 3}, "Bank_Init(0)"},
-        {{1, 0}, "Program_LoadFxp"},     {{1, 1}, "Program_SaveFxp"},    {{1, 3}, "Program_Copy(5,0)"},
+        {{1, 0}, "Program_LoadFxp(5)"},  {{1, 1}, "Program_SaveFxp(5)"}, {{1, 3}, "Program_Copy(5,0)"},
         {{1, 4}, "Program_Cut(5,0)"},    {{1, 5}, "Program_Paste(5,0)"}, {{1, 6}, "Program_Insert(5,0)"},
-        {{1, 7}, "Program_Delete(5,0)"}, {{1, 9}, "Program_Init(5,0)"},  {{1, 10}, "Program_ShuffleSteps"},
+        {{1, 7}, "Program_Delete(5,0)"}, {{1, 9}, "Program_Init(5,0)"},  {{1, 10}, "Program_ShuffleSteps(5)"},
         {{2, 0}, "Chain_Copy(2,0)"},     {{2, 1}, "Chain_Cut(2,0)"},     {{2, 2}, "Chain_Paste(2,0)"},
         {{2, 3}, "Chain_Insert(2,0)"},   {{2, 4}, "Chain_Delete(2,0)"},  {{2, 6}, "Chain_Init(2,0)"},
         {{2, 7}, "Chain_InitAll(0)"},    {{3, 0}, "Page_Copy(1,5,0)"},   {{3, 1}, "Page_Paste(1,5,0)"},

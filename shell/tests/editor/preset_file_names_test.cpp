@@ -93,7 +93,7 @@ TEST_F(PresetFileNames, ARegressionALatin1ProgramNameIsProposedInUtf8AndTheProgr
     const std::string file = folder + kCafeUtf8 + ".fxp";
     {
         FakeChooser chooser("zenity", file, 0);
-        p.plug->Program_SaveFxp();
+        p.plug->Program_SaveFxp(p.plug->ArpEngine->ActiveProgram);
         ASSERT_TRUE(pumpUntil([&] { return fs::exists(fs::path(file)); }));
         EXPECT_TRUE(Has(chooser.args(), "--filename=" + folder + kCafeUtf8 + ".fxp"));
     }
@@ -104,7 +104,7 @@ TEST_F(PresetFileNames, ARegressionALatin1ProgramNameIsProposedInUtf8AndTheProgr
     std::snprintf(programName(current), kNameLength, "changed");
     {
         FakeChooser chooser("zenity", file, 0);
-        p.plug->Program_LoadFxp();
+        p.plug->Program_LoadFxp(p.plug->ArpEngine->ActiveProgram);
         EXPECT_TRUE(pumpUntil([&] { return std::strcmp(programName(current), "Caf\xE9") == 0; }));
         EXPECT_TRUE(Has(chooser.args(), "--filename=" + folder));
     }
