@@ -57,8 +57,9 @@ void StartFolder(char* out, int32_t capacity)
 }
 
 // A preset-file request: the dialog, then, when it answers (with FileChunkLock held), the
-// file operation, then the chosen path kept for the next dialog and in the settings file,
-// also when the operation failed, whose message stays in the editor until replaced. A
+// file operation, whose holds of the plug-in's lock (PlugLock, which delivers nothing) leave
+// what the host must hear of to the delivery after it, then the chosen path kept for the next dialog and in
+// the settings file, also when the operation failed, whose message stays in the editor until replaced. A
 // cancelled dialog changes nothing. The operation gets the program current when the dialog
 // opened: a playing chain may move on meanwhile.
 template <typename FileOp>
@@ -78,6 +79,10 @@ void PresetFileRequest(Nimbrel* plug, int32_t mode, const char* proposedName, co
                                  std::lock_guard<std::mutex> files(FileChunkLock);
                                  fileOp(path, program, error);
                              }
+                             // The host hears of the load once the file buffers are free too:
+                             // a host that makes an instance from its callback loads the
+                             // factory bank through them.
+                             plug->DeliverHostNotifications();
                              std::snprintf(g_Settings.last_path, sizeof g_Settings.last_path, "%s", path);
                              Settings_Save(&g_Settings);
                              if (error[0]) plug->GUI_ShowMessage(error);
@@ -138,7 +143,7 @@ void Nimbrel::Bank_LoadFxb()
                       [this](const char* path, int32_t, char* error)
                       {
                           if (!FxbFile_ReadFileChunk(&mPresetFile, path, error)) return;
-                          EngineLock hold(this);
+                          PlugLock hold(this);
                           // The load starts from program 0; a failed one leaves the current
                           // program as the editor shows it.
                           const CurrentProgram before{ArpEngine->ActiveProgram, ArpEngine->PatternShiftAcc};
@@ -155,7 +160,7 @@ void Nimbrel::Bank_SaveFxb()
                       [this](const char* path, int32_t, char* error)
                       {
                           {
-                              EngineLock hold(this);
+                              PlugLock hold(this);
                               FxbFile_BuildFileChunk(ArpEngine);
                           }
                           FxbFile_WriteFileChunk(&mPresetFile, path, error);
@@ -168,7 +173,7 @@ void Nimbrel::Program_LoadFxp(int32_t program)
                       [this](const char* path, int32_t program, char* error)
                       {
                           if (!FxpFile_ReadFileChunk(&mPresetFile, path, error)) return;
-                          EngineLock hold(this);
+                          PlugLock hold(this);
                           FxpFile_LoadFileChunk(ArpEngine, program, error);
                       });
 }
@@ -186,7 +191,7 @@ void Nimbrel::Program_SaveFxp(int32_t program)
                       [this](const char* path, int32_t program, char* error)
                       {
                           {
-                              EngineLock hold(this);
+                              PlugLock hold(this);
                               FxpFile_BuildFileChunk(ArpEngine, program);
                           }
                           FxpFile_WriteFileChunk(&mPresetFile, path, error);

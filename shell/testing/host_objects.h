@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,8 +59,7 @@ class MemoryStream final : public Steinberg::IBStream
     {
         size_t count = std::min(size_t(std::max(n, 0)), bytes.size() - pos);
         if (readPiece > 0) count = std::min(count, size_t(readPiece));
-        if (count > 0)
-            std::memcpy(buffer, bytes.data() + pos, count);
+        if (count > 0) std::memcpy(buffer, bytes.data() + pos, count);
         pos += count;
         if (got) *got = Steinberg::int32(count);
         return Steinberg::kResultOk;
@@ -74,8 +74,7 @@ class MemoryStream final : public Steinberg::IBStream
         const uint8_t* b = static_cast<const uint8_t*>(buffer);
         if (n <= 0)
         {
-            if (wrote)
-                *wrote = 0;
+            if (wrote) *wrote = 0;
             return n == 0 ? Steinberg::kResultOk : Steinberg::kInvalidArgument;
         }
         if (pos + size_t(n) > bytes.size()) bytes.resize(pos + size_t(n));
@@ -248,6 +247,8 @@ class ComponentHandler final : public Steinberg::Vst::IComponentHandler, public 
     std::mutex mutex;
     std::vector<HandlerCall> calls;
     std::vector<Steinberg::int32> restarts; // the flags of each restartComponent
+    // Runs inside every call, as a host's own code would (it may make an instance there).
+    std::function<void()> onCall;
 
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override
     {
@@ -264,6 +265,7 @@ class ComponentHandler final : public Steinberg::Vst::IComponentHandler, public 
     }
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
     {
+        if (onCall) onCall();
         std::lock_guard<std::mutex> hold(mutex);
         restarts.push_back(flags);
         return Steinberg::kResultOk;
@@ -280,6 +282,7 @@ class ComponentHandler final : public Steinberg::Vst::IComponentHandler, public 
   private:
     Steinberg::tresult Record(const char* what, Steinberg::Vst::ParamID id, double v)
     {
+        if (onCall) onCall();
         std::lock_guard<std::mutex> hold(mutex);
         calls.push_back({what, id, v, std::this_thread::get_id()});
         return Steinberg::kResultOk;

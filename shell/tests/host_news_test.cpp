@@ -10,6 +10,7 @@
 #include "core/params/param_host.h"
 #include "core/params/param_store.h"
 #include "core/params/settings.h"
+#include "core/persist/rle.h"
 #include "editor/controls/control_edit.h"
 #include "editor/controls/lane_mark.h"
 #include "editor/controls/lane_row.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace shelltest;
 
@@ -242,16 +244,31 @@ TEST_F(HostNews, EditsOfTheBankMarkTheProjectAndThoseOfTheCurrentProgramsValuesA
          },
          kParamValuesChanged},
     };
+    // The host hears of a loaded file with the file buffers free: a host that makes an
+    // instance from its callback loads that instance's factory bank through them.
+    int32_t whileFilesHeld = 0;
+    handler.onCall = [&]
+    {
+        std::thread other(
+            [&]
+            {
+                if (!FileChunkLock.try_lock()) return void(++whileFilesHeld);
+                FileChunkLock.unlock();
+            });
+        other.join();
+    };
     for (const Row& r : rows)
     {
         SCOPED_TRACE(r.what);
         r.edit(p.plug);
+        EXPECT_EQ(whileFilesHeld, 0) << "host calls made with the file buffers held";
         EXPECT_EQ(handler.restarts, r.restart ? std::vector<int32>{r.restart} : std::vector<int32>{});
         EXPECT_EQ(handler.dirtyMarks, 1);
         EXPECT_TRUE(handler.calls.empty());
         ReadAll();
         Forget();
     }
+    handler.onCall = nullptr;
     // A copy changes nothing.
     p.plug->Page_Copy(0, 0, 0);
     p.plug->Program_Copy(1, 0);
