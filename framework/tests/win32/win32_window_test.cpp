@@ -452,9 +452,9 @@ ULONGLONG LongestGap(ULONGLONG from, ULONGLONG to)
 
 } // namespace
 
-// Regression: a menu, question or file dialog ran inside the caller's stack. Now the host's
-// own timer keeps firing on time while each is open and answered, and none of its calls is
-// held up by ours.
+// Regression: a menu, question or file dialog ran inside the caller's stack. Now it is
+// shown after the call returns, and the host's own timer keeps firing on time while each is
+// open and answered, none of its calls held up by ours.
 TEST_F(Win32Window, ARegressionTheHostsTimerKeepsFiringWhileAMenuAQuestionOrAFileDialogIsOpen)
 {
     struct Row
@@ -510,6 +510,11 @@ TEST_F(Win32Window, ARegressionTheHostsTimerKeepsFiringWhileAMenuAQuestionOrAFil
         g_HostLongestCall = 0;
         const UINT_PTR timer = SetTimer(parent, 77, 20, HostTimer);
         ASSERT_TRUE(r.open([&] { answered = true; }));
+        // Posted, not run inside the call: a system call made there would have shown it, and
+        // the user answered it, before the call returned.
+        EXPECT_EQ(shownAt, 0u) << "shown inside the open call";
+        EXPECT_EQ(FindOwnWindow(cls), nullptr);
+        EXPECT_FALSE(answered);
         Pump(8000, [&] { return answered; });
         KillTimer(parent, timer);
         EXPECT_TRUE(answered);
