@@ -219,13 +219,14 @@ class Win32Window : public WindowBackend
             DestroyMenu(menu);
             // What the menu covered is painted now, before the chosen item's action runs.
             if (*alive && mHwnd) UpdateWindow(mHwnd);
-            PopupMenuDef* chosen = nullptr;
-            if (id > 0 && id <= ids.size())
+            if (id == 0 || id > ids.size()) return [answer] { answer(nullptr); };
+            // The records go with the context, which may have gone inside the menu's loop:
+            // the pick is written by the answer, which runs only while they are there.
+            return [answer, chosen = ids[id - 1]]
             {
-                chosen = ids[id - 1].first;
-                chosen->mChosen = ids[id - 1].second;
-            }
-            return [answer, chosen] { answer(chosen); };
+                chosen.first->mChosen = chosen.second;
+                answer(chosen.first);
+            };
         };
     }
 
@@ -247,8 +248,7 @@ class Win32Window : public WindowBackend
     {
         if (!post(Part_File, [answer] { answer(nullptr); })) return (void)answer(nullptr);
         mPart->show = [this, mode, ext = Text_Latin1ToWide(extension), dir = widePath(folder),
-                       name = Text_Latin1ToWide(proposedName),
-                       answer]() -> std::function<void()>
+                       name = Text_Latin1ToWide(proposedName), answer]() -> std::function<void()>
         {
             // "Bank (*.fxb)\0*.fxb\0", then all files.
             std::wstring filter;

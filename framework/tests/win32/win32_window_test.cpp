@@ -9,11 +9,15 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -139,6 +143,11 @@ class Win32Window : public ::testing::Test
             if (std::getenv("NIMBREL_REQUIRE_DISPLAY")) FAIL() << "no window could be made";
             GTEST_SKIP() << "no display for windows";
         }
+        OpenEditor();
+    }
+    // The editor: control a edits parameter 7, b none.
+    void OpenEditor()
+    {
         g = std::make_unique<IGraphics>(&host, 200, 100, Platform_CreateWindow());
         g->AddControl(new FilledControl(g.get(), &log, "a", {0, 0, 100, 100}, kRed, 7));
         g->AddControl(new FilledControl(g.get(), &log, "b", {100, 0, 200, 100}, kBlue));
@@ -545,6 +554,123 @@ TEST_F(Win32Window, ClosingTheWindowWithAQuestionOpenAnswersNoAndEndsTheBox)
     EXPECT_EQ(answers, (std::vector<std::string>{"no"}));
     EXPECT_EQ(FindOwnWindow(L"#32770"), nullptr);
     EXPECT_FALSE(g->ModalOpen());
+}
+
+namespace
+{
+
+// Memory the test watches: once freed it is kept, filled with a mark, so that a write into it
+// afterwards shows.
+void* g_Watched = nullptr;
+size_t g_WatchedSize = 0;
+bool g_WatchedFreed = false;
+constexpr unsigned char kFreedMark = 0xA5;
+
+void freeWatching(void* p, size_t size) noexcept
+{
+    if (!p || p != g_Watched || g_WatchedFreed) return std::free(p);
+    g_WatchedSize = size ? size : _msize(p);
+    std::memset(p, kFreedMark, g_WatchedSize);
+    g_WatchedFreed = true;
+}
+
+// Whether the watched memory was written after it was freed; it is given back now.
+bool WrittenAfterFree()
+{
+    const auto* bytes = static_cast<const unsigned char*>(g_Watched);
+    const bool written = g_WatchedFreed && std::any_of(bytes, bytes + g_WatchedSize,
+                                                       [](unsigned char b) { return b != kFreedMark; });
+    if (g_WatchedFreed) std::free(g_Watched);
+    g_Watched = nullptr;
+    g_WatchedFreed = false;
+    return written;
+}
+
+// What the host does as a menu ends: the system tells the menu's window so before its call
+// returns.
+std::function<void()> g_AtMenuEnd;
+LRESULT CALLBACK WatchMenuEnd(int code, WPARAM w, LPARAM l)
+{
+    if (code == HC_ACTION && reinterpret_cast<const CWPRETSTRUCT*>(l)->message == WM_EXITMENULOOP &&
+        g_AtMenuEnd)
+        std::exchange(g_AtMenuEnd, nullptr)();
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
+} // namespace
+
+void operator delete(void* p) noexcept
+{
+    freeWatching(p, 0);
+}
+void operator delete(void* p, size_t size) noexcept
+{
+    freeWatching(p, size);
+}
+
+// Regression: a menu's pick was written into its records when the system's call returned,
+// also when the plug-in had destroyed the context that owns them inside the menu's loop. Now
+// a context destroyed while its menu, question or file dialog is open, or as its menu ends
+// after a pick, is touched no more and no answer runs.
+TEST_F(Win32Window, ARegressionAContextDestroyedInsideItsMenuOrDialogIsTouchedNoMore)
+{
+    enum Kind
+    {
+        Menu,
+        Question,
+        File
+    };
+    struct Row
+    {
+        const char* what;
+        Kind kind;
+        bool atMenuEnd; // destroyed as the menu ends after a pick, not while it is open
+    } rows[] = {{"a menu, the context destroyed as it ends after a pick", Menu, true},
+                {"a menu, destroyed while it is open", Menu, false},
+                {"a question, destroyed while it is open", Question, false},
+                {"a file dialog, destroyed while it is open", File, false}};
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, WatchMenuEnd, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        if (!g) OpenEditor();
+        const wchar_t* cls = r.kind == Menu ? L"#32768" : L"#32770";
+        const bool atMenuEnd = r.atMenuEnd;
+        AnswerModal(
+            [&]
+            {
+                HWND w = FindOwnWindow(cls);
+                if (!w) return false;
+                if (!atMenuEnd) g.reset(); // the host destroys the plug-in
+                if (!atMenuEnd) return true;
+                g_AtMenuEnd = [&] { g.reset(); };
+                for (WPARAM key : {VK_DOWN, VK_RETURN})
+                    PostMessageW(w, WM_KEYDOWN, key, 0);
+                return true;
+            });
+        bool answered = false;
+        if (r.kind == Menu)
+        {
+            auto menu = std::make_unique<PopupMenuDef>();
+            menu->AddItem("Copy");
+            g_Watched = menu.get();
+            ASSERT_TRUE(g->PopupMenu(std::move(menu), {10, 10, 60, 30},
+                                     [&](const PopupMenuDef*) { answered = true; }));
+        }
+        else if (r.kind == Question)
+            ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1, [&](bool) { answered = true; }));
+        else
+            ASSERT_TRUE(g->FileDialog(0, "", "", "fxb", 260, [&](const char*) { answered = true; }));
+        Pump(5000, [&] { return !g && !FindOwnWindow(cls); });
+        Pump(200);
+        g_AtMenuEnd = nullptr;
+        EXPECT_EQ(g, nullptr);
+        EXPECT_EQ(FindOwnWindow(cls), nullptr);
+        EXPECT_FALSE(answered);
+        EXPECT_FALSE(WrittenAfterFree()) << "the menu's records were written after they were freed";
+    }
+    UnhookWindowsHookEx(hook);
 }
 
 namespace
