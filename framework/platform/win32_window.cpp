@@ -106,6 +106,44 @@ int32_t entryKeyOf(WPARAM vk)
     }
 }
 
+// The system's box or file dialog being shown: its call makes the dialog before its loop
+// runs anything else, so the first top-level dialog window the thread makes once the catch
+// is set is the caller's own, kept in *slot. UI thread.
+HHOOK g_DialogHook = nullptr;
+HWND* g_DialogSlot = nullptr;
+
+void stopCatchingDialog(HWND* slot)
+{
+    if (slot != g_DialogSlot) return;
+    if (g_DialogHook) UnhookWindowsHookEx(g_DialogHook);
+    g_DialogHook = nullptr;
+    g_DialogSlot = nullptr;
+}
+
+LRESULT CALLBACK dialogCreated(int code, WPARAM w, LPARAM l)
+{
+    if (code == HCBT_CREATEWND && g_DialogSlot)
+    {
+        const HWND created = reinterpret_cast<HWND>(w);
+        wchar_t name[16] = {};
+        GetClassNameW(created, name, 16);
+        if (!(reinterpret_cast<const CBT_CREATEWNDW*>(l)->lpcs->style & WS_CHILD) &&
+            std::wstring(name) == L"#32770")
+        {
+            *g_DialogSlot = created;
+            stopCatchingDialog(g_DialogSlot);
+        }
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
+void catchDialog(HWND* slot)
+{
+    stopCatchingDialog(g_DialogSlot);
+    g_DialogHook = SetWindowsHookExW(WH_CBT, dialogCreated, nullptr, GetCurrentThreadId());
+    if (g_DialogHook) g_DialogSlot = slot;
+}
+
 class Win32Window;
 
 // One class for the module's editor windows, registered while one is open. A DLL's classes
@@ -367,6 +405,7 @@ class Win32Window : public WindowBackend
         std::function<void()> cancel;
         bool showing = false;
         bool cancelled = false;
+        HWND dialog = nullptr; // the box or file dialog its call made
     };
 
     // Takes the part and posts its showing; false when the window cannot show one.
@@ -387,8 +426,12 @@ class Win32Window : public WindowBackend
         if (!part || part->showing || !part->show) return;
         part->showing = true;
         const std::shared_ptr<bool> alive = mAlive;
-        // The system's own loop runs here; the window may close, or go, meanwhile.
+        // The system's own loop runs here; the window may close, or go, meanwhile. The dialog
+        // its call makes is caught as the part's own: closing ends that one, not another
+        // editor's or the host's on the same window.
+        if (part->kind != Part_Menu) catchDialog(&part->dialog);
         const std::function<void()> answer = part->show();
+        stopCatchingDialog(&part->dialog);
         if (!*alive || part->cancelled) return;
         mPart.reset();
         answer();
@@ -399,35 +442,23 @@ class Win32Window : public WindowBackend
         const std::shared_ptr<Part> part = std::move(mPart);
         if (!part) return;
         part->cancelled = true;
-        if (part->showing) endSystemPart(part->kind);
+        if (part->showing) endSystemPart(*part);
         part->cancel();
     }
 
-    // The system's menu or dialog of this editor ends as its cancel would.
-    void endSystemPart(PartKind kind)
+    // The system's menu or dialog of this editor, shown, ends as its cancel would; any other
+    // dialog on the same host window stays. The dialog lives until its call returns, and the
+    // part is given up by then.
+    static void endSystemPart(const Part& part)
     {
-        if (kind == Part_Menu)
-        {
+        if (part.kind == Part_Menu)
             EndMenu();
-            return;
-        }
-        struct Search
-        {
-            HWND owner;
-            WPARAM command;
-        } s{owner(), WPARAM(kind == Part_Question ? IDNO : kind == Part_Message ? IDOK : IDCANCEL)};
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND h, LPARAM p) -> BOOL
-            {
-                const auto* s = reinterpret_cast<const Search*>(p);
-                wchar_t name[16] = {};
-                GetClassNameW(h, name, 16);
-                if (std::wstring(name) == L"#32770" && GetWindow(h, GW_OWNER) == s->owner)
-                    PostMessageW(h, WM_COMMAND, s->command, 0);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&s));
+        else if (part.dialog && IsWindow(part.dialog))
+            PostMessageW(part.dialog, WM_COMMAND,
+                         WPARAM(part.kind == Part_Question  ? IDNO
+                                : part.kind == Part_Message ? IDOK
+                                                            : IDCANCEL),
+                         0);
     }
 
     HWND mFocusBefore = nullptr;

@@ -77,13 +77,15 @@ void AnswerModal(std::function<bool()> answer)
     SetTimer(nullptr, 0, 20, AnswerTick);
 }
 
-HWND FindOwnWindow(const wchar_t* className)
+// A shown top-level window of the thread of that class, other than besides.
+HWND FindOwnWindow(const wchar_t* className, HWND besides = nullptr)
 {
     struct Search
     {
         const wchar_t* cls;
+        HWND besides;
         HWND found;
-    } s{className, nullptr};
+    } s{className, besides, nullptr};
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND h, LPARAM p) -> BOOL
@@ -91,7 +93,7 @@ HWND FindOwnWindow(const wchar_t* className)
             auto* s = reinterpret_cast<Search*>(p);
             wchar_t name[64] = {};
             GetClassNameW(h, name, 64);
-            if (IsWindowVisible(h) && std::wstring(name) == s->cls) s->found = h;
+            if (h != s->besides && IsWindowVisible(h) && std::wstring(name) == s->cls) s->found = h;
             return s->found == nullptr;
         },
         reinterpret_cast<LPARAM>(&s));
@@ -535,25 +537,142 @@ TEST_F(Win32Window, ARegressionTheHostsTimerKeepsFiringWhileAMenuAQuestionOrAFil
     }
 }
 
-// Closing the editor while the system's box is open answers it as a cancel, once, and the
-// box goes.
+// Closing the editor while the system's box is open, or before the box it asked for is
+// shown, answers it as a cancel, once, and no box is left.
 TEST_F(Win32Window, ClosingTheWindowWithAQuestionOpenAnswersNoAndEndsTheBox)
 {
-    std::vector<std::string> answers;
-    AnswerModal(
-        [&]
-        {
-            if (!FindOwnWindow(L"#32770")) return false;
-            g->CloseEditorWindow(); // the host removes the view while the box is open
-            return true;
-        });
-    ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1,
-                                 [&](bool yes) { answers.push_back(yes ? "yes" : "no"); }));
-    Pump(3000, [&] { return !answers.empty() && !FindOwnWindow(L"#32770"); });
-    Pump(200);
-    EXPECT_EQ(answers, (std::vector<std::string>{"no"}));
-    EXPECT_EQ(FindOwnWindow(L"#32770"), nullptr);
-    EXPECT_FALSE(g->ModalOpen());
+    for (bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown ? "the box is open" : "the box is asked for, not yet shown");
+        ASSERT_TRUE(g->Window()->IsOpen() || g->OpenEditorWindow(parent));
+        std::vector<std::string> answers;
+        if (shown)
+            AnswerModal(
+                [&]
+                {
+                    if (!FindOwnWindow(L"#32770")) return false;
+                    g->CloseEditorWindow(); // the host removes the view while the box is open
+                    return true;
+                });
+        ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1,
+                                     [&](bool yes) { answers.push_back(yes ? "yes" : "no"); }));
+        if (!shown) g->CloseEditorWindow();
+        Pump(3000, [&] { return !answers.empty() && !FindOwnWindow(L"#32770"); });
+        Pump(200);
+        EXPECT_EQ(answers, (std::vector<std::string>{"no"}));
+        EXPECT_EQ(FindOwnWindow(L"#32770"), nullptr);
+        EXPECT_FALSE(g->ModalOpen());
+    }
+}
+
+namespace
+{
+
+// A dialog of the host's own on its window, which counts the commands it is sent.
+std::vector<WPARAM> g_HostDialogCommands;
+INT_PTR CALLBACK HostDialogProc(HWND, UINT msg, WPARAM w, LPARAM)
+{
+    if (msg == WM_COMMAND) g_HostDialogCommands.push_back(LOWORD(w));
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+}
+HWND OpenHostDialog(HWND owner)
+{
+    // The template: no controls, then no menu, the system's dialog class and the title.
+    std::vector<WORD> t(64, 0);
+    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    d->style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    d->cx = 120;
+    d->cy = 40;
+    size_t at = sizeof(DLGTEMPLATE) / sizeof(WORD) + 2;
+    for (wchar_t c : std::wstring(L"Host"))
+        t[at++] = WORD(c);
+    g_HostDialogCommands.clear();
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), d, owner, HostDialogProc, 0);
+}
+
+} // namespace
+
+// Regression: closing an editor with its box or file dialog open ended every dialog on the
+// host's window: another editor's question was answered no, and the host's own dialog was
+// sent the cancel. Now only the closed editor's own dialog ends.
+TEST_F(Win32Window, ARegressionClosingAnEditorEndsItsOwnDialogAndNoOtherEditorsOrTheHosts)
+{
+    struct Row
+    {
+        const char* what;
+        bool fileDialog; // the closed editor's part: a file dialog, or a question
+        bool hosts;      // the other dialog: the host's own, or another editor's question
+    } rows[] = {{"a question, another editor's question above it", false, false},
+                {"a file dialog, another editor's question above it", true, false},
+                {"a question, the host's dialog above it", false, true}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(g->Window()->IsOpen() || g->OpenEditorWindow(parent));
+        RecordingHost otherHost;
+        auto otherEditor = std::make_unique<IGraphics>(&otherHost, 200, 100, Platform_CreateWindow());
+        ASSERT_TRUE(otherEditor->OpenEditorWindow(parent));
+        std::vector<std::string> ours, theirs, theirsWhileOpen{"not looked"};
+        HWND own = nullptr, other = nullptr;
+        bool ownEnded = false, otherOpen = false;
+        int step = 0;
+        ULONGLONG closedAt = 0;
+        AnswerModal(
+            [&]
+            {
+                if (step == 0)
+                {
+                    // Ours is shown; the other opens above it, inside its loop.
+                    if (!(own = FindOwnWindow(L"#32770"))) return false;
+                    if (r.hosts)
+                        other = OpenHostDialog(parent);
+                    else
+                        otherEditor->MessageDialog("Keep it?", "Other", 1,
+                                                   [&](bool yes) { theirs.push_back(yes ? "yes" : "no"); });
+                    step = 1;
+                    return false;
+                }
+                if (step == 1)
+                {
+                    if (!other) other = FindOwnWindow(L"#32770", own);
+                    if (!other) return false;
+                    g->CloseEditorWindow(); // the host removes our view
+                    closedAt = GetTickCount64();
+                    step = 2;
+                    return false;
+                }
+                // A while later the other is still there, unanswered; then its user answers it.
+                if (GetTickCount64() - closedAt < 300) return false;
+                ownEnded = !IsWindowVisible(own);
+                otherOpen = IsWindowVisible(other) != FALSE;
+                theirsWhileOpen = theirs;
+                if (r.hosts)
+                    DestroyWindow(other);
+                else
+                    PostMessageW(other, WM_COMMAND, IDYES, 0);
+                step = 3;
+                return true;
+            });
+        const auto answered = [&](const char* a) { ours.push_back(a); };
+        if (r.fileDialog)
+            ASSERT_TRUE(g->FileDialog(0, "", "", "fxb", 260,
+                                      [&](const char* p) { answered(p ? "a path" : "none"); }));
+        else
+            ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1,
+                                         [&](bool yes) { answered(yes ? "yes" : "no"); }));
+        Pump(8000, [&] { return step == 3 && !FindOwnWindow(L"#32770") && (r.hosts || !theirs.empty()); });
+        Pump(200);
+        EXPECT_EQ(step, 3);
+        EXPECT_EQ(ours, std::vector<std::string>{r.fileDialog ? "none" : "no"}) << "once, as a cancel";
+        EXPECT_TRUE(ownEnded);
+        EXPECT_TRUE(otherOpen) << "the other dialog stays";
+        EXPECT_TRUE(theirsWhileOpen.empty()) << "and is not answered";
+        if (r.hosts)
+            EXPECT_TRUE(g_HostDialogCommands.empty()) << "the host's dialog was sent a command";
+        else
+            EXPECT_EQ(theirs, std::vector<std::string>{"yes"}) << "its own answer";
+        otherEditor->CloseEditorWindow();
+    }
 }
 
 namespace
