@@ -206,6 +206,7 @@ class Win32Window : public WindowBackend
         if (!mHwnd) return;
         HWND hwnd = mHwnd;
         KillTimer(hwnd, kTimerId);
+        releaseCapture();    // the context ends a press under way once the window is closed
         DestroyWindow(hwnd); // WM_NCDESTROY forgets the window
         unregisterClassWhenUnused();
     }
@@ -415,7 +416,7 @@ class Win32Window : public WindowBackend
         mPart = std::make_shared<Part>(Part{kind, nullptr, std::move(cancel)});
         // A menu or dialog takes the mouse from here on: the capture a press took is given up, or
         // the part's own clicks would come to this window.
-        if (GetCapture() == mHwnd) ReleaseCapture();
+        releaseCapture();
         PostMessageW(mHwnd, kShowPartMessage, 0, 0);
         return true;
     }
@@ -461,8 +462,18 @@ class Win32Window : public WindowBackend
                          0);
     }
 
+    // The capture a press took is given up by the window itself: no loss of the press.
+    void releaseCapture()
+    {
+        if (GetCapture() != mHwnd) return;
+        mReleasingCapture = true;
+        ReleaseCapture();
+        mReleasingCapture = false;
+    }
+
     HWND mFocusBefore = nullptr;
     bool mTracking = false; // asked for WM_MOUSELEAVE
+    bool mReleasingCapture = false;
     std::shared_ptr<Part> mPart;
     // False once the object is gone: a system call that returns after that touches nothing.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
@@ -494,7 +505,7 @@ void Win32Window::mouse(UINT msg, WPARAM w, LPARAM l)
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-        if (GetCapture() == mHwnd) ReleaseCapture();
+        releaseCapture();
         m.l = msg == WM_LBUTTONUP;
         m.r = msg == WM_RBUTTONUP;
         g->OnMouseUp(x, y, m);
@@ -589,6 +600,9 @@ LRESULT Win32Window::handle(UINT msg, WPARAM w, LPARAM l)
         if (g && g->TextEntryIsOpen()) g->OnEntryFocusLost();
         return 0;
     case WM_CAPTURECHANGED:
+        // Another window, or the system, took the pointer from a press: its release will not
+        // come here.
+        if (g && !mReleasingCapture && reinterpret_cast<HWND>(l) != mHwnd) g->OnCaptureLost();
         return 0;
     default:
         return DefWindowProcW(mHwnd, msg, w, l);

@@ -166,6 +166,14 @@ class Win32Window : public ::testing::Test
         g.reset();
     }
     bool Logged(const std::string& e) const { return std::find(log.begin(), log.end(), e) != log.end(); }
+    // What the host heard of edits, its idle calls left out.
+    std::vector<std::string> Edits() const
+    {
+        std::vector<std::string> edits;
+        for (const std::string& c : host.calls)
+            if (c != "Idle") edits.push_back(c);
+        return edits;
+    }
 };
 HWND Win32Window::parent = nullptr;
 
@@ -365,12 +373,46 @@ TEST_F(Win32Window, APressThatOpensADialogEndsItsGestureAtOnceAndItsReleaseGoesN
         EXPECT_TRUE(answered);
         EXPECT_EQ(std::count(log.begin(), log.end(), "a:Up(10,20)"), 0);
         EXPECT_EQ(std::count(log.begin(), log.end(), "a:CaptureLost"), 1);
-        std::vector<std::string> edits;
-        for (const std::string& c : host.calls)
-            if (c != "Idle") edits.push_back(c);
-        EXPECT_EQ(edits, (std::vector<std::string>{"Begin(7)", "End(7)"}));
+        EXPECT_EQ(Edits(), (std::vector<std::string>{"Begin(7)", "End(7)"}));
         EXPECT_EQ(g->Captured(), nullptr);
         EXPECT_NE(GetCapture(), child);
+    }
+}
+
+// Regression: a press whose pointer another window took kept the host's edit open until a
+// release that never came to it. Now the press ends when the capture goes; the window's own
+// giving up of the capture at the release is the release.
+TEST_F(Win32Window, ARegressionAPressWhoseCaptureAnotherWindowTakesEndsItsHostEditAtOnce)
+{
+    const std::vector<std::string> gesture{"Begin(7)", "End(7)"};
+    for (bool taken : {true, false})
+    {
+        SCOPED_TRACE(taken ? "another window takes the capture" : "the release gives it up");
+        log.clear();
+        host.calls.clear();
+        PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+        Pump(1000, [&] { return Logged("a:Down(10,20)"); });
+        ASSERT_EQ(GetCapture(), child);
+        EXPECT_EQ(Edits(), std::vector<std::string>{"Begin(7)"});
+        HWND taker = nullptr;
+        if (taken)
+        {
+            taker = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+            SetCapture(taker);
+            EXPECT_EQ(Edits(), gesture) << "the host hears the end at once";
+        }
+        PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+        Pump(100);
+        if (taker)
+        {
+            ReleaseCapture();
+            DestroyWindow(taker);
+        }
+        EXPECT_EQ(Edits(), gesture);
+        EXPECT_EQ(Logged("a:CaptureLost"), taken);
+        EXPECT_EQ(Logged("a:Up(10,20)"), !taken) << "the release after the loss goes nowhere";
+        EXPECT_EQ(g->Captured(), nullptr);
     }
 }
 
