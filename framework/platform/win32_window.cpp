@@ -106,6 +106,44 @@ int32_t entryKeyOf(WPARAM vk)
     }
 }
 
+// The system's box or file dialog being shown: its call makes the dialog before its loop
+// runs anything else, so the first top-level dialog window the thread makes once the catch
+// is set is the caller's own, kept in *slot. UI thread.
+HHOOK g_DialogHook = nullptr;
+HWND* g_DialogSlot = nullptr;
+
+void stopCatchingDialog(HWND* slot)
+{
+    if (slot != g_DialogSlot) return;
+    if (g_DialogHook) UnhookWindowsHookEx(g_DialogHook);
+    g_DialogHook = nullptr;
+    g_DialogSlot = nullptr;
+}
+
+LRESULT CALLBACK dialogCreated(int code, WPARAM w, LPARAM l)
+{
+    if (code == HCBT_CREATEWND && g_DialogSlot)
+    {
+        const HWND created = reinterpret_cast<HWND>(w);
+        wchar_t name[16] = {};
+        GetClassNameW(created, name, 16);
+        if (!(reinterpret_cast<const CBT_CREATEWNDW*>(l)->lpcs->style & WS_CHILD) &&
+            std::wstring(name) == L"#32770")
+        {
+            *g_DialogSlot = created;
+            stopCatchingDialog(g_DialogSlot);
+        }
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
+void catchDialog(HWND* slot)
+{
+    stopCatchingDialog(g_DialogSlot);
+    g_DialogHook = SetWindowsHookExW(WH_CBT, dialogCreated, nullptr, GetCurrentThreadId());
+    if (g_DialogHook) g_DialogSlot = slot;
+}
+
 class Win32Window;
 
 // One class for the module's editor windows, registered while one is open. A DLL's classes
@@ -168,6 +206,7 @@ class Win32Window : public WindowBackend
         if (!mHwnd) return;
         HWND hwnd = mHwnd;
         KillTimer(hwnd, kTimerId);
+        releaseCapture();    // the context ends a press under way once the window is closed
         DestroyWindow(hwnd); // WM_NCDESTROY forgets the window
         unregisterClassWhenUnused();
     }
@@ -219,13 +258,14 @@ class Win32Window : public WindowBackend
             DestroyMenu(menu);
             // What the menu covered is painted now, before the chosen item's action runs.
             if (*alive && mHwnd) UpdateWindow(mHwnd);
-            PopupMenuDef* chosen = nullptr;
-            if (id > 0 && id <= ids.size())
+            if (id == 0 || id > ids.size()) return [answer] { answer(nullptr); };
+            // The records go with the context, which may have gone inside the menu's loop:
+            // the pick is written by the answer, which runs only while they are there.
+            return [answer, chosen = ids[id - 1]]
             {
-                chosen = ids[id - 1].first;
-                chosen->mChosen = ids[id - 1].second;
-            }
-            return [answer, chosen] { answer(chosen); };
+                chosen.first->mChosen = chosen.second;
+                answer(chosen.first);
+            };
         };
     }
 
@@ -247,8 +287,7 @@ class Win32Window : public WindowBackend
     {
         if (!post(Part_File, [answer] { answer(nullptr); })) return (void)answer(nullptr);
         mPart->show = [this, mode, ext = Text_Latin1ToWide(extension), dir = widePath(folder),
-                       name = Text_Latin1ToWide(proposedName),
-                       answer]() -> std::function<void()>
+                       name = Text_Latin1ToWide(proposedName), answer]() -> std::function<void()>
         {
             // "Bank (*.fxb)\0*.fxb\0", then all files.
             std::wstring filter;
@@ -367,6 +406,7 @@ class Win32Window : public WindowBackend
         std::function<void()> cancel;
         bool showing = false;
         bool cancelled = false;
+        HWND dialog = nullptr; // the box or file dialog its call made
     };
 
     // Takes the part and posts its showing; false when the window cannot show one.
@@ -376,7 +416,7 @@ class Win32Window : public WindowBackend
         mPart = std::make_shared<Part>(Part{kind, nullptr, std::move(cancel)});
         // A menu or dialog takes the mouse from here on: the capture a press took is given up, or
         // the part's own clicks would come to this window.
-        if (GetCapture() == mHwnd) ReleaseCapture();
+        releaseCapture();
         PostMessageW(mHwnd, kShowPartMessage, 0, 0);
         return true;
     }
@@ -387,8 +427,12 @@ class Win32Window : public WindowBackend
         if (!part || part->showing || !part->show) return;
         part->showing = true;
         const std::shared_ptr<bool> alive = mAlive;
-        // The system's own loop runs here; the window may close, or go, meanwhile.
+        // The system's own loop runs here; the window may close, or go, meanwhile. The dialog
+        // its call makes is caught as the part's own: closing ends that one, not another
+        // editor's or the host's on the same window.
+        if (part->kind != Part_Menu) catchDialog(&part->dialog);
         const std::function<void()> answer = part->show();
+        stopCatchingDialog(&part->dialog);
         if (!*alive || part->cancelled) return;
         mPart.reset();
         answer();
@@ -399,39 +443,37 @@ class Win32Window : public WindowBackend
         const std::shared_ptr<Part> part = std::move(mPart);
         if (!part) return;
         part->cancelled = true;
-        if (part->showing) endSystemPart(part->kind);
+        if (part->showing) endSystemPart(*part);
         part->cancel();
     }
 
-    // The system's menu or dialog of this editor ends as its cancel would.
-    void endSystemPart(PartKind kind)
+    // The system's menu or dialog of this editor, shown, ends as its cancel would; any other
+    // dialog on the same host window stays. The dialog lives until its call returns, and the
+    // part is given up by then.
+    static void endSystemPart(const Part& part)
     {
-        if (kind == Part_Menu)
-        {
+        if (part.kind == Part_Menu)
             EndMenu();
-            return;
-        }
-        struct Search
-        {
-            HWND owner;
-            WPARAM command;
-        } s{owner(), WPARAM(kind == Part_Question ? IDNO : kind == Part_Message ? IDOK : IDCANCEL)};
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND h, LPARAM p) -> BOOL
-            {
-                const auto* s = reinterpret_cast<const Search*>(p);
-                wchar_t name[16] = {};
-                GetClassNameW(h, name, 16);
-                if (std::wstring(name) == L"#32770" && GetWindow(h, GW_OWNER) == s->owner)
-                    PostMessageW(h, WM_COMMAND, s->command, 0);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&s));
+        else if (part.dialog && IsWindow(part.dialog))
+            PostMessageW(part.dialog, WM_COMMAND,
+                         WPARAM(part.kind == Part_Question  ? IDNO
+                                : part.kind == Part_Message ? IDOK
+                                                            : IDCANCEL),
+                         0);
+    }
+
+    // The capture a press took is given up by the window itself: no loss of the press.
+    void releaseCapture()
+    {
+        if (GetCapture() != mHwnd) return;
+        mReleasingCapture = true;
+        ReleaseCapture();
+        mReleasingCapture = false;
     }
 
     HWND mFocusBefore = nullptr;
     bool mTracking = false; // asked for WM_MOUSELEAVE
+    bool mReleasingCapture = false;
     std::shared_ptr<Part> mPart;
     // False once the object is gone: a system call that returns after that touches nothing.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
@@ -463,7 +505,7 @@ void Win32Window::mouse(UINT msg, WPARAM w, LPARAM l)
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-        if (GetCapture() == mHwnd) ReleaseCapture();
+        releaseCapture();
         m.l = msg == WM_LBUTTONUP;
         m.r = msg == WM_RBUTTONUP;
         g->OnMouseUp(x, y, m);
@@ -558,6 +600,9 @@ LRESULT Win32Window::handle(UINT msg, WPARAM w, LPARAM l)
         if (g && g->TextEntryIsOpen()) g->OnEntryFocusLost();
         return 0;
     case WM_CAPTURECHANGED:
+        // Another window, or the system, took the pointer from a press: its release will not
+        // come here.
+        if (g && !mReleasingCapture && reinterpret_cast<HWND>(l) != mHwnd) g->OnCaptureLost();
         return 0;
     default:
         return DefWindowProcW(mHwnd, msg, w, l);

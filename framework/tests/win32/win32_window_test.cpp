@@ -9,11 +9,15 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -73,13 +77,15 @@ void AnswerModal(std::function<bool()> answer)
     SetTimer(nullptr, 0, 20, AnswerTick);
 }
 
-HWND FindOwnWindow(const wchar_t* className)
+// A shown top-level window of the thread of that class, other than besides.
+HWND FindOwnWindow(const wchar_t* className, HWND besides = nullptr)
 {
     struct Search
     {
         const wchar_t* cls;
+        HWND besides;
         HWND found;
-    } s{className, nullptr};
+    } s{className, besides, nullptr};
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND h, LPARAM p) -> BOOL
@@ -87,7 +93,7 @@ HWND FindOwnWindow(const wchar_t* className)
             auto* s = reinterpret_cast<Search*>(p);
             wchar_t name[64] = {};
             GetClassNameW(h, name, 64);
-            if (IsWindowVisible(h) && std::wstring(name) == s->cls) s->found = h;
+            if (h != s->besides && IsWindowVisible(h) && std::wstring(name) == s->cls) s->found = h;
             return s->found == nullptr;
         },
         reinterpret_cast<LPARAM>(&s));
@@ -139,6 +145,11 @@ class Win32Window : public ::testing::Test
             if (std::getenv("NIMBREL_REQUIRE_DISPLAY")) FAIL() << "no window could be made";
             GTEST_SKIP() << "no display for windows";
         }
+        OpenEditor();
+    }
+    // The editor: control a edits parameter 7, b none.
+    void OpenEditor()
+    {
         g = std::make_unique<IGraphics>(&host, 200, 100, Platform_CreateWindow());
         g->AddControl(new FilledControl(g.get(), &log, "a", {0, 0, 100, 100}, kRed, 7));
         g->AddControl(new FilledControl(g.get(), &log, "b", {100, 0, 200, 100}, kBlue));
@@ -155,6 +166,14 @@ class Win32Window : public ::testing::Test
         g.reset();
     }
     bool Logged(const std::string& e) const { return std::find(log.begin(), log.end(), e) != log.end(); }
+    // What the host heard of edits, its idle calls left out.
+    std::vector<std::string> Edits() const
+    {
+        std::vector<std::string> edits;
+        for (const std::string& c : host.calls)
+            if (c != "Idle") edits.push_back(c);
+        return edits;
+    }
 };
 HWND Win32Window::parent = nullptr;
 
@@ -354,12 +373,46 @@ TEST_F(Win32Window, APressThatOpensADialogEndsItsGestureAtOnceAndItsReleaseGoesN
         EXPECT_TRUE(answered);
         EXPECT_EQ(std::count(log.begin(), log.end(), "a:Up(10,20)"), 0);
         EXPECT_EQ(std::count(log.begin(), log.end(), "a:CaptureLost"), 1);
-        std::vector<std::string> edits;
-        for (const std::string& c : host.calls)
-            if (c != "Idle") edits.push_back(c);
-        EXPECT_EQ(edits, (std::vector<std::string>{"Begin(7)", "End(7)"}));
+        EXPECT_EQ(Edits(), (std::vector<std::string>{"Begin(7)", "End(7)"}));
         EXPECT_EQ(g->Captured(), nullptr);
         EXPECT_NE(GetCapture(), child);
+    }
+}
+
+// Regression: a press whose pointer another window took kept the host's edit open until a
+// release that never came to it. Now the press ends when the capture goes; the window's own
+// giving up of the capture at the release is the release.
+TEST_F(Win32Window, ARegressionAPressWhoseCaptureAnotherWindowTakesEndsItsHostEditAtOnce)
+{
+    const std::vector<std::string> gesture{"Begin(7)", "End(7)"};
+    for (bool taken : {true, false})
+    {
+        SCOPED_TRACE(taken ? "another window takes the capture" : "the release gives it up");
+        log.clear();
+        host.calls.clear();
+        PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+        Pump(1000, [&] { return Logged("a:Down(10,20)"); });
+        ASSERT_EQ(GetCapture(), child);
+        EXPECT_EQ(Edits(), std::vector<std::string>{"Begin(7)"});
+        HWND taker = nullptr;
+        if (taken)
+        {
+            taker = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+            SetCapture(taker);
+            EXPECT_EQ(Edits(), gesture) << "the host hears the end at once";
+        }
+        PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+        Pump(100);
+        if (taker)
+        {
+            ReleaseCapture();
+            DestroyWindow(taker);
+        }
+        EXPECT_EQ(Edits(), gesture);
+        EXPECT_EQ(Logged("a:CaptureLost"), taken);
+        EXPECT_EQ(Logged("a:Up(10,20)"), !taken) << "the release after the loss goes nowhere";
+        EXPECT_EQ(g->Captured(), nullptr);
     }
 }
 
@@ -452,9 +505,9 @@ ULONGLONG LongestGap(ULONGLONG from, ULONGLONG to)
 
 } // namespace
 
-// Regression: a menu, question or file dialog ran inside the caller's stack. Now the host's
-// own timer keeps firing on time while each is open and answered, and none of its calls is
-// held up by ours.
+// Regression: a menu, question or file dialog ran inside the caller's stack. Now it is
+// shown after the call returns, and the host's own timer keeps firing on time while each is
+// open and answered, none of its calls held up by ours.
 TEST_F(Win32Window, ARegressionTheHostsTimerKeepsFiringWhileAMenuAQuestionOrAFileDialogIsOpen)
 {
     struct Row
@@ -510,6 +563,11 @@ TEST_F(Win32Window, ARegressionTheHostsTimerKeepsFiringWhileAMenuAQuestionOrAFil
         g_HostLongestCall = 0;
         const UINT_PTR timer = SetTimer(parent, 77, 20, HostTimer);
         ASSERT_TRUE(r.open([&] { answered = true; }));
+        // Posted, not run inside the call: a system call made there would have shown it, and
+        // the user answered it, before the call returned.
+        EXPECT_EQ(shownAt, 0u) << "shown inside the open call";
+        EXPECT_EQ(FindOwnWindow(cls), nullptr);
+        EXPECT_FALSE(answered);
         Pump(8000, [&] { return answered; });
         KillTimer(parent, timer);
         EXPECT_TRUE(answered);
@@ -521,25 +579,259 @@ TEST_F(Win32Window, ARegressionTheHostsTimerKeepsFiringWhileAMenuAQuestionOrAFil
     }
 }
 
-// Closing the editor while the system's box is open answers it as a cancel, once, and the
-// box goes.
+// Closing the editor while the system's box is open, or before the box it asked for is
+// shown, answers it as a cancel, once, and no box is left.
 TEST_F(Win32Window, ClosingTheWindowWithAQuestionOpenAnswersNoAndEndsTheBox)
 {
-    std::vector<std::string> answers;
-    AnswerModal(
-        [&]
+    for (bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown ? "the box is open" : "the box is asked for, not yet shown");
+        ASSERT_TRUE(g->Window()->IsOpen() || g->OpenEditorWindow(parent));
+        std::vector<std::string> answers;
+        if (shown)
+            AnswerModal(
+                [&]
+                {
+                    if (!FindOwnWindow(L"#32770")) return false;
+                    g->CloseEditorWindow(); // the host removes the view while the box is open
+                    return true;
+                });
+        ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1,
+                                     [&](bool yes) { answers.push_back(yes ? "yes" : "no"); }));
+        if (!shown) g->CloseEditorWindow();
+        Pump(3000, [&] { return !answers.empty() && !FindOwnWindow(L"#32770"); });
+        Pump(200);
+        EXPECT_EQ(answers, (std::vector<std::string>{"no"}));
+        EXPECT_EQ(FindOwnWindow(L"#32770"), nullptr);
+        EXPECT_FALSE(g->ModalOpen());
+    }
+}
+
+namespace
+{
+
+// A dialog of the host's own on its window, which counts the commands it is sent.
+std::vector<WPARAM> g_HostDialogCommands;
+INT_PTR CALLBACK HostDialogProc(HWND, UINT msg, WPARAM w, LPARAM)
+{
+    if (msg == WM_COMMAND) g_HostDialogCommands.push_back(LOWORD(w));
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+}
+HWND OpenHostDialog(HWND owner)
+{
+    // The template: no controls, then no menu, the system's dialog class and the title.
+    std::vector<WORD> t(64, 0);
+    auto* d = reinterpret_cast<DLGTEMPLATE*>(t.data());
+    d->style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    d->cx = 120;
+    d->cy = 40;
+    size_t at = sizeof(DLGTEMPLATE) / sizeof(WORD) + 2;
+    for (wchar_t c : std::wstring(L"Host"))
+        t[at++] = WORD(c);
+    g_HostDialogCommands.clear();
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), d, owner, HostDialogProc, 0);
+}
+
+} // namespace
+
+// Regression: closing an editor with its box or file dialog open ended every dialog on the
+// host's window: another editor's question was answered no, and the host's own dialog was
+// sent the cancel. Now only the closed editor's own dialog ends.
+TEST_F(Win32Window, ARegressionClosingAnEditorEndsItsOwnDialogAndNoOtherEditorsOrTheHosts)
+{
+    struct Row
+    {
+        const char* what;
+        bool fileDialog; // the closed editor's part: a file dialog, or a question
+        bool hosts;      // the other dialog: the host's own, or another editor's question
+    } rows[] = {{"a question, another editor's question above it", false, false},
+                {"a file dialog, another editor's question above it", true, false},
+                {"a question, the host's dialog above it", false, true}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(g->Window()->IsOpen() || g->OpenEditorWindow(parent));
+        RecordingHost otherHost;
+        auto otherEditor = std::make_unique<IGraphics>(&otherHost, 200, 100, Platform_CreateWindow());
+        ASSERT_TRUE(otherEditor->OpenEditorWindow(parent));
+        std::vector<std::string> ours, theirs, theirsWhileOpen{"not looked"};
+        HWND own = nullptr, other = nullptr;
+        bool ownEnded = false, otherOpen = false;
+        int step = 0;
+        ULONGLONG closedAt = 0;
+        AnswerModal(
+            [&]
+            {
+                if (step == 0)
+                {
+                    // Ours is shown; the other opens above it, inside its loop.
+                    if (!(own = FindOwnWindow(L"#32770"))) return false;
+                    if (r.hosts)
+                        other = OpenHostDialog(parent);
+                    else
+                        otherEditor->MessageDialog("Keep it?", "Other", 1,
+                                                   [&](bool yes) { theirs.push_back(yes ? "yes" : "no"); });
+                    step = 1;
+                    return false;
+                }
+                if (step == 1)
+                {
+                    if (!other) other = FindOwnWindow(L"#32770", own);
+                    if (!other) return false;
+                    g->CloseEditorWindow(); // the host removes our view
+                    closedAt = GetTickCount64();
+                    step = 2;
+                    return false;
+                }
+                // A while later the other is still there, unanswered; then its user answers it.
+                if (GetTickCount64() - closedAt < 300) return false;
+                ownEnded = !IsWindowVisible(own);
+                otherOpen = IsWindowVisible(other) != FALSE;
+                theirsWhileOpen = theirs;
+                if (r.hosts)
+                    DestroyWindow(other);
+                else
+                    PostMessageW(other, WM_COMMAND, IDYES, 0);
+                step = 3;
+                return true;
+            });
+        const auto answered = [&](const char* a) { ours.push_back(a); };
+        if (r.fileDialog)
+            ASSERT_TRUE(g->FileDialog(0, "", "", "fxb", 260,
+                                      [&](const char* p) { answered(p ? "a path" : "none"); }));
+        else
+            ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1,
+                                         [&](bool yes) { answered(yes ? "yes" : "no"); }));
+        Pump(8000, [&] { return step == 3 && !FindOwnWindow(L"#32770") && (r.hosts || !theirs.empty()); });
+        Pump(200);
+        EXPECT_EQ(step, 3);
+        EXPECT_EQ(ours, std::vector<std::string>{r.fileDialog ? "none" : "no"}) << "once, as a cancel";
+        EXPECT_TRUE(ownEnded);
+        EXPECT_TRUE(otherOpen) << "the other dialog stays";
+        EXPECT_TRUE(theirsWhileOpen.empty()) << "and is not answered";
+        if (r.hosts)
+            EXPECT_TRUE(g_HostDialogCommands.empty()) << "the host's dialog was sent a command";
+        else
+            EXPECT_EQ(theirs, std::vector<std::string>{"yes"}) << "its own answer";
+        otherEditor->CloseEditorWindow();
+    }
+}
+
+namespace
+{
+
+// Memory the test watches: once freed it is kept, filled with a mark, so that a write into it
+// afterwards shows.
+void* g_Watched = nullptr;
+size_t g_WatchedSize = 0;
+bool g_WatchedFreed = false;
+constexpr unsigned char kFreedMark = 0xA5;
+
+void freeWatching(void* p, size_t size) noexcept
+{
+    if (!p || p != g_Watched || g_WatchedFreed) return std::free(p);
+    g_WatchedSize = size ? size : _msize(p);
+    std::memset(p, kFreedMark, g_WatchedSize);
+    g_WatchedFreed = true;
+}
+
+// Whether the watched memory was written after it was freed; it is given back now.
+bool WrittenAfterFree()
+{
+    const auto* bytes = static_cast<const unsigned char*>(g_Watched);
+    const bool written = g_WatchedFreed && std::any_of(bytes, bytes + g_WatchedSize,
+                                                       [](unsigned char b) { return b != kFreedMark; });
+    if (g_WatchedFreed) std::free(g_Watched);
+    g_Watched = nullptr;
+    g_WatchedFreed = false;
+    return written;
+}
+
+// What the host does as a menu ends: the system tells the menu's window so before its call
+// returns.
+std::function<void()> g_AtMenuEnd;
+LRESULT CALLBACK WatchMenuEnd(int code, WPARAM w, LPARAM l)
+{
+    if (code == HC_ACTION && reinterpret_cast<const CWPRETSTRUCT*>(l)->message == WM_EXITMENULOOP &&
+        g_AtMenuEnd)
+        std::exchange(g_AtMenuEnd, nullptr)();
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
+} // namespace
+
+void operator delete(void* p) noexcept
+{
+    freeWatching(p, 0);
+}
+void operator delete(void* p, size_t size) noexcept
+{
+    freeWatching(p, size);
+}
+
+// Regression: a menu's pick was written into its records when the system's call returned,
+// also when the plug-in had destroyed the context that owns them inside the menu's loop. Now
+// a context destroyed while its menu, question or file dialog is open, or as its menu ends
+// after a pick, is touched no more and no answer runs.
+TEST_F(Win32Window, ARegressionAContextDestroyedInsideItsMenuOrDialogIsTouchedNoMore)
+{
+    enum Kind
+    {
+        Menu,
+        Question,
+        File
+    };
+    struct Row
+    {
+        const char* what;
+        Kind kind;
+        bool atMenuEnd; // destroyed as the menu ends after a pick, not while it is open
+    } rows[] = {{"a menu, the context destroyed as it ends after a pick", Menu, true},
+                {"a menu, destroyed while it is open", Menu, false},
+                {"a question, destroyed while it is open", Question, false},
+                {"a file dialog, destroyed while it is open", File, false}};
+    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, WatchMenuEnd, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        if (!g) OpenEditor();
+        const wchar_t* cls = r.kind == Menu ? L"#32768" : L"#32770";
+        const bool atMenuEnd = r.atMenuEnd;
+        AnswerModal(
+            [&]
+            {
+                HWND w = FindOwnWindow(cls);
+                if (!w) return false;
+                if (!atMenuEnd) g.reset(); // the host destroys the plug-in
+                if (!atMenuEnd) return true;
+                g_AtMenuEnd = [&] { g.reset(); };
+                for (WPARAM key : {VK_DOWN, VK_RETURN})
+                    PostMessageW(w, WM_KEYDOWN, key, 0);
+                return true;
+            });
+        bool answered = false;
+        if (r.kind == Menu)
         {
-            if (!FindOwnWindow(L"#32770")) return false;
-            g->CloseEditorWindow(); // the host removes the view while the box is open
-            return true;
-        });
-    ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1,
-                                 [&](bool yes) { answers.push_back(yes ? "yes" : "no"); }));
-    Pump(3000, [&] { return !answers.empty() && !FindOwnWindow(L"#32770"); });
-    Pump(200);
-    EXPECT_EQ(answers, (std::vector<std::string>{"no"}));
-    EXPECT_EQ(FindOwnWindow(L"#32770"), nullptr);
-    EXPECT_FALSE(g->ModalOpen());
+            auto menu = std::make_unique<PopupMenuDef>();
+            menu->AddItem("Copy");
+            g_Watched = menu.get();
+            ASSERT_TRUE(g->PopupMenu(std::move(menu), {10, 10, 60, 30},
+                                     [&](const PopupMenuDef*) { answered = true; }));
+        }
+        else if (r.kind == Question)
+            ASSERT_TRUE(g->MessageDialog("Delete it?", "Nimbrel", 1, [&](bool) { answered = true; }));
+        else
+            ASSERT_TRUE(g->FileDialog(0, "", "", "fxb", 260, [&](const char*) { answered = true; }));
+        Pump(5000, [&] { return !g && !FindOwnWindow(cls); });
+        Pump(200);
+        g_AtMenuEnd = nullptr;
+        EXPECT_EQ(g, nullptr);
+        EXPECT_EQ(FindOwnWindow(cls), nullptr);
+        EXPECT_FALSE(answered);
+        EXPECT_FALSE(WrittenAfterFree()) << "the menu's records were written after they were freed";
+    }
+    UnhookWindowsHookEx(hook);
 }
 
 namespace
