@@ -391,8 +391,13 @@ void X11Window::dispatch(const xcb_generic_event_t* e, bool input)
         break;
     case XCB_UNMAP_NOTIFY:
         // The host hid the editor: what it opened goes as a cancel, not left open over a
-        // window the user no longer sees (and that would take no input once shown again).
-        if (reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == mParent) endModal(true);
+        // window the user no longer sees (and that would take no input once shown again),
+        // and a press loses the pointer with the window: its release never comes.
+        if (reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == mParent)
+        {
+            endModal(true);
+            if (mGraphics) mGraphics->OnCaptureLost();
+        }
         break;
     case XCB_MAPPING_NOTIFY:
         mKeyboard.Load(mConn);
@@ -456,10 +461,25 @@ void X11Window::onMotion(const xcb_motion_notify_event_t* e)
 void X11Window::onLeave(const xcb_leave_notify_event_t* e)
 {
     if (e->event != mWindow || !mGraphics || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) return;
-    // While a button is held the pointer is still ours; leaving counts at its release.
-    const bool left = e->mode == XCB_NOTIFY_MODE_UNGRAB ||
-                      (e->mode == XCB_NOTIFY_MODE_NORMAL && !(e->state & kButtonMasks));
+    const bool held = (e->state & kButtonMasks) != 0;
+    // A held button keeps the pointer ours until its release, unless a grab took it or the
+    // window stopped being viewable (the host hid a window that holds it): the server then
+    // ends the button's grab and the release goes elsewhere.
+    if (held && (e->mode == XCB_NOTIFY_MODE_GRAB || !viewable()))
+    {
+        mGraphics->OnCaptureLost();
+        return;
+    }
+    const bool left = e->mode == XCB_NOTIFY_MODE_UNGRAB || (e->mode == XCB_NOTIFY_MODE_NORMAL && !held);
     if (left) mGraphics->OnMouseLeave();
+}
+
+bool X11Window::viewable() const
+{
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+        xcb_get_window_attributes_reply(mConn, xcb_get_window_attributes(mConn, mWindow), nullptr),
+        &std::free);
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 void X11Window::onKey(const xcb_key_press_event_t* e)

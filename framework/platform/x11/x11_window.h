@@ -10,7 +10,8 @@
 // so the host's loop and every other editor keep turning. While one is open this window
 // takes no input; the answer is handed to the graphics context, which carries it out at
 // its next tick. Closing the window, or the host hiding the window it gave, answers an open
-// one as a cancel and ends the chooser program. UI thread only.
+// one as a cancel and ends the chooser program. A press whose button the window loses (the
+// host hides it, a grab takes the pointer) ends at once. UI thread only.
 #pragma once
 
 #include "framework/platform/run_loop.h"
@@ -90,6 +91,8 @@ class X11Window : public WindowBackend, public RunLoopClient
     void onButton(const xcb_button_press_event_t* e, bool press);
     void onMotion(const xcb_motion_notify_event_t* e);
     void onLeave(const xcb_leave_notify_event_t* e);
+    // The editor's window and every window that holds it are mapped (a round trip).
+    bool viewable() const;
     void onKey(const xcb_key_press_event_t* e);
     void onFocusOut(const xcb_focus_out_event_t* e);
     void onExpose(const xcb_expose_event_t* e);
