@@ -209,12 +209,16 @@ void IGraphics::CloseEditorWindow()
     if (mEntry.open) commitEntry();
     // The window answers what is open as a cancel; that answer, or one given before, runs
     // now, once, and whatever it would open next is refused.
-    const bool refused = mModalRefused;
-    mModalRefused = true;
+    ++mClosing;
     mWindow->Close();
     carryOutAnswer();
     if (ModalOpen()) mModal = Modal{}; // a window that gave no answer: there will be none
-    mModalRefused = refused;
+    // Closed by a running answer, the close lasts until that answer returns: the rest of it
+    // would open a part on the closed window.
+    if (mAnswering > 0)
+        ++mClosesInAnswer;
+    else
+        --mClosing;
     mHovered = nullptr;
     // A press whose release the closed window will never bring ends now.
     endPress(true);
@@ -223,7 +227,7 @@ void IGraphics::CloseEditorWindow()
 
 bool IGraphics::beginModal()
 {
-    if (mModalRefused || ModalOpen()) return false;
+    if (mModalRefused || mClosing > 0 || ModalOpen()) return false;
     endPress(true);
     mModal = Modal{};
     mModal.serial = ++mModalSerial;
@@ -253,7 +257,13 @@ void IGraphics::carryOutAnswer()
         Paint(covered);
         mWindow->Flush();
     }
+    ++mAnswering;
     answer();
+    if (--mAnswering == 0)
+    {
+        mClosing -= mClosesInAnswer;
+        mClosesInAnswer = 0;
+    }
     if (!ModalOpen()) modalEnded();
 }
 

@@ -115,12 +115,13 @@ class IGraphics
     HeadlessWindow* Headless() const { return dynamic_cast<HeadlessWindow*>(mWindow.get()); }
 
     // --- Modal parts, through the window backend. Each returns at once: true when it was
-    // shown, false when it was refused (another part is open, or the window is closing), and
-    // then its answer never comes. The answer is carried out at a later tick of the window,
-    // never inside the call that opened the part; it may open the next part. While a part is
-    // open, or its answer waits, no control takes input, and the press that opened it has
-    // ended. Closing the window answers the open part as a cancel would and carries out what
-    // was answered, once; a context destroyed with a part open carries out nothing of it.
+    // shown, false when it was refused (another part is open, the window is closing, or an
+    // answer that closed it is still running), and then its answer never comes. The answer
+    // is carried out at a later tick of the window, never inside the call that opened the
+    // part; it may open the next part. While a part is open, or its answer waits, no control
+    // takes input, and the press that opened it has ended. Closing the window answers the
+    // open part as a cancel would and carries out what was answered, once; a context
+    // destroyed with a part open carries out nothing of it.
     // Texts are Latin-1 and folders, paths and addresses the system's bytes
     // (framework/text_encoding.h); the backends convert them where they cross.
     using MenuAnswer = std::function<void(const PopupMenuDef* chosen)>;
@@ -262,7 +263,10 @@ class IGraphics
         PixelRect covered;                  // what the menu covered, shown before its answer runs
     } mModal;
     uint32_t mModalSerial = 0;
-    bool mModalRefused = false; // the window is closing: nothing new opens
+    bool mModalRefused = false;  // the context is going: nothing new opens
+    int32_t mClosing = 0;        // closes of the window under way: nothing new opens
+    int32_t mAnswering = 0;      // answers running (one may run inside another's close)
+    int32_t mClosesInAnswer = 0; // closes made by the running answers, under way until they return
 
     struct Entry
     {

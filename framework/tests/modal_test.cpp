@@ -523,6 +523,47 @@ TEST_F(OpenPart, ClosingTheWindowAnswersWhatIsOpenAsACancelAndRunsEveryAnswerOnc
     EXPECT_TRUE(ask("later")) << "and the editor asks again once it is closed";
 }
 
+// Regression: an answer that closed the window (one whose action made the host close the
+// editor) could then open a part on the closed window, whose answer waited for a tick that
+// never came: the close gave back the refusal it had found, none, on its return.
+TEST_F(OpenPart, ARegressionAnAnswerThatClosesTheWindowOpensNothingAfterwards)
+{
+    struct Row
+    {
+        const char* what;
+        bool leaveOpen; // the user answers nothing: the close answers the menu as it closes
+    } rows[] = {
+        {"an answer run at a tick", false},
+        {"an answer run by a close", true},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        script.leaveOpen = r.leaveOpen;
+        script.messages.clear();
+        std::vector<bool> opened;
+        auto m = std::make_unique<PopupMenuDef>();
+        m->AddItem("Delete");
+        ASSERT_TRUE(g.PopupMenu(std::move(m), {0, 0, 10, 10},
+                                [&](const PopupMenuDef*)
+                                {
+                                    g.CloseEditorWindow();
+                                    opened.push_back(ask("Sure?"));
+                                    opened.push_back(menu("menu"));
+                                }));
+        if (r.leaveOpen)
+            g.CloseEditorWindow();
+        else
+            g.OnTimer();
+        EXPECT_EQ(opened, (std::vector<bool>{false, false}));
+        EXPECT_FALSE(g.ModalOpen());
+        EXPECT_TRUE(script.messages.empty());
+        script.leaveOpen = false;
+        EXPECT_TRUE(ask("later")) << "the editor asks again once the answer has returned";
+        g.OnTimer();
+    }
+}
+
 TEST(OpenPartGone, AContextDestroyedWithAPartOpenOrAnsweredRunsNothingOfIt)
 {
     for (bool answered : {false, true})
