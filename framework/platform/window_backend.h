@@ -64,8 +64,9 @@ class WindowBackend
     // The answer is the chosen full path, nullptr when none was chosen.
     virtual void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                             FileAnswer answer) = 0;
-    // A file, folder or web address, opened with the desktop's opener; on failure why, as
-    // Platform_OpenPath says it. Not a modal part of its own: it may answer at once.
+    // A file, folder or web address, opened with the desktop's opener; on failure why, a
+    // Latin-1 clause ("xdg-open is not installed"). Not a modal part of its own: it may
+    // answer at once.
     virtual void OpenPath(const char* path, OpenAnswer answer) = 0;
     virtual bool HasInternetConnection() = 0;
     // The name of the drawing interface, for the editor's diagnostics.

@@ -37,6 +37,3 @@ void ChildProcess_Stop(ChildProcess* child);
 void ChildProcess_Leave(ChildProcess* child);
 // Whether it ended with exit status 0 (a lost status counts as success: the output speaks).
 bool ChildProcess_Succeeded(const ChildProcess& child);
-
-// What xdg-open's exit status tells, as a clause ("xdg-open found no such file").
-std::string Opener_Failure(int status);

@@ -2,11 +2,10 @@
 
 #include "framework/igraphics.h"
 #include "framework/platform/platform.h"
+#include "framework/platform/x11/opener.h"
 #include "framework/platform/x11/x11_modal.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -230,23 +229,14 @@ xcb_window_t X11Window::HostTopLevel() const
 
 void X11Window::OpenPath(const char* path, OpenAnswer answer)
 {
-    if (!path || !*path)
-    {
-        answer(false, "there is nothing to open");
-        return;
-    }
     if (mOpener.pid >= 0)
     {
         answer(false, "another address is being opened");
         return;
     }
-    // The path goes to the opener as one argument: no shell sees it.
-    int error = 0;
-    if (!ChildProcess_Start(&mOpener, "xdg-open", {path}, false, &error))
+    std::string why;
+    if (!Opener_Start(&mOpener, path, &why))
     {
-        const std::string why = error == ENOENT
-                                    ? std::string("xdg-open is not installed")
-                                    : std::string("xdg-open could not be started: ") + std::strerror(error);
         answer(false, why.c_str());
         return;
     }
