@@ -146,7 +146,11 @@ class IGraphics
     // text the user is asked first. A web address (http, https) needs an internet
     // connection. On failure the error text, when given, is shown in a box titled title,
     // followed by ": " and what failed ("no internet connection detected", or what the
-    // opener said: "xdg-open is not installed"). The answer tells whether it was opened.
+    // opener said: "xdg-open is not installed"). The answer tells whether it was opened, or
+    // is under way: the editor is modal only until the opener has started (Windows: until
+    // the shell has opened it). A failure the opener reports after that comes in a box of
+    // its own, once no other part is open and no press is under way; closing the window
+    // drops it.
     bool OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText,
                  OpenAnswer answer = {});
     // A modal part is open, or its answer waits for the tick.
@@ -220,6 +224,7 @@ class IGraphics
     void openPath(const std::string& url, const std::string& title, const std::string& errorText,
                   OpenAnswer answer);
     void modalEnded();
+    void showOpenFailure();
     void dropUndrawable();
     void press(IControl* control, int32_t x, int32_t y, const MouseMods& mods);
     // The one way a press ends: the capture is dropped; with lost (its release will not reach
@@ -267,6 +272,12 @@ class IGraphics
     int32_t mClosing = 0;        // closes of the window under way: nothing new opens
     int32_t mAnswering = 0;      // answers running (one may run inside another's close)
     int32_t mClosesInAnswer = 0; // closes made by the running answers, under way until they return
+    // Failures that openers under way reported, each waiting for its box.
+    struct OpenFailure
+    {
+        std::string title, text;
+    };
+    std::vector<OpenFailure> mOpenFailures;
 
     struct Entry
     {

@@ -564,6 +564,86 @@ TEST_F(OpenPart, ARegressionAnAnswerThatClosesTheWindowOpensNothingAfterwards)
     }
 }
 
+// Regression: the editor stayed modal until the opener answered, up to 3 s (always 3 s for
+// an opener that runs the viewer in the foreground), and took no input after "Open Manual"
+// meanwhile. It takes input from the tick after the opener started; a failure the opener
+// reports later comes in a box of its own, once no other part is open and no press is
+// under way, and closing the window drops it.
+TEST_F(OpenPart, ARegressionAnOpenUnderWayLeavesTheEditorTakingInputAndALateFailureComesInABoxOfItsOwn)
+{
+    paintAll();
+    script.openLater = true;
+    script.openSucceeds = false;
+    script.openFailure = "xdg-open found no such file";
+    auto open = [&]
+    {
+        EXPECT_TRUE(g.OpenUrl("/opt/manual.pdf", "OpenURL", nullptr, "Can't open file",
+                              [&](bool ok) { answers.push_back(ok ? "under way" : "failed"); }));
+        g.OnTimer();
+        EXPECT_FALSE(g.ModalOpen());
+        take();
+    };
+    auto shown = [&]
+    {
+        std::vector<std::string> boxes;
+        for (const HeadlessScript::Message& m : script.messages)
+            boxes.push_back(m.caption + ": " + m.text);
+        script.messages.clear();
+        return boxes;
+    };
+    const std::vector<std::string> failure = {"OpenURL: Can't open file: xdg-open found no such file"};
+
+    open();
+    EXPECT_EQ(answers, (std::vector<std::string>{"under way"}));
+    g.OnMouseDown(60, 10, Left());
+    g.OnMouseUp(60, 10, Left());
+    EXPECT_EQ(take(), (std::vector<std::string>{"b:Down(60,10)", "b:Up(60,10)"}))
+        << "the editor takes input while the opener runs";
+    // The failure comes while a menu is open: its box waits for the menu's answer.
+    script.leaveOpen = true;
+    ASSERT_TRUE(menu("menu"));
+    g.Headless()->FinishOpens();
+    g.OnTimer();
+    EXPECT_EQ(shown(), std::vector<std::string>{}) << "one part at a time";
+    g.Headless()->Answer();
+    g.OnTimer();
+    EXPECT_EQ(shown(), failure);
+    EXPECT_TRUE(g.ModalOpen());
+    g.Headless()->Answer();
+    g.OnTimer();
+    EXPECT_FALSE(g.ModalOpen());
+
+    // The failure comes while a press is held: its box waits for the release.
+    open();
+    g.OnMouseDown(10, 10, Left());
+    g.Headless()->FinishOpens();
+    g.OnTimer();
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+    g.OnMouseUp(10, 10, Left());
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"Begin(7)", "Idle", "End(7)", "a:Down(10,10)", "a:Up(10,10)"}))
+        << "the press was not cut short";
+    g.OnTimer();
+    EXPECT_EQ(shown(), failure);
+    g.Headless()->Answer();
+    g.OnTimer();
+
+    // An open that succeeds shows nothing; a failure the closing window has not shown is
+    // dropped.
+    script.openSucceeds = true;
+    open();
+    g.Headless()->FinishOpens();
+    g.OnTimer();
+    script.openSucceeds = false;
+    open();
+    g.Headless()->FinishOpens();
+    g.CloseEditorWindow();
+    g.OnTimer();
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+    EXPECT_EQ(answers, (std::vector<std::string>{"under way", "menu: dismissed", "under way", "under way",
+                                                 "under way"}));
+}
+
 TEST(OpenPartGone, AContextDestroyedWithAPartOpenOrAnsweredRunsNothingOfIt)
 {
     for (bool answered : {false, true})

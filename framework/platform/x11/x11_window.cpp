@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -24,6 +25,8 @@ constexpr int32_t kDoubleClickDistance = 4;
 constexpr int32_t kTicksPerSocketRead = 30;
 // An opener that has not answered by then runs what it opened in the foreground.
 constexpr int64_t kOpenerAnswerMs = 3000;
+// The editor takes input while its openers run; quick clicks start no more than these.
+constexpr size_t kMaxOpeners = 8;
 
 uint16_t buttonMask(uint8_t button)
 {
@@ -129,10 +132,11 @@ void X11Window::Close()
     // What is open answers as a cancel, and a chooser program ends, while the connection
     // its windows live on is still there.
     endModal(true);
-    if (mOpener.pid >= 0)
+    // An opener still running is left to it, as opened.
+    for (Opening& o : std::exchange(mOpeners, {}))
     {
-        ChildProcess_Leave(&mOpener);
-        if (OpenAnswer answer = std::move(mOpenerAnswer)) answer(true, "");
+        ChildProcess_Leave(&o.child);
+        if (o.answer) o.answer(true, "");
     }
     if (!mConn) return;
     giveFocusBack();
@@ -229,37 +233,46 @@ xcb_window_t X11Window::HostTopLevel() const
 
 void X11Window::OpenPath(const char* path, OpenAnswer answer)
 {
-    if (mOpener.pid >= 0)
+    if (mOpeners.size() >= kMaxOpeners)
     {
-        answer(false, "another address is being opened");
+        answer(false, "too many addresses are being opened at once");
         return;
     }
+    Opening o;
     std::string why;
-    if (!Opener_Start(&mOpener, path, &why))
+    if (!Opener_Start(&o.child, path, &why))
     {
         answer(false, why.c_str());
         return;
     }
-    mOpenerAnswer = std::move(answer);
-    mOpenerStarted = X11_Now();
+    o.answer = std::move(answer);
+    o.started = X11_Now();
+    mOpeners.push_back(std::move(o));
 }
 
-void X11Window::watchOpener()
+void X11Window::watchOpeners()
 {
-    if (mOpener.pid < 0) return;
-    std::string why;
-    bool opened = true;
-    if (ChildProcess_Poll(&mOpener))
+    for (size_t i = 0; i < mOpeners.size();)
     {
-        opened = ChildProcess_Succeeded(mOpener);
-        if (!opened) why = Opener_Failure(mOpener.status);
-        mOpener = ChildProcess{};
+        Opening& o = mOpeners[i];
+        std::string why;
+        bool opened = true;
+        if (ChildProcess_Poll(&o.child))
+        {
+            opened = ChildProcess_Succeeded(o.child);
+            if (!opened) why = Opener_Failure(o.child.status);
+        }
+        else if (X11_Now() - o.started >= kOpenerAnswerMs)
+            ChildProcess_Leave(&o.child);
+        else
+        {
+            ++i;
+            continue;
+        }
+        const OpenAnswer answer = std::move(o.answer);
+        mOpeners.erase(mOpeners.begin() + ptrdiff_t(i));
+        if (answer) answer(opened, why.c_str());
     }
-    else if (X11_Now() - mOpenerStarted >= kOpenerAnswerMs)
-        ChildProcess_Leave(&mOpener);
-    else
-        return;
-    if (OpenAnswer answer = std::move(mOpenerAnswer)) answer(opened, why.c_str());
 }
 
 void X11Window::startModal(std::unique_ptr<X11ModalSession> session)
@@ -304,7 +317,7 @@ void X11Window::tick()
         if (mModal) mModal->OnTick();
         endModal(false);
     }
-    watchOpener();
+    watchOpeners();
     mPresenter.Expire();
     if (mGraphics) mGraphics->OnTimer();
     if (mConn) xcb_flush(mConn);

@@ -22,6 +22,7 @@
 #include "framework/platform/x11/x11_presenter.h"
 
 #include <memory>
+#include <vector>
 
 class X11Window : public WindowBackend, public RunLoopClient
 {
@@ -46,7 +47,9 @@ class X11Window : public WindowBackend, public RunLoopClient
     void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                     FileAnswer answer) override;
     // The opener (xdg-open) is watched from the ticks; one that has not answered within a
-    // few seconds runs the program in the foreground and counts as opened.
+    // few seconds runs the program in the foreground and counts as opened. The answer comes
+    // at once only when it could not be started; the open is under way meanwhile, and a few
+    // may run at once.
     void OpenPath(const char* path, OpenAnswer answer) override;
     bool HasInternetConnection() override;
     const char* GuiApiName() const override;
@@ -86,7 +89,7 @@ class X11Window : public WindowBackend, public RunLoopClient
     void tick();
     void startModal(std::unique_ptr<X11ModalSession> session);
     void endModal(bool cancel);
-    void watchOpener();
+    void watchOpeners();
     void dispatch(const xcb_generic_event_t* event, bool input);
     void onButton(const xcb_button_press_event_t* e, bool press);
     void onMotion(const xcb_motion_notify_event_t* e);
@@ -120,10 +123,15 @@ class X11Window : public WindowBackend, public RunLoopClient
     int32_t mLastX = 0, mLastY = 0;
 
     std::unique_ptr<X11ModalSession> mModal;
-    // The opener started for OpenPath and its answer, until it has ended.
-    ChildProcess mOpener;
-    OpenAnswer mOpenerAnswer;
-    int64_t mOpenerStarted = 0;
+    // The openers started for OpenPath and their answers, each until it has ended or runs
+    // what it opened in the foreground.
+    struct Opening
+    {
+        ChildProcess child;
+        OpenAnswer answer;
+        int64_t started = 0;
+    };
+    std::vector<Opening> mOpeners;
 
     bool mFocusTaken = false;
     xcb_window_t mPreviousFocus = 0;

@@ -624,6 +624,42 @@ TEST_F(X11Editor, WithoutAChooserAMessageSaysWhatToInstall)
     EXPECT_NE(quiet->messages[0].find("install zenity"), std::string::npos);
 }
 
+// Regression: the editor stayed modal until xdg-open answered, up to 3 s (always 3 s for
+// an opener that runs the viewer in the foreground), and took no input after "Open Manual".
+// It takes input while the opener runs, another address opens meanwhile, and a failure the
+// opener reports later comes in a box of its own.
+TEST_F(X11Editor, ARegressionTheEditorTakesInputWhileTheOpenerRunsAndALateFailureComesInABoxOfItsOwn)
+{
+    make(std::make_unique<QuietWindow>());
+    auto* quiet = static_cast<QuietWindow*>(window);
+    add(PixelRect{0, 0, kEditorW, kEditorH}, kGrey);
+    ASSERT_TRUE(open());
+    pump();
+    FakeChooser opener("xdg-open", "", 2, 2.0); // it fails after two seconds
+    std::vector<std::string> answers;
+    for (const char* path : {"/opt/manual.pdf", "/opt/other.pdf"})
+    {
+        const std::string error = std::string("Can't open file ") + path;
+        ASSERT_TRUE(g->OpenUrl(path, "OpenURL", nullptr, error.c_str(),
+                               [&](bool ok) { answers.push_back(ok ? "under way" : "failed"); }));
+        pump(100);
+        EXPECT_FALSE(g->ModalOpen()) << path;
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"under way", "under way"}));
+    take();
+    asUser([&](XDesktop& u) { u.ClickAt(rootX(200), rootY(150)); });
+    std::vector<std::string> clicks;
+    for (const std::string& e : take())
+        if (e.rfind("Down", 0) == 0 || e.rfind("Up", 0) == 0) clicks.push_back(e);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Down(200,150,l)", "Up(200,150,)"}))
+        << "the editor takes input while the opener runs";
+    EXPECT_TRUE(quiet->messages.empty());
+    run.loop.RunUntil([&] { return quiet->messages.size() >= 2; }, 6000);
+    EXPECT_EQ(quiet->messages,
+              (std::vector<std::string>{"Can't open file /opt/manual.pdf: xdg-open found no such file",
+                                        "Can't open file /opt/other.pdf: xdg-open found no such file"}));
+}
+
 TEST_F(X11Editor, AnAnswerTooLongForTheCallersBufferIsRefusedNotCut)
 {
     ASSERT_TRUE(open());
