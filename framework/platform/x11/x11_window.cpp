@@ -152,6 +152,8 @@ void X11Window::Close()
     mConn = nullptr;
     mScreen = nullptr;
     mWindow = mParent = 0;
+    // No tick will come to reap a chooser that ended by now.
+    ChildProcess_ReapStopped();
 }
 
 void X11Window::Resize(int32_t width, int32_t height)
@@ -318,6 +320,8 @@ void X11Window::tick()
         endModal(false);
     }
     watchOpeners();
+    // A chooser ended under its dialog is no zombie until the next dialog.
+    ChildProcess_ReapStopped();
     mPresenter.Expire();
     if (mGraphics) mGraphics->OnTimer();
     if (mConn) xcb_flush(mConn);

@@ -942,6 +942,63 @@ TEST_F(ModalEditor,
     }
 }
 
+namespace
+{
+
+// The state letter of the process in /proc ('Z' for a zombie); 0 once it is gone.
+char ProcessState(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() ? line[paren + 2] : 0;
+}
+
+} // namespace
+
+// Regression: a chooser ended under its dialog (the host hid the editor) stayed a zombie
+// until the next file dialog. The window's ticks reap it, and so does its closing when no
+// tick came after its end.
+TEST_F(ModalEditor, ARegressionAChooserEndedUnderItsDialogIsReapedAtTheTicksOrWhenTheWindowCloses)
+{
+    for (const bool ticks : {true, false})
+    {
+        SCOPED_TRACE(ticks ? "the window ticks" : "no tick comes before the window closes");
+        run.tickless = !ticks;
+        // A chooser that takes a while to end once told to: the stop itself finds it running.
+        FakeChooser slow("zenity", "", 0);
+        std::ofstream(slow.dir + "/zenity") << "#!/bin/sh\necho $$ > '" << slow.dir
+                                            << "/pid'\ntrap 'kill $!; /bin/sleep 0.3; exit 1' TERM\n"
+                                               "/bin/sleep 30 &\nwait\n";
+        std::string chosen;
+        ASSERT_TRUE(
+            g->FileDialog(0, "/tmp", "", "fxb", 256, [&](const char* p) { chosen = p ? p : "none"; }));
+        int pid = 0;
+        for (int i = 0; i < 200 && pid == 0; ++i)
+        {
+            pump(10);
+            std::ifstream(slow.dir + "/pid") >> pid;
+        }
+        ASSERT_GT(pid, 0) << "the chooser did not start";
+        desk.SetMapped(parent, false);
+        run.loop.RunUntil([&] { return ProcessState(pid) == 'Z' || ProcessState(pid) == 0; }, 3000);
+        if (ticks)
+        {
+            pump(150);
+            EXPECT_EQ(ProcessState(pid), 0) << "reaped at a tick";
+        }
+        else
+        {
+            EXPECT_EQ(ProcessState(pid), 'Z');
+            g->CloseEditorWindow();
+            EXPECT_EQ(ProcessState(pid), 0) << "reaped as the window closed";
+        }
+        EXPECT_EQ(chosen, "none");
+        desk.SetMapped(parent, true);
+    }
+}
+
 // A host that ignores SIGCHLD has its children reaped for it: the answer still comes, from
 // the chooser's output alone.
 TEST_F(ModalEditor, AHostThatIgnoresItsChildrensEndsStillGetsTheChoosersAnswer)
