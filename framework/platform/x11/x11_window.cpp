@@ -483,6 +483,7 @@ void X11Window::onLeave(const xcb_leave_notify_event_t* e)
 
 bool X11Window::viewable() const
 {
+    if (mWindowGone) return false;
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
         xcb_get_window_attributes_reply(mConn, xcb_get_window_attributes(mConn, mWindow), nullptr),
         &std::free);
