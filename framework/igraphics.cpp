@@ -209,12 +209,17 @@ void IGraphics::CloseEditorWindow()
     if (mEntry.open) commitEntry();
     // The window answers what is open as a cancel; that answer, or one given before, runs
     // now, once, and whatever it would open next is refused.
-    const bool refused = mModalRefused;
-    mModalRefused = true;
+    ++mClosing;
     mWindow->Close();
     carryOutAnswer();
     if (ModalOpen()) mModal = Modal{}; // a window that gave no answer: there will be none
-    mModalRefused = refused;
+    mOpenFailures.clear();             // news for a window no longer shown
+    // Closed by a running answer, the close lasts until that answer returns: the rest of it
+    // would open a part on the closed window.
+    if (mAnswering > 0)
+        ++mClosesInAnswer;
+    else
+        --mClosing;
     mHovered = nullptr;
     // A press whose release the closed window will never bring ends now.
     endPress(true);
@@ -223,7 +228,7 @@ void IGraphics::CloseEditorWindow()
 
 bool IGraphics::beginModal()
 {
-    if (mModalRefused || ModalOpen()) return false;
+    if (mModalRefused || mClosing > 0 || ModalOpen()) return false;
     endPress(true);
     mModal = Modal{};
     mModal.serial = ++mModalSerial;
@@ -253,7 +258,13 @@ void IGraphics::carryOutAnswer()
         Paint(covered);
         mWindow->Flush();
     }
+    ++mAnswering;
     answer();
+    if (--mAnswering == 0)
+    {
+        mClosing -= mClosesInAnswer;
+        mClosesInAnswer = 0;
+    }
     if (!ModalOpen()) modalEnded();
 }
 
@@ -363,10 +374,17 @@ void IGraphics::openPath(const std::string& url, const std::string& title, const
 {
     // The opening is a step of its own: its failure box is the next part, at the next tick.
     const uint32_t serial = mModal.serial;
-    auto opened = [this, serial, title, errorText, answer](bool ok, const char* why)
+    auto underWay = std::make_shared<bool>(false); // the window returned without an answer
+    auto opened = [this, serial, title, errorText, answer, underWay](bool ok, const char* why)
     {
-        if (!answering(serial)) return;
         const std::string reason = why && *why ? why : "it could not be opened";
+        if (*underWay)
+        {
+            // The editor went on meanwhile: the failure is news of its own.
+            if (!ok && !errorText.empty()) mOpenFailures.push_back({title, errorText + ": " + reason});
+            return;
+        }
+        if (!answering(serial)) return;
         mModal.answer = [this, ok, reason, title, errorText, answer]
         {
             const std::string text = errorText + ": " + reason;
@@ -387,7 +405,29 @@ void IGraphics::openPath(const std::string& url, const std::string& title, const
     else if (web && !mWindow->HasInternetConnection())
         opened(false, "no internet connection detected");
     else
+    {
         mWindow->OpenPath(url.c_str(), opened);
+        // Not answered yet: the opener has started and the open is under way. The editor
+        // takes input again from the next tick on, not only once the opener answers (a
+        // viewer it runs in the foreground keeps it for seconds).
+        if (answering(serial))
+        {
+            *underWay = true;
+            mModal.answer = [answer]
+            {
+                if (answer) answer(true);
+            };
+        }
+    }
+}
+
+void IGraphics::showOpenFailure()
+{
+    // One part at a time, and never under a hand that is still pressing.
+    if (mOpenFailures.empty() || ModalOpen() || mMouseCapture) return;
+    const OpenFailure failure = mOpenFailures.front();
+    mOpenFailures.erase(mOpenFailures.begin());
+    MessageDialog(failure.text.c_str(), failure.title.c_str(), 0);
 }
 
 const char* IGraphics::GetGUIAPI() const
@@ -762,6 +802,7 @@ void IGraphics::OnTimer()
 {
     mWindow->OnContextTimer();
     carryOutAnswer();
+    showOpenFailure();
     if (mEntry.open)
     {
         const bool skip = (mEntry.tickCount++ & 1) != 0;

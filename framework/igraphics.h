@@ -115,12 +115,13 @@ class IGraphics
     HeadlessWindow* Headless() const { return dynamic_cast<HeadlessWindow*>(mWindow.get()); }
 
     // --- Modal parts, through the window backend. Each returns at once: true when it was
-    // shown, false when it was refused (another part is open, or the window is closing), and
-    // then its answer never comes. The answer is carried out at a later tick of the window,
-    // never inside the call that opened the part; it may open the next part. While a part is
-    // open, or its answer waits, no control takes input, and the press that opened it has
-    // ended. Closing the window answers the open part as a cancel would and carries out what
-    // was answered, once; a context destroyed with a part open carries out nothing of it.
+    // shown, false when it was refused (another part is open, the window is closing, or an
+    // answer that closed it is still running), and then its answer never comes. The answer
+    // is carried out at a later tick of the window, never inside the call that opened the
+    // part; it may open the next part. While a part is open, or its answer waits, no control
+    // takes input, and the press that opened it has ended. Closing the window answers the
+    // open part as a cancel would and carries out what was answered, once; a context
+    // destroyed with a part open carries out nothing of it.
     // Texts are Latin-1 and folders, paths and addresses the system's bytes
     // (framework/text_encoding.h); the backends convert them where they cross.
     using MenuAnswer = std::function<void(const PopupMenuDef* chosen)>;
@@ -145,7 +146,11 @@ class IGraphics
     // text the user is asked first. A web address (http, https) needs an internet
     // connection. On failure the error text, when given, is shown in a box titled title,
     // followed by ": " and what failed ("no internet connection detected", or what the
-    // opener said: "xdg-open is not installed"). The answer tells whether it was opened.
+    // opener said: "xdg-open is not installed"). The answer tells whether it was opened, or
+    // is under way: the editor is modal only until the opener has started (Windows: until
+    // the shell has opened it). A failure the opener reports after that comes in a box of
+    // its own, once no other part is open and no press is under way; closing the window
+    // drops it.
     bool OpenUrl(const char* url, const char* title, const char* confirmation, const char* errorText,
                  OpenAnswer answer = {});
     // A modal part is open, or its answer waits for the tick.
@@ -219,6 +224,7 @@ class IGraphics
     void openPath(const std::string& url, const std::string& title, const std::string& errorText,
                   OpenAnswer answer);
     void modalEnded();
+    void showOpenFailure();
     void dropUndrawable();
     void press(IControl* control, int32_t x, int32_t y, const MouseMods& mods);
     // The one way a press ends: the capture is dropped; with lost (its release will not reach
@@ -262,7 +268,16 @@ class IGraphics
         PixelRect covered;                  // what the menu covered, shown before its answer runs
     } mModal;
     uint32_t mModalSerial = 0;
-    bool mModalRefused = false; // the window is closing: nothing new opens
+    bool mModalRefused = false;  // the context is going: nothing new opens
+    int32_t mClosing = 0;        // closes of the window under way: nothing new opens
+    int32_t mAnswering = 0;      // answers running (one may run inside another's close)
+    int32_t mClosesInAnswer = 0; // closes made by the running answers, under way until they return
+    // Failures that openers under way reported, each waiting for its box.
+    struct OpenFailure
+    {
+        std::string title, text;
+    };
+    std::vector<OpenFailure> mOpenFailures;
 
     struct Entry
     {

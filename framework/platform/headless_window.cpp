@@ -6,6 +6,7 @@
 #include "framework/popup_menu.h"
 
 #include <cstring>
+#include <utility>
 
 bool HeadlessWindow::Open(void*, int32_t width, int32_t height)
 {
@@ -88,6 +89,9 @@ PopupMenuDef* pickFrom(PopupMenuDef* root, const std::vector<int32_t>& pick)
 void HeadlessWindow::Close()
 {
     mOpen = false;
+    // An opener still running is left to it, as opened.
+    for (OpenAnswer& answer : std::exchange(mOpens, {}))
+        answer(true, "");
     if (auto pending = std::move(mPending))
     {
         mPending = nullptr;
@@ -160,7 +164,16 @@ void HeadlessWindow::OpenPath(const char* path, OpenAnswer answer)
 {
     mScript.opened.emplace_back(path ? path : "");
     note("open");
-    answer(mScript.openSucceeds, mScript.openSucceeds ? "" : mScript.openFailure.c_str());
+    if (mScript.openLater)
+        mOpens.push_back(std::move(answer));
+    else
+        answer(mScript.openSucceeds, mScript.openSucceeds ? "" : mScript.openFailure.c_str());
+}
+
+void HeadlessWindow::FinishOpens()
+{
+    for (OpenAnswer& answer : std::exchange(mOpens, {}))
+        answer(mScript.openSucceeds, mScript.openSucceeds ? "" : mScript.openFailure.c_str());
 }
 
 namespace

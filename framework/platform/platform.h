@@ -30,10 +30,13 @@ bool Platform_AppDataFolder(char* out, int32_t capacity);
 // out, since a shortened name would name another file. Returns the number copied. Any thread.
 int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], int32_t capacity);
 
-// Opens a folder, file or web address with the desktop's opener. The path goes to the
-// opener as one argument: no shell sees it. On failure, why: what the system said, as a
-// clause in Latin-1 ("xdg-open is not installed"). UI thread.
+#ifdef _WIN32
+// Opens a folder, file or web address with the shell, and returns once it has. On failure,
+// why: what the shell said, as a clause in Latin-1 ("the shell found no such file"). On X11
+// the editor's window watches the opener from its ticks (framework/platform/x11/opener.h).
+// UI thread.
 bool Platform_OpenPath(const char* path, char* why, int32_t capacity);
+#endif
 
 // The user's documents folder with a trailing separator (Linux: XDG_DOCUMENTS_DIR from the
 // environment or the user-dirs.dirs file of the configuration folder, when it names a

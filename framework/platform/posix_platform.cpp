@@ -1,29 +1,22 @@
 #include "framework/platform/platform.h"
 #include "framework/platform/window_backend.h"
-#include "framework/platform/x11/child_process.h"
 #include "framework/platform/x11/file_chooser.h"
 #include "framework/platform/x11/x11_window.h"
-#include "framework/text_encoding.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fnmatch.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -140,63 +133,6 @@ int32_t Platform_ListFiles(const char* pattern, char (*slots)[kFileNameSlot], in
     for (int32_t i = 0; i < n; ++i)
         std::snprintf(slots[i], kFileNameSlot, "%s", names[size_t(i)].c_str());
     return n;
-}
-
-namespace
-{
-
-bool say(char* why, int32_t capacity, const std::string& text)
-{
-    if (why && capacity > 0) std::snprintf(why, size_t(capacity), "%s", text.c_str());
-    return false;
-}
-
-} // namespace
-
-std::string Opener_Failure(int status)
-{
-    if (WIFSIGNALED(status)) return "xdg-open was ended by signal " + std::to_string(WTERMSIG(status));
-    switch (WEXITSTATUS(status))
-    {
-    case 1:
-        return "xdg-open refused its arguments";
-    case 2:
-        return "xdg-open found no such file";
-    case 3:
-        return "xdg-open found no program to open it with";
-    case 4:
-        return "the program xdg-open chose to open it failed";
-    default:
-        return "xdg-open failed with exit status " + std::to_string(WEXITSTATUS(status));
-    }
-}
-
-bool Platform_OpenPath(const char* path, char* why, int32_t capacity)
-{
-    if (why && capacity > 0) why[0] = 0;
-    if (!path || !*path) return say(why, capacity, "there is nothing to open");
-    char opener[] = "xdg-open";
-    std::string arg = path;
-    char* argv[] = {opener, arg.data(), nullptr};
-    pid_t pid = 0;
-    if (const int error = posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ); error != 0)
-    {
-        // The C library's words are in the host's language, in UTF-8.
-        char words[256];
-        Text_Utf8ToLatin1(std::strerror(error), words, sizeof words);
-        return say(why, capacity,
-                   error == ENOENT ? std::string("xdg-open is not installed")
-                                   : std::string("xdg-open could not be started: ") + words);
-    }
-    int status = 0;
-    pid_t waited;
-    do
-        waited = waitpid(pid, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    // xdg-open hands the path to the desktop and returns; its answer is whether that worked.
-    if (waited != pid) return say(why, capacity, "xdg-open's answer was lost");
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    return say(why, capacity, Opener_Failure(status));
 }
 
 bool Platform_DocumentsFolder(char* out, int32_t capacity)

@@ -64,8 +64,11 @@ class WindowBackend
     // The answer is the chosen full path, nullptr when none was chosen.
     virtual void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                             FileAnswer answer) = 0;
-    // A file, folder or web address, opened with the desktop's opener; on failure why, as
-    // Platform_OpenPath says it. Not a modal part of its own: it may answer at once.
+    // A file, folder or web address, opened with the desktop's opener; on failure why, a
+    // Latin-1 clause ("xdg-open is not installed"). Not a modal part of its own: it answers
+    // at once when the outcome is known at once (the opener could not be started, the shell
+    // has opened it); otherwise the open is under way from the return on, and the answer
+    // comes at a later tick with what the opener said.
     virtual void OpenPath(const char* path, OpenAnswer answer) = 0;
     virtual bool HasInternetConnection() = 0;
     // The name of the drawing interface, for the editor's diagnostics.
@@ -99,6 +102,8 @@ struct HeadlessScript
     bool internet = true;
     bool openSucceeds = true;
     std::string openFailure = "the opener failed"; // why, when an open does not succeed
+    // The opener runs a while: an open answers only at HeadlessWindow::FinishOpens.
+    bool openLater = false;
     // Where the pointer rests in the window once a modal part has ended; none when empty.
     std::vector<int32_t> pointer;
     // The size of the area each menu covers below and right of where it is shown; none when 0.
@@ -157,6 +162,8 @@ class HeadlessWindow : public WindowBackend
     void Answer();
     // Whether a modal part is open, unanswered.
     bool ModalShown() const { return bool(mPending); }
+    // The openers still running end, as the script says.
+    void FinishOpens();
     // The window system asks for an area to be shown again (a menu or dialog over it has
     // gone), as a real window's exposure does.
     void Expose(const PixelRect& area);
@@ -175,6 +182,7 @@ class HeadlessWindow : public WindowBackend
     // The open part's answer from the script (cancel: as the window closing answers).
     std::function<void(bool cancel)> mPending;
     PixelRect mMenuCovered;
+    std::vector<OpenAnswer> mOpens; // of the openers still running
 };
 
 // The backend a new editor gets: the platform's window, or what a test or tool set.

@@ -523,6 +523,127 @@ TEST_F(OpenPart, ClosingTheWindowAnswersWhatIsOpenAsACancelAndRunsEveryAnswerOnc
     EXPECT_TRUE(ask("later")) << "and the editor asks again once it is closed";
 }
 
+// Regression: an answer that closed the window (one whose action made the host close the
+// editor) could then open a part on the closed window, whose answer waited for a tick that
+// never came: the close gave back the refusal it had found, none, on its return.
+TEST_F(OpenPart, ARegressionAnAnswerThatClosesTheWindowOpensNothingAfterwards)
+{
+    struct Row
+    {
+        const char* what;
+        bool leaveOpen; // the user answers nothing: the close answers the menu as it closes
+    } rows[] = {
+        {"an answer run at a tick", false},
+        {"an answer run by a close", true},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        script.leaveOpen = r.leaveOpen;
+        script.messages.clear();
+        std::vector<bool> opened;
+        auto m = std::make_unique<PopupMenuDef>();
+        m->AddItem("Delete");
+        ASSERT_TRUE(g.PopupMenu(std::move(m), {0, 0, 10, 10},
+                                [&](const PopupMenuDef*)
+                                {
+                                    g.CloseEditorWindow();
+                                    opened.push_back(ask("Sure?"));
+                                    opened.push_back(menu("menu"));
+                                }));
+        if (r.leaveOpen)
+            g.CloseEditorWindow();
+        else
+            g.OnTimer();
+        EXPECT_EQ(opened, (std::vector<bool>{false, false}));
+        EXPECT_FALSE(g.ModalOpen());
+        EXPECT_TRUE(script.messages.empty());
+        script.leaveOpen = false;
+        EXPECT_TRUE(ask("later")) << "the editor asks again once the answer has returned";
+        g.OnTimer();
+    }
+}
+
+// Regression: the editor stayed modal until the opener answered, up to 3 s (always 3 s for
+// an opener that runs the viewer in the foreground), and took no input after "Open Manual"
+// meanwhile. It takes input from the tick after the opener started; a failure the opener
+// reports later comes in a box of its own, once no other part is open and no press is
+// under way, and closing the window drops it.
+TEST_F(OpenPart, ARegressionAnOpenUnderWayLeavesTheEditorTakingInputAndALateFailureComesInABoxOfItsOwn)
+{
+    paintAll();
+    script.openLater = true;
+    script.openSucceeds = false;
+    script.openFailure = "xdg-open found no such file";
+    auto open = [&]
+    {
+        EXPECT_TRUE(g.OpenUrl("/opt/manual.pdf", "OpenURL", nullptr, "Can't open file",
+                              [&](bool ok) { answers.push_back(ok ? "under way" : "failed"); }));
+        g.OnTimer();
+        EXPECT_FALSE(g.ModalOpen());
+        take();
+    };
+    auto shown = [&]
+    {
+        std::vector<std::string> boxes;
+        for (const HeadlessScript::Message& m : script.messages)
+            boxes.push_back(m.caption + ": " + m.text);
+        script.messages.clear();
+        return boxes;
+    };
+    const std::vector<std::string> failure = {"OpenURL: Can't open file: xdg-open found no such file"};
+
+    open();
+    EXPECT_EQ(answers, (std::vector<std::string>{"under way"}));
+    g.OnMouseDown(60, 10, Left());
+    g.OnMouseUp(60, 10, Left());
+    EXPECT_EQ(take(), (std::vector<std::string>{"b:Down(60,10)", "b:Up(60,10)"}))
+        << "the editor takes input while the opener runs";
+    // The failure comes while a menu is open: its box waits for the menu's answer.
+    script.leaveOpen = true;
+    ASSERT_TRUE(menu("menu"));
+    g.Headless()->FinishOpens();
+    g.OnTimer();
+    EXPECT_EQ(shown(), std::vector<std::string>{}) << "one part at a time";
+    g.Headless()->Answer();
+    g.OnTimer();
+    EXPECT_EQ(shown(), failure);
+    EXPECT_TRUE(g.ModalOpen());
+    g.Headless()->Answer();
+    g.OnTimer();
+    EXPECT_FALSE(g.ModalOpen());
+
+    // The failure comes while a press is held: its box waits for the release.
+    open();
+    g.OnMouseDown(10, 10, Left());
+    g.Headless()->FinishOpens();
+    g.OnTimer();
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+    g.OnMouseUp(10, 10, Left());
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"Begin(7)", "Idle", "End(7)", "a:Down(10,10)", "a:Up(10,10)"}))
+        << "the press was not cut short";
+    g.OnTimer();
+    EXPECT_EQ(shown(), failure);
+    g.Headless()->Answer();
+    g.OnTimer();
+
+    // An open that succeeds shows nothing; a failure the closing window has not shown is
+    // dropped.
+    script.openSucceeds = true;
+    open();
+    g.Headless()->FinishOpens();
+    g.OnTimer();
+    script.openSucceeds = false;
+    open();
+    g.Headless()->FinishOpens();
+    g.CloseEditorWindow();
+    g.OnTimer();
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+    EXPECT_EQ(answers, (std::vector<std::string>{"under way", "menu: dismissed", "under way", "under way",
+                                                 "under way"}));
+}
+
 TEST(OpenPartGone, AContextDestroyedWithAPartOpenOrAnsweredRunsNothingOfIt)
 {
     for (bool answered : {false, true})

@@ -1,5 +1,5 @@
-// What the system gives the editor beyond its window: the folder dialogs start in, and why
-// an opener could not open a file or web address.
+// What the system gives the editor beyond its window: the folder dialogs start in, and on
+// Windows why the shell could not open a file or web address.
 #include "framework/platform/platform.h"
 #include "temp_folder.h"
 
@@ -8,14 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/stat.h>
 
 namespace
 {
@@ -95,68 +93,6 @@ TEST(DocumentsFolder, TheUsersSettingOrTheHomeFolderWithASeparator)
     char tiny[4] = "x";
     EXPECT_FALSE(Platform_DocumentsFolder(tiny, sizeof tiny));
     EXPECT_STREQ(tiny, "");
-}
-
-namespace
-{
-
-// An xdg-open of the test's own on PATH that notes its arguments and exits as told.
-struct FakeOpener
-{
-    TempFolder t;
-    Environment env;
-    std::string bin = TempFolder::Text(t.path / "bin");
-    std::string noted = TempFolder::Text(t.path / "arguments");
-
-    FakeOpener() { std::filesystem::create_directories(bin); }
-    void install(int exitStatus)
-    {
-        const std::string script = bin + "/xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << noted << "'\nexit " << exitStatus
-                              << "\n";
-        chmod(script.c_str(), 0755);
-        env.set("PATH", bin);
-    }
-    std::string arguments() const
-    {
-        std::ifstream in(noted);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-};
-
-std::string OpenFailure(const char* path)
-{
-    char why[256] = "stale";
-    if (Platform_OpenPath(path, why, sizeof why)) return "opened";
-    return why;
-}
-
-} // namespace
-
-TEST(OpenPath, AFailureSaysWhatTheOpenerSaid)
-{
-    FakeOpener f;
-    f.env.set("PATH", f.bin); // no xdg-open there yet
-    EXPECT_EQ(OpenFailure("/tmp/Nimbrel_Manual.pdf"), "xdg-open is not installed");
-    struct Row
-    {
-        int status;
-        const char* why;
-    } rows[] = {
-        {0, "opened"},
-        {1, "xdg-open refused its arguments"},
-        {2, "xdg-open found no such file"},
-        {3, "xdg-open found no program to open it with"},
-        {4, "the program xdg-open chose to open it failed"},
-        {9, "xdg-open failed with exit status 9"},
-    };
-    for (const Row& r : rows)
-    {
-        f.install(r.status);
-        EXPECT_EQ(OpenFailure("https://example.org/a b;c.pdf"), r.why) << r.status;
-        EXPECT_EQ(f.arguments(), "https://example.org/a b;c.pdf|") << "the address is one argument";
-    }
-    EXPECT_EQ(OpenFailure(""), "there is nothing to open");
 }
 
 #else

@@ -256,6 +256,26 @@ TEST_F(MainMenuTest, AFileThatCannotBeOpenedNamesItsFullPathAndWhatFailed)
               "settings.ini location: Can't open file /home/u/.config/Nimbrel: xdg-open found no such file");
 }
 
+// Regression: after "Open Manual" the editor took no input until the opener answered, up to
+// 3 s, and always 3 s for an opener that runs the viewer in the foreground.
+TEST_F(MainMenuTest, ARegressionTheEditorTakesInputOnceTheManualsOpenerHasStartedAndALateFailureComesInABox)
+{
+    fx.script().openLater = true;
+    fx.script().openSucceeds = false;
+    fx.script().openFailure = "xdg-open found no such file";
+    pick({7, 0});
+    EXPECT_FALSE(fx.graphics->ModalOpen());
+    EXPECT_EQ(fx.script().opened.size(), 1u);
+    EXPECT_TRUE(fx.script().messages.empty());
+    fx.graphics->Headless()->FinishOpens();
+    fx.graphics->OnTimer();
+    ASSERT_EQ(fx.script().messages.size(), 1u);
+    EXPECT_EQ(
+        Box(fx.script().messages[0]),
+        "OpenURL: Can't open file /opt/vst3/Nimbrel.vst3/Contents/x86_64-linux/Nimbrel_Manual_v232_EN.pdf: "
+        "xdg-open found no such file");
+}
+
 TEST_F(MainMenuTest, AnErrorTextOfALongPathIsCutTo255Characters)
 {
     const std::string folder = "/" + std::string(250, 'f');

@@ -156,6 +156,11 @@ void ChildProcess_Leave(ChildProcess* child)
     child->ended = true;
 }
 
+void ChildProcess_ReapStopped()
+{
+    reapStopped();
+}
+
 bool ChildProcess_Succeeded(const ChildProcess& child)
 {
     if (!child.statusKnown) return child.ended;

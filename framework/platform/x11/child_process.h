@@ -30,13 +30,13 @@ bool ChildProcess_Start(ChildProcess* child, const std::string& path, const std:
                         bool readOutput, int* error = nullptr, const std::vector<std::string>* env = nullptr);
 // Reads what is there and reaps it once it has ended; true when it has ended.
 bool ChildProcess_Poll(ChildProcess* child);
-// SIGTERM; its end is reaped now or by a later poll of any child.
+// SIGTERM; its end is reaped now or later (ChildProcess_ReapStopped, any poll).
 void ChildProcess_Stop(ChildProcess* child);
 // Leaves it running (a program it started in the foreground); its end is reaped by a later
-// poll of any child.
+// poll or reap (ChildProcess_ReapStopped).
 void ChildProcess_Leave(ChildProcess* child);
+// Reaps the children stopped or left before their end was seen that have ended since, each
+// once, without waiting (the window's ticks and its close call it).
+void ChildProcess_ReapStopped();
 // Whether it ended with exit status 0 (a lost status counts as success: the output speaks).
 bool ChildProcess_Succeeded(const ChildProcess& child);
-
-// What xdg-open's exit status tells, as a clause ("xdg-open found no such file").
-std::string Opener_Failure(int status);

@@ -2,12 +2,12 @@
 
 #include "framework/igraphics.h"
 #include "framework/platform/platform.h"
+#include "framework/platform/x11/opener.h"
 #include "framework/platform/x11/x11_modal.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,6 +25,8 @@ constexpr int32_t kDoubleClickDistance = 4;
 constexpr int32_t kTicksPerSocketRead = 30;
 // An opener that has not answered by then runs what it opened in the foreground.
 constexpr int64_t kOpenerAnswerMs = 3000;
+// The editor takes input while its openers run; quick clicks start no more than these.
+constexpr size_t kMaxOpeners = 8;
 
 uint16_t buttonMask(uint8_t button)
 {
@@ -130,10 +132,11 @@ void X11Window::Close()
     // What is open answers as a cancel, and a chooser program ends, while the connection
     // its windows live on is still there.
     endModal(true);
-    if (mOpener.pid >= 0)
+    // An opener still running is left to it, as opened.
+    for (Opening& o : std::exchange(mOpeners, {}))
     {
-        ChildProcess_Leave(&mOpener);
-        if (OpenAnswer answer = std::move(mOpenerAnswer)) answer(true, "");
+        ChildProcess_Leave(&o.child);
+        if (o.answer) o.answer(true, "");
     }
     if (!mConn) return;
     giveFocusBack();
@@ -149,6 +152,8 @@ void X11Window::Close()
     mConn = nullptr;
     mScreen = nullptr;
     mWindow = mParent = 0;
+    // No tick will come to reap a chooser that ended by now.
+    ChildProcess_ReapStopped();
 }
 
 void X11Window::Resize(int32_t width, int32_t height)
@@ -230,46 +235,46 @@ xcb_window_t X11Window::HostTopLevel() const
 
 void X11Window::OpenPath(const char* path, OpenAnswer answer)
 {
-    if (!path || !*path)
+    if (mOpeners.size() >= kMaxOpeners)
     {
-        answer(false, "there is nothing to open");
+        answer(false, "too many addresses are being opened at once");
         return;
     }
-    if (mOpener.pid >= 0)
+    Opening o;
+    std::string why;
+    if (!Opener_Start(&o.child, path, &why))
     {
-        answer(false, "another address is being opened");
-        return;
-    }
-    // The path goes to the opener as one argument: no shell sees it.
-    int error = 0;
-    if (!ChildProcess_Start(&mOpener, "xdg-open", {path}, false, &error))
-    {
-        const std::string why = error == ENOENT
-                                    ? std::string("xdg-open is not installed")
-                                    : std::string("xdg-open could not be started: ") + std::strerror(error);
         answer(false, why.c_str());
         return;
     }
-    mOpenerAnswer = std::move(answer);
-    mOpenerStarted = X11_Now();
+    o.answer = std::move(answer);
+    o.started = X11_Now();
+    mOpeners.push_back(std::move(o));
 }
 
-void X11Window::watchOpener()
+void X11Window::watchOpeners()
 {
-    if (mOpener.pid < 0) return;
-    std::string why;
-    bool opened = true;
-    if (ChildProcess_Poll(&mOpener))
+    for (size_t i = 0; i < mOpeners.size();)
     {
-        opened = ChildProcess_Succeeded(mOpener);
-        if (!opened) why = Opener_Failure(mOpener.status);
-        mOpener = ChildProcess{};
+        Opening& o = mOpeners[i];
+        std::string why;
+        bool opened = true;
+        if (ChildProcess_Poll(&o.child))
+        {
+            opened = ChildProcess_Succeeded(o.child);
+            if (!opened) why = Opener_Failure(o.child.status);
+        }
+        else if (X11_Now() - o.started >= kOpenerAnswerMs)
+            ChildProcess_Leave(&o.child);
+        else
+        {
+            ++i;
+            continue;
+        }
+        const OpenAnswer answer = std::move(o.answer);
+        mOpeners.erase(mOpeners.begin() + ptrdiff_t(i));
+        if (answer) answer(opened, why.c_str());
     }
-    else if (X11_Now() - mOpenerStarted >= kOpenerAnswerMs)
-        ChildProcess_Leave(&mOpener);
-    else
-        return;
-    if (OpenAnswer answer = std::move(mOpenerAnswer)) answer(opened, why.c_str());
 }
 
 void X11Window::startModal(std::unique_ptr<X11ModalSession> session)
@@ -314,7 +319,9 @@ void X11Window::tick()
         if (mModal) mModal->OnTick();
         endModal(false);
     }
-    watchOpener();
+    watchOpeners();
+    // A chooser ended under its dialog is no zombie until the next dialog.
+    ChildProcess_ReapStopped();
     mPresenter.Expire();
     if (mGraphics) mGraphics->OnTimer();
     if (mConn) xcb_flush(mConn);
@@ -391,8 +398,13 @@ void X11Window::dispatch(const xcb_generic_event_t* e, bool input)
         break;
     case XCB_UNMAP_NOTIFY:
         // The host hid the editor: what it opened goes as a cancel, not left open over a
-        // window the user no longer sees (and that would take no input once shown again).
-        if (reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == mParent) endModal(true);
+        // window the user no longer sees (and that would take no input once shown again),
+        // and a press loses the pointer with the window: its release never comes.
+        if (reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == mParent)
+        {
+            endModal(true);
+            if (mGraphics) mGraphics->OnCaptureLost();
+        }
         break;
     case XCB_MAPPING_NOTIFY:
         mKeyboard.Load(mConn);
@@ -456,10 +468,26 @@ void X11Window::onMotion(const xcb_motion_notify_event_t* e)
 void X11Window::onLeave(const xcb_leave_notify_event_t* e)
 {
     if (e->event != mWindow || !mGraphics || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) return;
-    // While a button is held the pointer is still ours; leaving counts at its release.
-    const bool left = e->mode == XCB_NOTIFY_MODE_UNGRAB ||
-                      (e->mode == XCB_NOTIFY_MODE_NORMAL && !(e->state & kButtonMasks));
+    const bool held = (e->state & kButtonMasks) != 0;
+    // A held button keeps the pointer ours until its release, unless a grab took it or the
+    // window stopped being viewable (the host hid a window that holds it): the server then
+    // ends the button's grab and the release goes elsewhere.
+    if (held && (e->mode == XCB_NOTIFY_MODE_GRAB || !viewable()))
+    {
+        mGraphics->OnCaptureLost();
+        return;
+    }
+    const bool left = e->mode == XCB_NOTIFY_MODE_UNGRAB || (e->mode == XCB_NOTIFY_MODE_NORMAL && !held);
     if (left) mGraphics->OnMouseLeave();
+}
+
+bool X11Window::viewable() const
+{
+    if (mWindowGone) return false;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+        xcb_get_window_attributes_reply(mConn, xcb_get_window_attributes(mConn, mWindow), nullptr),
+        &std::free);
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 void X11Window::onKey(const xcb_key_press_event_t* e)

@@ -10,7 +10,8 @@
 // so the host's loop and every other editor keep turning. While one is open this window
 // takes no input; the answer is handed to the graphics context, which carries it out at
 // its next tick. Closing the window, or the host hiding the window it gave, answers an open
-// one as a cancel and ends the chooser program. UI thread only.
+// one as a cancel and ends the chooser program. A press whose button the window loses (the
+// host hides it, a grab takes the pointer) ends at once. UI thread only.
 #pragma once
 
 #include "framework/platform/run_loop.h"
@@ -21,6 +22,7 @@
 #include "framework/platform/x11/x11_presenter.h"
 
 #include <memory>
+#include <vector>
 
 class X11Window : public WindowBackend, public RunLoopClient
 {
@@ -45,7 +47,9 @@ class X11Window : public WindowBackend, public RunLoopClient
     void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                     FileAnswer answer) override;
     // The opener (xdg-open) is watched from the ticks; one that has not answered within a
-    // few seconds runs the program in the foreground and counts as opened.
+    // few seconds runs the program in the foreground and counts as opened. The answer comes
+    // at once only when it could not be started; the open is under way meanwhile, and a few
+    // may run at once.
     void OpenPath(const char* path, OpenAnswer answer) override;
     bool HasInternetConnection() override;
     const char* GuiApiName() const override;
@@ -85,11 +89,13 @@ class X11Window : public WindowBackend, public RunLoopClient
     void tick();
     void startModal(std::unique_ptr<X11ModalSession> session);
     void endModal(bool cancel);
-    void watchOpener();
+    void watchOpeners();
     void dispatch(const xcb_generic_event_t* event, bool input);
     void onButton(const xcb_button_press_event_t* e, bool press);
     void onMotion(const xcb_motion_notify_event_t* e);
     void onLeave(const xcb_leave_notify_event_t* e);
+    // The editor's window and every window that holds it are mapped (a round trip).
+    bool viewable() const;
     void onKey(const xcb_key_press_event_t* e);
     void onFocusOut(const xcb_focus_out_event_t* e);
     void onExpose(const xcb_expose_event_t* e);
@@ -117,10 +123,15 @@ class X11Window : public WindowBackend, public RunLoopClient
     int32_t mLastX = 0, mLastY = 0;
 
     std::unique_ptr<X11ModalSession> mModal;
-    // The opener started for OpenPath and its answer, until it has ended.
-    ChildProcess mOpener;
-    OpenAnswer mOpenerAnswer;
-    int64_t mOpenerStarted = 0;
+    // The openers started for OpenPath and their answers, each until it has ended or runs
+    // what it opened in the foreground.
+    struct Opening
+    {
+        ChildProcess child;
+        OpenAnswer answer;
+        int64_t started = 0;
+    };
+    std::vector<Opening> mOpeners;
 
     bool mFocusTaken = false;
     xcb_window_t mPreviousFocus = 0;

@@ -1,6 +1,6 @@
 // A file chooser program of the test's, put first on $PATH under the name of zenity or
-// kdialog: it records its process id (file "pid" in dir), its arguments and its environment,
-// one a line, and answers as told.
+// kdialog (or the opener's, xdg-open): it records its process id (file "pid" in dir), its
+// arguments and its environment, one a line, and answers as told.
 // One test thread.
 #pragma once
 

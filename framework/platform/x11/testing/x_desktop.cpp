@@ -245,6 +245,17 @@ unsigned long XDesktop::CreateTopLevel(int32_t x, int32_t y, int32_t w, int32_t 
     return win;
 }
 
+unsigned long XDesktop::CreateChild(unsigned long parent, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!mDisplay || !parent) return 0;
+    const int screen = DefaultScreen(mDisplay);
+    ::Window win = XCreateSimpleWindow(mDisplay, parent, x, y, unsigned(w), unsigned(h), 0,
+                                       BlackPixel(mDisplay, screen), WhitePixel(mDisplay, screen));
+    XMapWindow(mDisplay, win);
+    XSync(mDisplay, False);
+    return win;
+}
+
 void XDesktop::Destroy(unsigned long window)
 {
     if (!mDisplay || !window) return;

@@ -49,6 +49,9 @@ class XDesktop
     // --- A host's windows.
     // A mapped top-level window at (x, y); 0 on failure.
     unsigned long CreateTopLevel(int32_t x, int32_t y, int32_t w, int32_t h, const char* title);
+    // A mapped child of a window of the host's, as a host embeds its plug-in's window into a
+    // part of its own; 0 on failure.
+    unsigned long CreateChild(unsigned long parent, int32_t x, int32_t y, int32_t w, int32_t h);
     void Destroy(unsigned long window);
     void Resize(unsigned long window, int32_t w, int32_t h);
     // The window hidden or shown again, as a host hides its plug-in's window and keeps it.

@@ -624,6 +624,42 @@ TEST_F(X11Editor, WithoutAChooserAMessageSaysWhatToInstall)
     EXPECT_NE(quiet->messages[0].find("install zenity"), std::string::npos);
 }
 
+// Regression: the editor stayed modal until xdg-open answered, up to 3 s (always 3 s for
+// an opener that runs the viewer in the foreground), and took no input after "Open Manual".
+// It takes input while the opener runs, another address opens meanwhile, and a failure the
+// opener reports later comes in a box of its own.
+TEST_F(X11Editor, ARegressionTheEditorTakesInputWhileTheOpenerRunsAndALateFailureComesInABoxOfItsOwn)
+{
+    make(std::make_unique<QuietWindow>());
+    auto* quiet = static_cast<QuietWindow*>(window);
+    add(PixelRect{0, 0, kEditorW, kEditorH}, kGrey);
+    ASSERT_TRUE(open());
+    pump();
+    FakeChooser opener("xdg-open", "", 2, 2.0); // it fails after two seconds
+    std::vector<std::string> answers;
+    for (const char* path : {"/opt/manual.pdf", "/opt/other.pdf"})
+    {
+        const std::string error = std::string("Can't open file ") + path;
+        ASSERT_TRUE(g->OpenUrl(path, "OpenURL", nullptr, error.c_str(),
+                               [&](bool ok) { answers.push_back(ok ? "under way" : "failed"); }));
+        pump(100);
+        EXPECT_FALSE(g->ModalOpen()) << path;
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"under way", "under way"}));
+    take();
+    asUser([&](XDesktop& u) { u.ClickAt(rootX(200), rootY(150)); });
+    std::vector<std::string> clicks;
+    for (const std::string& e : take())
+        if (e.rfind("Down", 0) == 0 || e.rfind("Up", 0) == 0) clicks.push_back(e);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Down(200,150,l)", "Up(200,150,)"}))
+        << "the editor takes input while the opener runs";
+    EXPECT_TRUE(quiet->messages.empty());
+    run.loop.RunUntil([&] { return quiet->messages.size() >= 2; }, 6000);
+    EXPECT_EQ(quiet->messages,
+              (std::vector<std::string>{"Can't open file /opt/manual.pdf: xdg-open found no such file",
+                                        "Can't open file /opt/other.pdf: xdg-open found no such file"}));
+}
+
 TEST_F(X11Editor, AnAnswerTooLongForTheCallersBufferIsRefusedNotCut)
 {
     ASSERT_TRUE(open());
@@ -903,6 +939,63 @@ TEST_F(ModalEditor,
             if (e.rfind("Down", 0) == 0 || e.rfind("Up", 0) == 0) clicks.push_back(e);
         EXPECT_EQ(clicks, (std::vector<std::string>{"Down(200,150,l)", "Up(200,150,)"}));
         chooser.reset();
+    }
+}
+
+namespace
+{
+
+// The state letter of the process in /proc ('Z' for a zombie); 0 once it is gone.
+char ProcessState(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() ? line[paren + 2] : 0;
+}
+
+} // namespace
+
+// Regression: a chooser ended under its dialog (the host hid the editor) stayed a zombie
+// until the next file dialog. The window's ticks reap it, and so does its closing when no
+// tick came after its end.
+TEST_F(ModalEditor, ARegressionAChooserEndedUnderItsDialogIsReapedAtTheTicksOrWhenTheWindowCloses)
+{
+    for (const bool ticks : {true, false})
+    {
+        SCOPED_TRACE(ticks ? "the window ticks" : "no tick comes before the window closes");
+        run.tickless = !ticks;
+        // A chooser that takes a while to end once told to: the stop itself finds it running.
+        FakeChooser slow("zenity", "", 0);
+        std::ofstream(slow.dir + "/zenity") << "#!/bin/sh\necho $$ > '" << slow.dir
+                                            << "/pid'\ntrap 'kill $!; /bin/sleep 0.3; exit 1' TERM\n"
+                                               "/bin/sleep 30 &\nwait\n";
+        std::string chosen;
+        ASSERT_TRUE(
+            g->FileDialog(0, "/tmp", "", "fxb", 256, [&](const char* p) { chosen = p ? p : "none"; }));
+        int pid = 0;
+        for (int i = 0; i < 200 && pid == 0; ++i)
+        {
+            pump(10);
+            std::ifstream(slow.dir + "/pid") >> pid;
+        }
+        ASSERT_GT(pid, 0) << "the chooser did not start";
+        desk.SetMapped(parent, false);
+        run.loop.RunUntil([&] { return ProcessState(pid) == 'Z' || ProcessState(pid) == 0; }, 3000);
+        if (ticks)
+        {
+            pump(150);
+            EXPECT_EQ(ProcessState(pid), 0) << "reaped at a tick";
+        }
+        else
+        {
+            EXPECT_EQ(ProcessState(pid), 'Z');
+            g->CloseEditorWindow();
+            EXPECT_EQ(ProcessState(pid), 0) << "reaped as the window closed";
+        }
+        EXPECT_EQ(chosen, "none");
+        desk.SetMapped(parent, true);
     }
 }
 

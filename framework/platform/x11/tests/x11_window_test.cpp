@@ -430,3 +430,105 @@ TEST(X11Display, TheHostsTopLevelIsTheWindowManagersClientWindowNotItsFrame)
     EXPECT_EQ(X11_TopLevel(c, embed), 0u) << "gone";
     xcb_disconnect(c);
 }
+
+namespace
+{
+
+// A pointer grab on the connection, over the whole screen; its status.
+uint8_t GrabPointer(xcb_connection_t* c, xcb_window_t root)
+{
+    std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> r(
+        xcb_grab_pointer_reply(c,
+                               xcb_grab_pointer(c, 0, root, XCB_EVENT_MASK_BUTTON_RELEASE,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                                XCB_CURRENT_TIME),
+                               nullptr),
+        &std::free);
+    return r ? r->status : uint8_t(0xFF);
+}
+
+} // namespace
+
+// Regression: a press whose release never came (the host hid the editor while the button was
+// held) kept its gesture open, and the host's touch automation went on writing until the
+// next click. The press ends as soon as the window loses the pointer; the release that comes
+// later goes nowhere. Another program cannot take the pointer from a held button: the server
+// refuses its grab, and the press goes on to its release.
+TEST_F(X11Editor, ARegressionAPressThatLosesThePointerEndsItsGestureAtOnceAndItsLateReleaseGoesNowhere)
+{
+    // The host embeds the editor into a part of its window, as DAWs do.
+    const unsigned long outer = parent;
+    parent = desk.CreateChild(outer, 0, 0, kEditorW, kEditorH);
+    ASSERT_NE(parent, 0u);
+    add(PixelRect{0, 0, kEditorW, kEditorH}, kRed);
+    add(PixelRect{20, 20, 120, 120}, kGreen, 9);
+    ASSERT_TRUE(open());
+    pump();
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_window_t(desk.RootId());
+    struct Row
+    {
+        const char* what;
+        std::function<void()> take, giveBack; // the pointer, while the button is held
+        bool lost;
+    };
+    const Row rows[] = {
+        {"the host hides the window it gave", [&] { desk.SetMapped(parent, false); },
+         [&] { desk.SetMapped(parent, true); }, true},
+        {"the host hides its window that holds the one it gave", [&] { desk.SetMapped(outer, false); },
+         [&] { desk.SetMapped(outer, true); }, true},
+        {"a grab takes the pointer",
+         [&] { EXPECT_EQ(GrabPointer(window->Connection(), root), XCB_GRAB_STATUS_SUCCESS); },
+         [&] { xcb_ungrab_pointer(window->Connection(), XCB_CURRENT_TIME); }, true},
+        {"another program's grab is refused",
+         [&] { EXPECT_EQ(GrabPointer(other, root), XCB_GRAB_STATUS_ALREADY_GRABBED); },
+         [&] { xcb_ungrab_pointer(other, XCB_CURRENT_TIME); }, false},
+    };
+    auto calls = [&]
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : host.calls)
+            if (c != "Idle") out.push_back(c);
+        host.calls.clear();
+        return out;
+    };
+    auto events = [&]
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : take())
+            if (e != "Over" && e != "Out") out.push_back(e);
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        desk.MoveTo(rootX(50), rootY(60));
+        desk.Press(1);
+        pump(100);
+        EXPECT_EQ(calls(), Texts{"Begin(9)"});
+        r.take();
+        xcb_flush(window->Connection());
+        pump(100);
+        EXPECT_EQ(calls(), r.lost ? Texts{"End(9)"} : Texts{}) << "heard at once, before any release";
+        r.giveBack();
+        xcb_flush(window->Connection());
+        xcb_flush(other);
+        pump(100);
+        desk.Release(1);
+        pump(100);
+        EXPECT_EQ(calls(), r.lost ? Texts{} : Texts{"End(9)"});
+        EXPECT_EQ(events(),
+                  r.lost ? (Texts{"Down(50,60,l)", "CaptureLost"}) : (Texts{"Down(50,60,l)", "Up(50,60,)"}));
+        EXPECT_EQ(g->Captured(), nullptr);
+        // The next click is a click.
+        desk.ClickAt(rootX(60), rootY(70));
+        pump(100);
+        EXPECT_EQ(calls(), (Texts{"Begin(9)", "End(9)"}));
+        EXPECT_EQ(events(), (Texts{"Down(60,70,l)", "Up(60,70,)"}));
+    }
+    xcb_disconnect(other);
+    g->CloseEditorWindow();
+    parent = outer; // destroyed with the editor's parent inside it
+}
