@@ -50,9 +50,10 @@ bool EditorInput_Play(const std::vector<InputAction>& actions, uintptr_t editorW
         else if (a.verb == "menu-row")
         {
             const unsigned long last = menu.id;
+            // A loaded machine (a whole test run at once) may take seconds to show it.
             menu = user.WaitForTopLevel([&](const XDesktop::Window& w)
                                         { return w.mapped && w.overrideRedirect && w.id != last; },
-                                        3000);
+                                        10000);
             if (!menu.id)
             {
                 *error = "no popup menu opened";
