@@ -226,9 +226,9 @@ struct EditorRequests : ::testing::Test
         Settle();
         plug->Bank_LoadFxb();
         Settle();
-        plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
+        plug->Program_SaveFxp(current());
         Settle();
-        plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
+        plug->Program_LoadFxp(current());
         Settle();
     }
     // The editor's ticks until what a request opened (a menu, its question, a dialog) has
@@ -241,6 +241,13 @@ struct EditorRequests : ::testing::Test
 
     ::ArpEngine* engine() const { return plug->ArpEngine; }
     HeadlessScript& script() { return window->mScript; }
+    // The current program, read under the lock as the editor reads it: a playing chain may
+    // move it from the audio thread.
+    int32_t current() const
+    {
+        EngineLock hold(plug);
+        return plug->ArpEngine->ActiveProgram;
+    }
     std::string path(const std::string& name) const { return (folder / name).string(); }
     std::string settingsText() const
     {

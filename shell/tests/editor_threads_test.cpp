@@ -68,8 +68,14 @@ TEST_F(EditorBesideAudio, AChainPlaysWithHeldKeysWhileTheEditorEditsPastesImport
     const std::string fxp = (std::filesystem::path(::testing::TempDir()) /
                              ("nimbrel-threads-" + std::to_string(::getpid()) + ".fxp"))
                                 .string();
+    // The current program, read as the editor reads it: the audio thread's chain moves it.
+    auto current = [plug]
+    {
+        EngineLock hold(plug);
+        return int32_t(plug->ArpEngine->ActiveProgram);
+    };
     g->Headless()->mScript.fileAnswers.push_back(fxp);
-    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_SaveFxp(current());
     g->OnTimer(); // the dialog answers at the tick
     {
         // The first factory chain, as the chain box would choose it.
@@ -138,7 +144,7 @@ TEST_F(EditorBesideAudio, AChainPlaysWithHeldKeysWhileTheEditorEditsPastesImport
         plug->Chain_Copy(0, 0);
         plug->Chain_Paste(3, 0);
         g->Headless()->mScript.fileAnswers.push_back(fxp);
-        plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
+        plug->Program_LoadFxp(current());
         g->OnTimer(); // the dialog answers at the tick
         for (int32_t tick = 0; tick < 3; ++tick)
             g->OnTimer();

@@ -74,10 +74,10 @@ TEST_F(PresetRequests, ARegressionTheDialogsStartInTheUsersDocumentsWithTheirMod
 TEST_F(PresetRequests, AProgramSaveProposesNoNameForAnUnnamedProgramAndAWholeNameOf48)
 {
     engine()->ProgNames[0][0] = 0;
-    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_SaveFxp(current());
     Settle();
     std::memset(engine()->ProgNames[0], 'n', kNameLength); // no terminator in the engine
-    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_SaveFxp(current());
     Settle();
     ASSERT_EQ(script().fileRequests.size(), 2u);
     EXPECT_EQ(script().fileRequests[0].proposedName, "");
@@ -119,13 +119,13 @@ TEST_F(PresetRequests, AProgramFileLoadsIntoTheCurrentProgram)
     Param_Set(engine(), Par::Gate, 2, 77, 0);
     const std::string file = path("bass.fxp");
     script().fileAnswers.push_back(file);
-    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_SaveFxp(current());
     Settle();
     EXPECT_EQ(FileBytes(file).size(), 606u);
 
     ::Program_Select(engine(), 11, 0);
     script().fileAnswers.push_back(file);
-    plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_LoadFxp(current());
     Settle();
     EXPECT_STREQ(engine()->ProgNames[11], "Bass");
     EXPECT_EQ(Param_Get(engine(), Par::Gate, 11, 0), 77);
@@ -205,7 +205,7 @@ TEST_F(PresetRequests, TheNextDialogStartsInTheFolderOfTheFileChosenLast)
     script().fileAnswers.push_back(file);
     plug->Bank_SaveFxb();
     Settle();
-    plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_LoadFxp(current());
     Settle();
     ASSERT_EQ(script().fileRequests.size(), 2u);
     EXPECT_EQ(script().fileRequests[1].folder, path("banks/"));
@@ -215,7 +215,7 @@ TEST_F(PresetRequests, AFileThatCannotBeWrittenSaysSoAndStillStoresThePath)
 {
     const std::string file = path("no-such-folder/a.fxp");
     script().fileAnswers.push_back(file);
-    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_SaveFxp(current());
     Settle();
     EXPECT_EQ(plug->what(),
               std::vector<std::string>{"GUI_ShowMessage(The file could not be created.\n(error: fopen()))"});
@@ -238,7 +238,7 @@ TEST_F(PresetRequests, TheProgramFilesActOnTheProgramCurrentWhenTheDialogOpened)
     };
     const std::string file = path("bass.fxp");
     script().fileAnswers.push_back(file);
-    plug->Program_SaveFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_SaveFxp(current());
     Settle();
     ASSERT_EQ(script().fileRequests.size(), 1u);
     EXPECT_EQ(script().fileRequests[0].proposedName, "Bass");
@@ -249,7 +249,7 @@ TEST_F(PresetRequests, TheProgramFilesActOnTheProgramCurrentWhenTheDialogOpened)
 
     ::Program_Select(engine(), 11, 0);
     script().fileAnswers.push_back(file);
-    plug->Program_LoadFxp(plug->ArpEngine->ActiveProgram);
+    plug->Program_LoadFxp(current());
     Settle();
     window->whileOpen = nullptr;
     EXPECT_STREQ(engine()->ProgNames[11], "Bass") << "loaded into the program current at the dialog";

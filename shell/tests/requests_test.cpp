@@ -331,7 +331,7 @@ TEST_F(EditorRequests, LoadsSavesAndMenusRunWhileAnAudioThreadPlays)
         Settle();
         plug->Program_Copy(int8_t(round), 0);
         plug->Program_Paste(int8_t(round + 1), 0);
-        plug->Program_ShuffleSteps(plug->ArpEngine->ActiveProgram);
+        plug->Program_ShuffleSteps(current());
         plug->Chain_InitAll(0);
         script().menuPicks.push_back({2, 6});
         MainMenu_Popup(control);

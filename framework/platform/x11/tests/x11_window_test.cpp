@@ -1,5 +1,7 @@
 #include "framework/platform/x11/tests/x11_fixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace
@@ -409,8 +411,17 @@ TEST_F(X11Editor, TwoEditorsOpenAtOnceEachKeepWorkingWhenTheOtherCloses)
 TEST(X11Display, TheHostsTopLevelIsTheWindowManagersClientWindowNotItsFrame)
 {
     if (!XDesktop_DisplayAvailable()) GTEST_SKIP() << "no X display (scripts/test.sh starts one)";
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
+    // A server busy with other test processes can refuse a connection for a moment.
+    xcb_connection_t* c = nullptr;
+    for (int attempt = 0; attempt < 50 && !c; ++attempt)
+    {
+        c = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(c)) break;
+        xcb_disconnect(c);
+        c = nullptr;
+        usleep(20000);
+    }
+    ASSERT_NE(c, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     auto child = [&](xcb_window_t parent)
     {
