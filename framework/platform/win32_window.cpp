@@ -20,6 +20,7 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,15 @@ std::wstring widePath(const char* path)
     std::wstring w;
     Utf8_ToWide(path, &w);
     return w;
+}
+
+// A proposed name as a file name: a character the system refuses in one would keep the
+// dialog from opening at all, and a slash would lead into another folder.
+std::wstring fileNameOf(std::wstring name)
+{
+    for (wchar_t& ch : name)
+        if (ch < 32 || std::wcschr(L"<>:\"/\\|?*", ch)) ch = L'_';
+    return name;
 }
 
 MouseMods modsOf(WPARAM w)
@@ -287,7 +297,7 @@ class Win32Window : public WindowBackend
     {
         if (!post(Part_File, [answer] { answer(nullptr); })) return (void)answer(nullptr);
         mPart->show = [this, mode, ext = Text_Latin1ToWide(extension), dir = widePath(folder),
-                       name = Text_Latin1ToWide(proposedName), answer]() -> std::function<void()>
+                       name = fileNameOf(Text_Latin1ToWide(proposedName)), answer]() -> std::function<void()>
         {
             // "Bank (*.fxb)\0*.fxb\0", then all files.
             std::wstring filter;

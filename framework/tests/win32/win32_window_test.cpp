@@ -931,6 +931,28 @@ TEST_F(Win32Window, AFileDialogProposesALatin1NameAndAnswersTheChosenPathInUtf8)
     EXPECT_EQ(answer, chosen);
 }
 
+// Regression: a program named with a character Windows refuses in a file name kept the
+// save dialog from opening, and a slash proposed a file in another folder.
+TEST_F(Win32Window, ARegressionAProposedNameLosesWhatAFileNameCannotHold)
+{
+    std::vector<std::wstring> texts;
+    AnswerModal(
+        [&]
+        {
+            HWND dialog = FindOwnWindow(L"#32770");
+            if (!dialog) return false;
+            texts = ChildTexts(dialog);
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+    std::string out = "no answer";
+    ASSERT_TRUE(g->FileDialog(1, "", "Lead: 1/2 <\"A\">?", "fxp", MAX_PATH * 3,
+                              [&](const char* p) { out = p ? p : "cancelled"; }));
+    Pump(5000, [&] { return out != "no answer"; });
+    EXPECT_EQ(out, "cancelled");
+    EXPECT_TRUE(Holds(texts, L"Lead_ 1_2 __A___")) << "the dialog opened with the name it can hold";
+}
+
 TEST_F(Win32Window, ClosingDestroysTheChildAndTheHostsWindowCanTakeItAgain)
 {
     g->CloseEditorWindow();
