@@ -33,10 +33,9 @@
 //   entry colours and the font of the style it was opened with; the window backend is
 //   told when an entry takes and gives back the keyboard. Once it is closed, its control
 //   draws over the rectangle again.
-// - Tick (every 33 ms): a modal part's answer first, then a pending commit or cancel; the idle call and the
-// paint of
-//   the dirty controls' rectangles, each grown by one pixel, as a short list of areas
-//   (every other tick while an entry is open). Paint: in add order, each dirty, shown
+// - Tick (every 33 ms): a modal part's answer first, then a pending commit or cancel; the
+//   idle call and the paint of the dirty controls' rectangles, each grown by one pixel, as
+//   a short list of areas (every other tick while an entry is open). Paint: in add order, each dirty, shown
 //   control that meets an area is drawn and marked clean; hidden ones stay dirty. The
 //   window is shown the areas and the whole of every control drawn (grown by one), within
 //   the bitmap, so an exposure never leaves half of a control new and half old.

@@ -86,16 +86,9 @@ void chooseGateMode(IGraphics* graphics, EditorPlug* plug, int32_t index, const 
         if (!e || e->ActiveProgram != target.program) return;
         LossQuestion_GateModeChange(e, target.program, mode, &question);
     }
-    if (!question.text[0])
-    {
-        Control_ApplyGestureEdit(plug, index, mode, 0, &target);
-        return;
-    }
-    graphics->MessageDialog(question.text, question.caption, 1,
-                            [plug, index, target, mode](bool yes)
-                            {
-                                if (yes) Control_ApplyGestureEdit(plug, index, mode, 0, &target);
-                            });
+    LossQuestion_Confirm(graphics, question,
+                         [plug, index, target, mode]
+                         { Control_ApplyGestureEdit(plug, index, mode, 0, &target); });
 }
 
 } // namespace

@@ -216,16 +216,8 @@ void chooseLaneAction(IGraphics* graphics, EditorPlug* plug, int32_t lane, int32
         EngineLock hold(plug);
         LossQuestion_LaneInit(plug->Engine, lane, program, &question);
     }
-    if (!question.text[0])
-    {
-        runLaneAction(plug, lane, program, action);
-        return;
-    }
-    graphics->MessageDialog(question.text, question.caption, 1,
-                            [plug, lane, program, action](bool yes)
-                            {
-                                if (yes) runLaneAction(plug, lane, program, action);
-                            });
+    LossQuestion_Confirm(graphics, question,
+                         [plug, lane, program, action] { runLaneAction(plug, lane, program, action); });
 }
 
 } // namespace

@@ -290,9 +290,12 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
     // whose range depends on the context stores the value it showed.
     // Built under the lock, shown without it.
     ParamDef def;
+    EditTarget target;
     auto menu = std::make_unique<PopupMenuDef>();
     {
         EngineLock hold(mPlugin);
+        // The program the items are for, which a playing chain may move on from meanwhile.
+        target = EditTarget{engine->ActiveProgram, engine->ActiveChain};
         def = Param_GetDefEx(engine, i);
         const int16_t count = valueCount(def);
         for (int32_t k = 0; k < count; ++k)
@@ -305,7 +308,6 @@ void INimbDragBoxBt::StepOrChooseValue(int32_t delta)
     if (!mGraphics) return;
     // The choice is an edit of its own, when the menu answers, of the value the box showed.
     EditorPlug* plug = mPlugin;
-    const EditTarget target = Control_EditTarget(plug);
     mGraphics->PopupMenu(std::move(menu), mDrawRect,
                          [plug, i, min = def.min, target](const PopupMenuDef* chosen)
                          {

@@ -7,6 +7,7 @@
 #include "core/engine/arp_engine.h"
 #include "core/params/param_def.h"
 #include "core/params/param_store.h"
+#include "framework/igraphics.h"
 
 #include <cctype>
 #include <cstdio>
@@ -262,4 +263,18 @@ void LossQuestion_ChainInitAll(const ArpEngine* e, LossQuestion* q)
     count_of(chains, "chain", count, sizeof count);
     std::snprintf(lost, sizeof lost, "%s with their slots, names and settings will be lost.", count);
     ask(q, "Initialize all chains", "Initialize all chains?", lost);
+}
+
+void LossQuestion_Confirm(IGraphics* graphics, const LossQuestion& q, std::function<void()> action)
+{
+    if (!q.text[0])
+    {
+        action();
+        return;
+    }
+    graphics->MessageDialog(q.text, q.caption, 1,
+                            [action = std::move(action)](bool yes)
+                            {
+                                if (yes) action();
+                            });
 }

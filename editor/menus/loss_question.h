@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct ArpEngine;
+class IGraphics;
 
 struct LossQuestion
 {
@@ -30,3 +32,7 @@ void LossQuestion_ChainInit(const ArpEngine* engine, int32_t chain, LossQuestion
 void LossQuestion_ChainInsert(const ArpEngine* engine, int32_t chain, LossQuestion* q);
 void LossQuestion_ChainDelete(const ArpEngine* engine, int32_t chain, LossQuestion* q);
 void LossQuestion_ChainInitAll(const ArpEngine* engine, LossQuestion* q);
+
+// Runs the action now when the question is empty, else after a yes to it, at a later tick.
+// UI thread, without the lock.
+void LossQuestion_Confirm(IGraphics* graphics, const LossQuestion& q, std::function<void()> action);

@@ -384,23 +384,6 @@ void Run(Action action, const Targets& t, EditorPlug* plug, IGraphics* graphics)
     }
 }
 
-// Before an action that would destroy what is not yet initial the user says yes; the
-// question is asked without the lock, and the action runs on what the menu was shown for.
-void Confirm(Action action, const Targets& t, EditorPlug* plug, IGraphics* graphics)
-{
-    const LossQuestion q = Question(action, t, plug);
-    if (!q.text[0])
-    {
-        Run(action, t, plug, graphics);
-        return;
-    }
-    graphics->MessageDialog(q.text, q.caption, 1,
-                            [action, t, plug, graphics](bool yes)
-                            {
-                                if (yes) Run(action, t, plug, graphics);
-                            });
-}
-
 } // namespace
 
 void MainMenu_Popup(IControl* button)
@@ -412,9 +395,14 @@ void MainMenu_Popup(IControl* button)
     Build(&records);
     // The program, chain and page the menu is shown for: a playing chain may move on meanwhile.
     const Targets t = ReadTargets(plug);
+    // An action that would destroy what is not yet initial runs after the user says yes.
     auto answer = [menus = records.menus, t, plug, graphics](const PopupMenuDef* chosen)
     {
-        if (const Item* item = Chosen(menus, chosen)) Confirm(item->action, t, plug, graphics);
+        const Item* item = Chosen(menus, chosen);
+        if (!item) return;
+        const Action action = item->action;
+        LossQuestion_Confirm(graphics, Question(action, t, plug),
+                             [action, t, plug, graphics] { Run(action, t, plug, graphics); });
     };
     graphics->PopupMenu(std::move(records.root), button->mDrawRect, answer);
 }
