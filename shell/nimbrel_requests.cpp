@@ -58,10 +58,10 @@ void StartFolder(char* out, int32_t capacity)
 
 // A preset-file request: the dialog, then, when it answers (with FileChunkLock held), the
 // file operation, whose holds of the plug-in's lock (PlugLock, which delivers nothing) leave
-// what the host must hear of to the delivery after it, then the chosen path kept for the next dialog and in
-// the settings file, also when the operation failed, whose message stays in the editor until replaced. A
-// cancelled dialog changes nothing. The operation gets the program current when the dialog
-// opened: a playing chain may move on meanwhile.
+// what the host must hear of to the delivery after it, then the chosen path kept for the
+// next dialog and in the settings file, also when the operation failed, whose message stays
+// in the editor until replaced. A cancelled dialog changes nothing. The operation gets the
+// program current when the dialog opened: a playing chain may move on meanwhile.
 template <typename FileOp>
 void PresetFileRequest(Nimbrel* plug, int32_t mode, const char* proposedName, const char* extension,
                        int32_t program, FileOp fileOp)
@@ -87,12 +87,6 @@ void PresetFileRequest(Nimbrel* plug, int32_t mode, const char* proposedName, co
                              Settings_Save(&g_Settings);
                              if (error[0]) plug->GUI_ShowMessage(error);
                          });
-}
-
-// A program the bank holds: one named outside it is the first.
-int32_t ProgramOf(int32_t program)
-{
-    return program >= 0 && program < kProgramCount ? program : 0;
 }
 
 // The current program as a selection makes it, without a selection's side effects or
@@ -169,7 +163,7 @@ void Nimbrel::Bank_SaveFxb()
 
 void Nimbrel::Program_LoadFxp(int32_t program)
 {
-    PresetFileRequest(this, kDialogOpen, "", "fxp", ProgramOf(program),
+    PresetFileRequest(this, kDialogOpen, "", "fxp", program,
                       [this](const char* path, int32_t program, char* error)
                       {
                           if (!FxpFile_ReadFileChunk(&mPresetFile, path, error)) return;
@@ -180,8 +174,8 @@ void Nimbrel::Program_LoadFxp(int32_t program)
 
 void Nimbrel::Program_SaveFxp(int32_t program)
 {
-    // The program whose name is proposed is the one saved.
-    program = ProgramOf(program);
+    // The program whose name is proposed is the one saved; one outside the bank is the first.
+    if (program < 0 || program >= kProgramCount) program = 0;
     char name[kNameLength + 1] = "";
     {
         EngineLock hold(this);

@@ -142,10 +142,15 @@ void ProgramSnapshot_Restore(const ProgramSnapshot* s, ArpEngine* e, int32_t p)
     std::memcpy(e->ProgNames[p], s->name, sizeof s->name);
 }
 
+// A program the bank holds: one outside it is the first.
+int32_t ProgramOrFirst(int32_t p)
+{
+    return p >= 0 && p < kProgramCount ? p : 0;
+}
+
 int32_t CurrentProgram(const ArpEngine* engine)
 {
-    int32_t p = engine->ActiveProgram;
-    return p >= 0 && p < kProgramCount ? p : 0;
+    return ProgramOrFirst(engine->ActiveProgram);
 }
 } // namespace
 
@@ -177,7 +182,7 @@ void FxpHeader_WriteFor(const ArpEngine* engine, BankChunk* chunk, int32_t progr
     NewChunk_PutTag(chunk, kPlugUniqueId);
     PutBigEndian(chunk, kFxVersion);
     PutBigEndian(chunk, kFxpNumParams);
-    const char* name = engine->ProgNames[program >= 0 && program < kProgramCount ? program : 0];
+    const char* name = engine->ProgNames[ProgramOrFirst(program)];
     int32_t i = 0;
     for (; i < kFxpNameLength - 1 && i < kNameLength && name[i]; i++)
         NewChunk_PutByte(chunk, int8_t(name[i]));
@@ -299,7 +304,7 @@ void FxpFile_Write(ArpEngine* engine, PresetFile* file, const char* path, char* 
 
 void FxpFile_BuildFileChunk(ArpEngine* engine, int32_t program)
 {
-    if (program < 0 || program >= kProgramCount) program = 0;
+    program = ProgramOrFirst(program);
     NewChunk_Clear(&FileChunk);
     {
         PlugLock change(engine->Plug);
@@ -368,7 +373,7 @@ void FxpFile_LoadFileChunk(ArpEngine* engine, int32_t program, char* errorText)
 {
     errorText[0] = 0;
     PlugLock change(engine->Plug);
-    if (program < 0 || program >= kProgramCount) program = 0;
+    program = ProgramOrFirst(program);
     ProgramSnapshot before;
     ProgramSnapshot_Take(&before, engine, program);
     Program_SetChunk(engine, &FileChunk, int16_t(program), kFxpHeaderLength, 1, errorText);
