@@ -79,7 +79,8 @@ class WindowBackend
     // The host's loop that services the window where the platform has no loop of its own
     // (X11): given before Open, taken back (nullptr) after Close. UI thread.
     virtual void SetRunLoop(PlatformRunLoop*) {}
-    // The context's tick has begun (a backend without a loop of its own answers here).
+    // The context's tick has begun: the headless backend answers its open part here (X11
+    // feeds its sessions from its own tick, just before the context's).
     virtual void OnContextTimer() {}
 
     // The context the window feeds with its events and timer; set by the context that owns

@@ -14,7 +14,7 @@ extern char** environ;
 namespace
 {
 
-// Children stopped before their end was seen, reaped by later polls.
+// Children stopped or left before their end was seen, reaped later.
 std::vector<pid_t> g_Stopped;
 
 void reapStopped()
@@ -34,11 +34,6 @@ void closeOutput(ChildProcess* child)
     child->out = -1;
     child->outputEnded = true;
 }
-
-} // namespace
-
-namespace
-{
 
 // The terminated list of pointers a new program takes, into texts that outlive it.
 std::vector<char*> execVector(std::vector<std::string>& texts)
@@ -104,7 +99,6 @@ bool ChildProcess_Start(ChildProcess* child, const std::string& path, const std:
 
 bool ChildProcess_Poll(ChildProcess* child)
 {
-    reapStopped();
     if (child->pid < 0) return true;
     while (child->out >= 0)
     {

@@ -30,13 +30,15 @@ bool ChildProcess_Start(ChildProcess* child, const std::string& path, const std:
                         bool readOutput, int* error = nullptr, const std::vector<std::string>* env = nullptr);
 // Reads what is there and reaps it once it has ended; true when it has ended.
 bool ChildProcess_Poll(ChildProcess* child);
-// SIGTERM; its end is reaped now or later (ChildProcess_ReapStopped, any poll).
+// SIGTERM; its end is reaped now or later (ChildProcess_ReapStopped).
 void ChildProcess_Stop(ChildProcess* child);
-// Leaves it running (a program it started in the foreground); its end is reaped by a later
-// poll or reap (ChildProcess_ReapStopped).
+// Leaves it running (a program it started in the foreground); its end is reaped later
+// (ChildProcess_ReapStopped).
 void ChildProcess_Leave(ChildProcess* child);
 // Reaps the children stopped or left before their end was seen that have ended since, each
-// once, without waiting (the window's ticks and its close call it).
+// once, without waiting (a start, the window's ticks and its close call it). What has not
+// ended by the last editor's close stays a zombie until another editor reaps it or the host
+// ends: waiting for it would wait inside the host's call.
 void ChildProcess_ReapStopped();
 // Whether it ended with exit status 0 (a lost status counts as success: the output speaks).
 bool ChildProcess_Succeeded(const ChildProcess& child);

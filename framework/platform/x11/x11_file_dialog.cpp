@@ -60,19 +60,10 @@ class ChooserSession : public X11ModalSession
 
 } // namespace
 
-std::unique_ptr<X11ModalSession> X11FileChooser_Start(const std::string& path,
-                                                      const std::vector<std::string>& args,
-                                                      WindowBackend::FileAnswer answer)
-{
-    auto session = std::make_unique<ChooserSession>(std::move(answer));
-    if (!session->Start(path, args)) session->Cancel();
-    return session;
-}
-
 void X11Window::FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                            FileAnswer answer)
 {
-    if (!mConn || xcb_connection_has_error(mConn) || mModal)
+    if (!canShowModal())
     {
         answer(nullptr);
         return;
@@ -84,7 +75,10 @@ void X11Window::FileDialog(int32_t mode, const char* folder, const char* propose
         MessageDialog(kNoChooserText, kNoChooserCaption, 0, [answer](bool) { answer(nullptr); });
         return;
     }
-    startModal(X11FileChooser_Start(
-        path, FileChooser_Arguments(program, mode, folder, proposedName, extension, HostTopLevel()),
-        std::move(answer)));
+    // A chooser that cannot be started answers none.
+    auto session = std::make_unique<ChooserSession>(std::move(answer));
+    if (!session->Start(
+            path, FileChooser_Arguments(program, mode, folder, proposedName, extension, HostTopLevel())))
+        session->Cancel();
+    startModal(std::move(session));
 }

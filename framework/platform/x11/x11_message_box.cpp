@@ -294,20 +294,15 @@ MessageBoxLayout MessageBox_Layout(const char* text, int32_t type)
     return out;
 }
 
-std::unique_ptr<X11ModalSession> X11MessageBox_Start(X11Window* owner, const char* text, const char* caption,
-                                                     int32_t type, WindowBackend::MessageAnswer answer)
-{
-    auto session = std::make_unique<MessageSession>(owner, text, caption, type, std::move(answer));
-    if (session->Done()) session->Cancel();
-    return session;
-}
-
 void X11Window::MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer)
 {
-    if (!mConn || xcb_connection_has_error(mConn) || mModal)
+    if (!canShowModal())
     {
         answer(type != 1);
         return;
     }
-    startModal(X11MessageBox_Start(this, text, caption, type, std::move(answer)));
+    // type 0: OK; type 1: Yes and No. A box that could not be shown answers as a cancel.
+    auto session = std::make_unique<MessageSession>(this, text, caption, type, std::move(answer));
+    if (session->Done()) session->Cancel();
+    startModal(std::move(session));
 }

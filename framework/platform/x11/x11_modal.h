@@ -4,15 +4,7 @@
 // answer over once, then the window lets it go. UI thread only.
 #pragma once
 
-#include "framework/platform/window_backend.h"
-
 #include <xcb/xcb.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
-class X11Window;
 
 class X11ModalSession
 {
@@ -30,16 +22,3 @@ class X11ModalSession
   protected:
     bool mDone = false;
 };
-
-// The menu at (rootX, rootY) of the screen; the answer gets the record chosen (nullptr when
-// dismissed) and the part of the screen its levels covered.
-using X11MenuAnswer = std::function<void(PopupMenuDef* chosen, const PixelRect& coveredOnRoot)>;
-std::unique_ptr<X11ModalSession> X11PopupMenu_Start(X11Window* owner, PopupMenuDef* root, int32_t rootX,
-                                                    int32_t rootY, X11MenuAnswer answer);
-// type 0: OK; type 1: Yes and No.
-std::unique_ptr<X11ModalSession> X11MessageBox_Start(X11Window* owner, const char* text, const char* caption,
-                                                     int32_t type, WindowBackend::MessageAnswer answer);
-// The chooser program at path with its arguments; one that cannot be started answers none.
-std::unique_ptr<X11ModalSession> X11FileChooser_Start(const std::string& path,
-                                                      const std::vector<std::string>& args,
-                                                      WindowBackend::FileAnswer answer);

@@ -17,6 +17,10 @@
 namespace
 {
 
+// The answer gets the record chosen (nullptr when dismissed) and the part of the screen its
+// levels covered.
+using X11MenuAnswer = std::function<void(PopupMenuDef* chosen, const PixelRect& coveredOnRoot)>;
+
 constexpr LICE_pixel kMenuBack = LICE_ARGB(255, 246, 246, 246);
 constexpr LICE_pixel kMenuBorder = LICE_ARGB(255, 138, 138, 138);
 constexpr LICE_pixel kMenuText = LICE_ARGB(255, 30, 30, 30);
@@ -426,32 +430,26 @@ bool PopupSession::OnEvent(const xcb_generic_event_t* e)
 
 } // namespace
 
-std::unique_ptr<X11ModalSession> X11PopupMenu_Start(X11Window* owner, PopupMenuDef* root, int32_t rootX,
-                                                    int32_t rootY, X11MenuAnswer answer)
-{
-    auto session = std::make_unique<PopupSession>(owner, std::move(answer));
-    session->Start(root, rootX, rootY);
-    return session;
-}
-
 void X11Window::PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer)
 {
     mMenuCovered = PixelRect{};
     int32_t rootX = 0, rootY = 0;
-    if (!root || !mConn || mWindowGone || mModal || root->NItems() == 0 ||
+    if (!root || !canShowModal() || root->NItems() == 0 ||
         !X11_RootPosition(mConn, mWindow, x, y, &rootX, &rootY))
     {
         answer(nullptr);
         return;
     }
     const int32_t dx = rootX - x, dy = rootY - y;
-    startModal(X11PopupMenu_Start(
-        this, root, rootX, rootY,
+    auto session = std::make_unique<PopupSession>(
+        this,
         [this, dx, dy, answer = std::move(answer)](PopupMenuDef* chosen, const PixelRect& covered)
         {
             mMenuCovered = covered.Empty()
                                ? PixelRect{}
                                : PixelRect{covered.L - dx, covered.T - dy, covered.R - dx, covered.B - dy};
             answer(chosen);
-        }));
+        });
+    session->Start(root, rootX, rootY);
+    startModal(std::move(session));
 }

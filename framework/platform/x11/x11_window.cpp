@@ -152,7 +152,7 @@ void X11Window::Close()
     mConn = nullptr;
     mScreen = nullptr;
     mWindow = mParent = 0;
-    // No tick will come to reap a chooser that ended by now.
+    // What ended by now needs no more ticks to be reaped: this may be the last editor.
     ChildProcess_ReapStopped();
 }
 
@@ -275,6 +275,11 @@ void X11Window::watchOpeners()
         mOpeners.erase(mOpeners.begin() + ptrdiff_t(i));
         if (answer) answer(opened, why.c_str());
     }
+}
+
+bool X11Window::canShowModal() const
+{
+    return mConn && !mWindowGone && !xcb_connection_has_error(mConn) && !mModal;
 }
 
 void X11Window::startModal(std::unique_ptr<X11ModalSession> session)

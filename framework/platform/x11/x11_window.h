@@ -87,6 +87,8 @@ class X11Window : public WindowBackend, public RunLoopClient
     void serviceEvents(bool queuedOnly);
     // The 33 ms tick: the sessions' and the graphics context's (idle call and paint).
     void tick();
+    // A part can be shown: the window and its connection stand and none is open.
+    bool canShowModal() const;
     void startModal(std::unique_ptr<X11ModalSession> session);
     void endModal(bool cancel);
     void watchOpeners();
