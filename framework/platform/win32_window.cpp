@@ -189,11 +189,7 @@ void unregisterClassWhenUnused()
 class Win32Window : public WindowBackend
 {
   public:
-    ~Win32Window() override
-    {
-        Close();
-        *mAlive = false;
-    }
+    ~Win32Window() override { Close(); }
 
     bool Open(void* parent, int32_t width, int32_t height) override
     {
@@ -253,22 +249,19 @@ class Win32Window : public WindowBackend
 
     void PopupMenu(PopupMenuDef* root, int32_t x, int32_t y, MenuAnswer answer) override
     {
-        if (!root || !post(Part_Menu, [answer] { answer(nullptr); })) return (void)answer(nullptr);
-        mPart->show = [this, root, x, y, answer]() -> std::function<void()>
+        const std::function<void()> cancel = [answer] { answer(nullptr); };
+        auto show = [this, root, x, y, answer]() -> std::function<void()>
         {
             std::vector<std::pair<PopupMenuDef*, int32_t>> ids; // command id - 1 -> record and item
             HMENU menu = buildMenu(root, &ids, 0);
-            if (!menu || !mHwnd) return [answer] { answer(nullptr); };
+            if (!menu || !mHwnd) return {};
             POINT at{x, y};
             ClientToScreen(mHwnd, &at);
-            const std::shared_ptr<bool> alive = mAlive;
             const UINT id =
                 UINT(TrackPopupMenuEx(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
                                       at.y, mHwnd, nullptr));
             DestroyMenu(menu);
-            // What the menu covered is painted now, before the chosen item's action runs.
-            if (*alive && mHwnd) UpdateWindow(mHwnd);
-            if (id == 0 || id > ids.size()) return [answer] { answer(nullptr); };
+            if (id == 0 || id > ids.size()) return {};
             // The records go with the context, which may have gone inside the menu's loop:
             // the pick is written by the answer, which runs only while they are there.
             return [answer, chosen = ids[id - 1]]
@@ -277,27 +270,28 @@ class Win32Window : public WindowBackend
                 answer(chosen.first);
             };
         };
+        if (!root || !post(Part_Menu, show, cancel)) cancel();
     }
 
     void MessageDialog(const char* text, const char* caption, int32_t type, MessageAnswer answer) override
     {
-        if (!post(type == 1 ? Part_Question : Part_Message, [answer, type] { answer(type != 1); }))
-            return (void)answer(type != 1);
-        mPart->show = [this, text = Text_Latin1ToWide(text), caption = Text_Latin1ToWide(caption), type,
-                       answer]() -> std::function<void()>
+        const std::function<void()> cancel = [answer, type] { answer(type != 1); };
+        auto show = [this, text = Text_Latin1ToWide(text), caption = Text_Latin1ToWide(caption), type,
+                     answer]() -> std::function<void()>
         {
             const int id = MessageBoxW(owner(), text.c_str(), caption.c_str(),
                                        type == 1 ? MB_YESNO | MB_ICONQUESTION : MB_OK);
             return [answer, yes = id == IDOK || id == IDYES] { answer(yes); };
         };
+        if (!post(type == 1 ? Part_Question : Part_Message, show, cancel)) cancel();
     }
 
     void FileDialog(int32_t mode, const char* folder, const char* proposedName, const char* extension,
                     FileAnswer answer) override
     {
-        if (!post(Part_File, [answer] { answer(nullptr); })) return (void)answer(nullptr);
-        mPart->show = [this, mode, ext = Text_Latin1ToWide(extension), dir = widePath(folder),
-                       name = fileNameOf(Text_Latin1ToWide(proposedName)), answer]() -> std::function<void()>
+        const std::function<void()> cancel = [answer] { answer(nullptr); };
+        auto show = [this, mode, ext = Text_Latin1ToWide(extension), dir = widePath(folder),
+                     name = fileNameOf(Text_Latin1ToWide(proposedName)), answer]() -> std::function<void()>
         {
             // "Bank (*.fxb)\0*.fxb\0", then all files.
             std::wstring filter;
@@ -316,9 +310,11 @@ class Win32Window : public WindowBackend
             ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER |
                         (mode == 1 ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
             const BOOL chosen = mode == 1 ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-            std::string path = chosen ? Utf8_FromWide(file.data()) : std::string();
-            return [answer, path] { answer(path.empty() ? nullptr : path.c_str()); };
+            const std::string path = chosen ? Utf8_FromWide(file.data()) : std::string();
+            if (path.empty()) return {};
+            return [answer, path] { answer(path.c_str()); };
         };
+        if (!post(Part_File, show, cancel)) cancel();
     }
 
     void OpenPath(const char* path, OpenAnswer answer) override
@@ -419,11 +415,12 @@ class Win32Window : public WindowBackend
         HWND dialog = nullptr; // the box or file dialog its call made
     };
 
-    // Takes the part and posts its showing; false when the window cannot show one.
-    bool post(PartKind kind, std::function<void()> cancel)
+    // Takes the part and posts its showing; false when the window cannot show one. show makes
+    // the system's call and returns what carries out its answer, nothing for a cancel.
+    bool post(PartKind kind, std::function<std::function<void()>()> show, std::function<void()> cancel)
     {
         if (!mHwnd || mPart) return false;
-        mPart = std::make_shared<Part>(Part{kind, nullptr, std::move(cancel)});
+        mPart = std::make_shared<Part>(Part{kind, std::move(show), std::move(cancel)});
         // A menu or dialog takes the mouse from here on: the capture a press took is given up, or
         // the part's own clicks would come to this window.
         releaseCapture();
@@ -434,18 +431,20 @@ class Win32Window : public WindowBackend
     void showPart()
     {
         const std::shared_ptr<Part> part = mPart;
-        if (!part || part->showing || !part->show) return;
+        if (!part || part->showing) return;
         part->showing = true;
-        const std::shared_ptr<bool> alive = mAlive;
-        // The system's own loop runs here; the window may close, or go, meanwhile. The dialog
-        // its call makes is caught as the part's own: closing ends that one, not another
-        // editor's or the host's on the same window.
+        // The system's own loop runs here; the window may close, or go, meanwhile: either
+        // cancels the part (the destructor closes), and then nothing here is touched. The
+        // dialog its call makes is caught as the part's own: closing ends that one, not
+        // another editor's or the host's on the same window.
         if (part->kind != Part_Menu) catchDialog(&part->dialog);
         const std::function<void()> answer = part->show();
         stopCatchingDialog(&part->dialog);
-        if (!*alive || part->cancelled) return;
+        if (part->cancelled) return;
         mPart.reset();
-        answer();
+        // What the menu covered is painted now, before the chosen item's action runs.
+        if (part->kind == Part_Menu && mHwnd) UpdateWindow(mHwnd);
+        answer ? answer() : part->cancel();
     }
 
     void cancelPart()
@@ -485,8 +484,6 @@ class Win32Window : public WindowBackend
     bool mTracking = false; // asked for WM_MOUSELEAVE
     bool mReleasingCapture = false;
     std::shared_ptr<Part> mPart;
-    // False once the object is gone: a system call that returns after that touches nothing.
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 void Win32Window::mouse(UINT msg, WPARAM w, LPARAM l)

@@ -223,8 +223,7 @@ std::vector<std::string> EditorInput_CloseLeftOpen(const std::vector<uintptr_t>&
         if (!isNew(h) || classOf(h) != L"#32770") continue;
         const bool chooser = holdsEdit(h);
         // Escape is the dialog's cancel; a yes/no box has none and takes no.
-        PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
-        if (!waitGone(h, 1000)) PostMessageW(h, WM_COMMAND, IDNO, 0);
+        PostMessageW(h, WM_COMMAND, GetDlgItem(h, IDNO) ? IDNO : IDCANCEL, 0);
         waitGone(h, 1000);
         closed.push_back(chooser ? "file chooser" : "message box");
     }
