@@ -32,9 +32,6 @@ void closeEditorWindow(IPlugVST3View* view)
         graphics->CloseEditorWindow();
         graphics->Window()->SetRunLoop(nullptr);
     }
-    // A drag the window closed under ends at the host too (inside the host's call: later).
-    for (int32_t bit = 0; bit < kHostParamFlagCount; ++bit)
-        if (EditBits_Test(plug->mOpenEdits, bit)) plug->EndHostParamEdit(int32_t(HostEdit_Id(bit)));
     view->mRunLoop.Disconnect();
     plug->mEditorView = nullptr;
 }

@@ -158,10 +158,7 @@ void IPlugVST3::SendHostEdit(ParamID id, ParamValue value)
     if (bit < 0) return;
     if (HostCalls_Inside())
     {
-        if (bit == kPresetEditBit)
-            mDuePreset = true;
-        else
-            EditBits_Put(mDueEdits, bit, true);
+        EditBits_Put(mDueEdits, bit, true);
         return;
     }
     if (EditBits_Test(mOpenEdits, bit))
@@ -196,7 +193,6 @@ tresult PLUGIN_API IPlugVST3::terminate()
     std::memset(mSentEdits, 0, sizeof mSentEdits);
     std::memset(mDueEdits, 0, sizeof mDueEdits);
     std::memset(mDueEnds, 0, sizeof mDueEnds);
-    mDuePreset = false;
     mInitialized = false;
     return SingleComponentEffect::terminate();
 }

@@ -209,7 +209,6 @@ class IPlugVST3 : public IPlugBase, public SingleComponentEffect
     uint64_t mSentEdits[kHostParamFlagCount / 64] = {}; // UI thread: ... whose begin reached the host
     uint64_t mDueEdits[kHostParamFlagCount / 64] = {};  // UI thread: edits waiting for a delivery
     uint64_t mDueEnds[kHostParamFlagCount / 64] = {};   // UI thread: ends of gestures waiting for it
-    bool mDuePreset = false;                            // UI thread: a "Preset" edit waiting for it
     Steinberg::Vst::IParameterChanges* mOutputChanges = nullptr; // of the running process call
     Steinberg::Vst::IEventList* mOutputEvents = nullptr;         // of the running process call
     bool mInProcess = false;                                     // under the lock: a processing call holds it

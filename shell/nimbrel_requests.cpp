@@ -153,10 +153,7 @@ void Nimbrel::Bank_SaveFxb()
     PresetFileRequest(this, kDialogSave, "Nimbrel_Bank", "fxb", 0,
                       [this](const char* path, int32_t, char* error)
                       {
-                          {
-                              PlugLock hold(this);
-                              FxbFile_BuildFileChunk(ArpEngine);
-                          }
+                          FxbFile_BuildFileChunk(ArpEngine);
                           FxbFile_WriteFileChunk(&mPresetFile, path, error);
                       });
 }
@@ -166,9 +163,8 @@ void Nimbrel::Program_LoadFxp(int32_t program)
     PresetFileRequest(this, kDialogOpen, "", "fxp", program,
                       [this](const char* path, int32_t program, char* error)
                       {
-                          if (!FxpFile_ReadFileChunk(&mPresetFile, path, error)) return;
-                          PlugLock hold(this);
-                          FxpFile_LoadFileChunk(ArpEngine, program, error);
+                          if (FxpFile_ReadFileChunk(&mPresetFile, path, error))
+                              FxpFile_LoadFileChunk(ArpEngine, program, error);
                       });
 }
 
@@ -184,10 +180,7 @@ void Nimbrel::Program_SaveFxp(int32_t program)
     PresetFileRequest(this, kDialogSave, name, "fxp", program,
                       [this](const char* path, int32_t program, char* error)
                       {
-                          {
-                              PlugLock hold(this);
-                              FxpFile_BuildFileChunk(ArpEngine, program);
-                          }
+                          FxpFile_BuildFileChunk(ArpEngine, program);
                           FxpFile_WriteFileChunk(&mPresetFile, path, error);
                       });
 }

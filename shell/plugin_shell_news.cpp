@@ -36,9 +36,8 @@ void TellDirty(IComponentHandler* handler)
 // waits for the next delivery, as it would had it come after this one.
 bool NothingDue(IPlugVST3* plug)
 {
-    return plug->mHostNews.load(std::memory_order_relaxed) == 0 && !plug->mDuePreset &&
-           !EditBits_Any(plug->mDueEdits) && !EditBits_Any(plug->mDueEnds) &&
-           !HostParamFlags_Any(&plug->mPendingHostParams);
+    return plug->mHostNews.load(std::memory_order_relaxed) == 0 && !EditBits_Any(plug->mDueEdits) &&
+           !EditBits_Any(plug->mDueEnds) && !HostParamFlags_Any(&plug->mPendingHostParams);
 }
 
 } // namespace
@@ -53,7 +52,7 @@ void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
     std::vector<ParamID> ends;
     HostViewChanges found{};
     ParamValue program = 0.0;
-    bool readOnlyChanged = false;
+    bool readOnlyChanged = false, presetDue = false;
     {
         PlugLock hold(plug);
         HostView& view = plug->mHostView;
@@ -61,6 +60,7 @@ void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
         EditBits_Take(plug->mDueEdits,
                       [&](int32_t id)
                       {
+                          if (id == kPresetEditBit) presetDue = true;
                           if (id >= kHostIdCount) return;
                           view.values[id] = Param_GetNormalizedForHost(plug->ArpEngine, id);
                           edits.push_back({ParamID(id), view.values[id]});
@@ -88,8 +88,7 @@ void PluginShell_DeliverHostNotifications(IPlugVST3* plug)
     uint64_t endsDue[kHostParamFlagCount / 64];
     std::memcpy(endsDue, plug->mDueEnds, sizeof endsDue);
     EditBits_Take(plug->mDueEnds, [&](int32_t bit) { ends.push_back(HostEdit_Id(bit)); });
-    const bool preset = found.program || plug->mDuePreset;
-    plug->mDuePreset = false;
+    const bool preset = found.program || presetDue;
 
     auto send = [&](ParamID id, ParamValue value)
     {

@@ -6,6 +6,7 @@
 #include "framework/platform/x11/testing/x_desktop.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -32,6 +33,9 @@ TEST(EditorBundleManual, EnglishManualOfTheMainMenuOpensThePdfBesideTheModule)
 
     const std::string manual =
         std::string(NIMBREL_BUNDLE) + "/Contents/x86_64-linux/Nimbrel_Manual_v232_EN.pdf";
+    // The editor leaves the opener running when it closes: its note may come after the tool's end.
+    for (int i = 0; i < 100 && ReadText(opened).empty(); ++i)
+        usleep(50 * 1000);
     EXPECT_EQ(ReadText(opened), manual + "\n");
     EXPECT_EQ(ReadText(manual).substr(0, 5), "%PDF-");
     std::remove(opened.c_str());
